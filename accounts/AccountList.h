@@ -1,0 +1,29 @@
+#pragma once
+// The accounts that signed in on this PC, as read from loginusers.vdf, in file order.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct SteamAccount {
+    std::string AccountName;
+    std::string PersonaName;
+    std::string RememberPassword;
+    std::string MostRecent;
+    std::string Timestamp;
+};
+
+// Records in file order; positions count from 1. Duplicates are kept.
+class AccountRecords {
+public:
+    [[nodiscard]] std::size_t Count() const noexcept { return records_.size(); }
+    // position runs from 1 to Count().
+    [[nodiscard]] const SteamAccount& At(std::size_t position) const { return records_.at(position - 1); }
+    void Append(SteamAccount account) { records_.push_back(std::move(account)); }
+    void Clear() noexcept {
+        records_.clear();
+        records_.shrink_to_fit();
+    }
+
+private:
+    std::vector<SteamAccount> records_;
+};

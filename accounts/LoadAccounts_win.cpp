@@ -1,0 +1,3 @@
+#include "accounts/LoadAccounts.h"
+
+bool LoadAccounts(AccountRecords&, const MessageSink&) { return true; }

@@ -1,0 +1,4 @@
+#include "app/AccountPicker.h"
+
+void FillAccountPicker() {}
+void ShowAccountDetails() {}

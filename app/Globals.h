@@ -1,0 +1,29 @@
+#pragma once
+// Program-wide state. All of it lives for the whole run and is released by EndProgram, in the
+// order ReleaseGlobalState gives.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "accounts/AccountList.h"
+#include "ui/Toolkit.h"
+
+extern std::string RequestedUser;
+extern std::vector<std::string> CommandArgs;
+extern std::string PassThroughArguments;
+extern HWND MainWindow;
+extern ui::Page MainPage;
+extern ui::DropDownList AccountPicker;
+extern ui::Label NicknameLabel;
+extern ui::Label LastLoginLabel;
+extern ui::Button LaunchButton;
+extern ui::Button NewButton;
+extern ui::Button AboutButton;
+extern AccountRecords AccountList;
+
+// Releases the state above; registered with base::RegisterRelease at process start.
+void ReleaseGlobalState() noexcept;
+
+// The program's message box: owned by MainWindow, information icon, button "确认".
+void ShowProgramMessage(const std::string& title, const std::string& text);

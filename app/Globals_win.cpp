@@ -1,0 +1,45 @@
+#include "app/Globals.h"
+
+#include "ui/Toolkit.h"
+
+std::string RequestedUser;
+std::vector<std::string> CommandArgs;
+std::string PassThroughArguments;
+HWND MainWindow = nullptr;
+ui::Page MainPage;
+ui::DropDownList AccountPicker;
+ui::Label NicknameLabel;
+ui::Label LastLoginLabel;
+ui::Button LaunchButton;
+ui::Button NewButton;
+ui::Button AboutButton;
+AccountRecords AccountList;
+
+namespace {
+template <typename T>
+void ReleaseText(T& value) noexcept {
+    T().swap(value);
+}
+}  // namespace
+
+void ReleaseGlobalState() noexcept {
+    ReleaseText(RequestedUser);
+    for (std::string& arg : CommandArgs) ReleaseText(arg);
+    ReleaseText(CommandArgs);
+    ReleaseText(PassThroughArguments);
+    // The controls and the page hold GDI+ objects, so the toolkit itself goes after them.
+    MainPage.Release();
+    MainWindow = nullptr;
+    AccountPicker.Release();
+    NicknameLabel.Release();
+    LastLoginLabel.Release();
+    LaunchButton.Release();
+    NewButton.Release();
+    AboutButton.Release();
+    ui::ShutdownModule();
+    AccountList.Clear();
+}
+
+void ShowProgramMessage(const std::string& title, const std::string& text) {
+    ui::ShowMessageBox(MainWindow, text, title, MB_ICONINFORMATION);
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include <windows.h>
+
+// The start-up sequence: arguments, toolkit, window, accounts, picker, optional direct switch,
+// show, message loop. Always returns 0.
+int StartUp();
+
+// Dispatches the thread's messages while window exists; returns the wParam of the last message.
+WPARAM RunMessageLoop(HWND window, int flag);

@@ -1,0 +1,113 @@
+#pragma once
+// One owning type per kind of Windows handle. Each closes what it holds, on every path.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <utility>
+
+namespace base {
+
+template <typename T, typename Traits>
+class UniqueHandle {
+public:
+    UniqueHandle() noexcept = default;
+    explicit UniqueHandle(T value) noexcept : value_(value) {}
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : value_(std::exchange(other.value_, Traits::Empty())) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) Reset(std::exchange(other.value_, Traits::Empty()));
+        return *this;
+    }
+    ~UniqueHandle() { Reset(); }
+
+    [[nodiscard]] T Get() const noexcept { return value_; }
+    [[nodiscard]] explicit operator bool() const noexcept { return Traits::IsValid(value_); }
+    // For out-parameters of system functions: releases what is held and hands out the slot.
+    [[nodiscard]] T* Put() noexcept {
+        Reset();
+        return &value_;
+    }
+    void Reset(T value = Traits::Empty()) noexcept {
+        if (Traits::IsValid(value_)) Traits::Close(value_);
+        value_ = value;
+    }
+    [[nodiscard]] T Release() noexcept { return std::exchange(value_, Traits::Empty()); }
+
+private:
+    T value_ = Traits::Empty();
+};
+
+// Kernel handles: both null and INVALID_HANDLE_VALUE mean "none" (snapshots, files and
+// processes use different ones).
+struct KernelHandleTraits {
+    static HANDLE Empty() noexcept { return nullptr; }
+    static bool IsValid(HANDLE h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) noexcept { CloseHandle(h); }
+};
+struct RegKeyTraits {
+    static HKEY Empty() noexcept { return nullptr; }
+    static bool IsValid(HKEY h) noexcept { return h != nullptr; }
+    static void Close(HKEY h) noexcept { RegCloseKey(h); }
+};
+struct FontTraits {
+    static HFONT Empty() noexcept { return nullptr; }
+    static bool IsValid(HFONT h) noexcept { return h != nullptr; }
+    static void Close(HFONT h) noexcept { DeleteObject(h); }
+};
+struct IconTraits {
+    static HICON Empty() noexcept { return nullptr; }
+    static bool IsValid(HICON h) noexcept { return h != nullptr; }
+    static void Close(HICON h) noexcept { DestroyIcon(h); }
+};
+struct GdiObjectTraits {
+    static HGDIOBJ Empty() noexcept { return nullptr; }
+    static bool IsValid(HGDIOBJ h) noexcept { return h != nullptr; }
+    static void Close(HGDIOBJ h) noexcept { DeleteObject(h); }
+};
+
+using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
+using UniqueKey = UniqueHandle<HKEY, RegKeyTraits>;
+using UniqueFont = UniqueHandle<HFONT, FontTraits>;
+using UniqueIcon = UniqueHandle<HICON, IconTraits>;
+using UniqueGdiObject = UniqueHandle<HGDIOBJ, GdiObjectTraits>;
+
+// Both handles of a created process.
+struct UniqueProcessInformation {
+    UniqueKernelHandle process;
+    UniqueKernelHandle thread;
+    DWORD processId = 0;
+};
+
+// A window DC, released again with ReleaseDC.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) noexcept : window_(window), dc_(GetDC(window)) {}
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    ~WindowDc() {
+        if (dc_ != nullptr) ReleaseDC(window_, dc_);
+    }
+    [[nodiscard]] HDC Get() const noexcept { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// An object selected into a DC, selected out again at the end of the scope.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ object) noexcept : dc_(dc), previous_(SelectObject(dc, object)) {}
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+    ~SelectedObject() {
+        if (previous_ != nullptr && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
+    }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+}  // namespace base

@@ -1,0 +1,20 @@
+#pragma once
+// The one way the process ends: the registered release of the program-wide state, then
+// ExitProcess. Lives here so that every folder can end the program without knowing the
+// state it releases.
+
+namespace base {
+
+using ReleaseFunction = void (*)() noexcept;
+
+// Registered once at process start; EndProgram runs it before the process ends.
+void RegisterRelease(ReleaseFunction release) noexcept;
+
+// Runs the registered release (once), then ends the process with the exit code.
+[[noreturn]] void EndProgram(unsigned exitCode) noexcept;
+
+// Out of memory anywhere: the system box "内存不足" (title "error", error icon), then
+// EndProgram(0). Installed as the new-handler at process start.
+[[noreturn]] void ReportOutOfMemory() noexcept;
+
+}  // namespace base

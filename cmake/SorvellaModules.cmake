@@ -1,0 +1,109 @@
+# One static library per source folder; a folder's tests live in tests/unit/<folder> and build
+# into one test program per folder. Files named *_win.cpp hold the Windows calls; the others
+# are plain C++ and also build natively (fuzzing).
+
+set(SORVELLA_FOLDERS base accounts ui switching app)
+set(SORVELLA_DEPS_base "")
+set(SORVELLA_DEPS_accounts sorvella_base)
+set(SORVELLA_DEPS_ui sorvella_base)
+set(SORVELLA_DEPS_switching sorvella_ui sorvella_base)
+set(SORVELLA_DEPS_app sorvella_switching sorvella_accounts sorvella_ui sorvella_base)
+set(SORVELLA_SYSTEM_LIBS gdiplus shell32 comctl32 ole32 advapi32 user32 gdi32 kernel32 uuid)
+
+function(sorvella_windows_targets)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-exec.sh)
+  # No runtime DLLs next to the program: libgcc, libstdc++ and winpthread go inside it.
+  add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+
+  foreach(folder IN LISTS SORVELLA_FOLDERS)
+    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    list(FILTER srcs EXCLUDE REGEX "/app/Main\\.cpp$")
+    add_library(sorvella_${folder} STATIC ${srcs})
+    target_include_directories(sorvella_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(sorvella_${folder} PUBLIC ${SORVELLA_DEPS_${folder}} ${SORVELLA_SYSTEM_LIBS})
+  endforeach()
+
+  add_executable(Sorvella WIN32 app/Main.cpp res/Sorvella.rc)
+  target_link_libraries(Sorvella PRIVATE sorvella_app)
+  target_link_options(Sorvella PRIVATE -s)
+  set_target_properties(Sorvella PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+  if(SORVELLA_TESTS)
+    sorvella_test_targets()
+    sorvella_bench_targets()
+  endif()
+endfunction()
+
+function(sorvella_test_targets)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  enable_testing()
+
+  # Helper programs the end-to-end tests start: the stand-in Steam client and a process lister.
+  file(GLOB helpers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/standin/*.cpp)
+  foreach(src IN LISTS helpers)
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(standin_${name} ${src})
+    set_target_properties(standin_${name} PROPERTIES OUTPUT_NAME ${name}
+                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin)
+    target_link_libraries(standin_${name} PRIVATE advapi32 user32)
+  endforeach()
+
+  foreach(folder IN LISTS SORVELLA_FOLDERS)
+    file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/${folder}/*.cpp)
+    if(tests)
+      add_executable(unit_${folder} ${tests})
+      target_link_libraries(unit_${folder} PRIVATE sorvella_${folder} GTest::gtest_main)
+      target_include_directories(unit_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+      add_test(NAME unit_${folder} COMMAND unit_${folder})
+      set_tests_properties(unit_${folder} PROPERTIES TIMEOUT 300)
+    endif()
+  endforeach()
+
+  # End-to-end tests: each script drives the real Sorvella.exe in a Wine prefix of its own.
+  file(GLOB e2e CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*_test.sh)
+  foreach(script IN LISTS e2e)
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME e2e_${name} COMMAND bash ${script})
+    set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600 ENVIRONMENT
+      "SORVELLA_EXE=$<TARGET_FILE:Sorvella>;STANDIN_DIR=${CMAKE_BINARY_DIR}/standin;SORVELLA_SOURCE=${PROJECT_SOURCE_DIR};SORVELLA_BUILD=${CMAKE_BINARY_DIR}")
+  endforeach()
+endfunction()
+
+function(sorvella_native_targets)
+  # Plain C++ parts only: base and accounts without their *_win.cpp halves.
+  set(srcs "")
+  foreach(folder base accounts)
+    file(GLOB f CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    list(FILTER f EXCLUDE REGEX "_win\\.cpp$")
+    list(APPEND srcs ${f})
+  endforeach()
+  add_library(sorvella_pure STATIC ${srcs})
+  target_include_directories(sorvella_pure PUBLIC ${PROJECT_SOURCE_DIR})
+  if(SORVELLA_FUZZ)
+    file(GLOB fuzzers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
+    foreach(src IN LISTS fuzzers)
+      get_filename_component(name ${src} NAME_WE)
+      add_executable(${name} ${src})
+      target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_compile_options(sorvella_pure PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+      target_link_libraries(${name} PRIVATE sorvella_pure)
+    endforeach()
+  endif()
+endfunction()
+
+# Benchmarks: bench/*.cpp, each a console program over the program's own code, run under Wine
+# by tools/bench.sh. Not tests: they print figures and never fail on them.
+function(sorvella_bench_targets)
+  file(GLOB benches CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+  foreach(src IN LISTS benches)
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(bench_${name} ${src})
+    target_link_libraries(bench_${name} PRIVATE sorvella_app)
+    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR} /usr/include)
+    set_target_properties(bench_${name} PROPERTIES OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  endforeach()
+endfunction()

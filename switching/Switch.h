@@ -1,0 +1,12 @@
+#pragma once
+// Switching the Steam client to another account.
+#include <string>
+
+// Stops the client, writes AutoLoginUser and RememberPassword, starts the client and ends the
+// program; every failure is told in a message box. With endWhenSteamRuns a client that cannot
+// be stopped ends the program after the message; otherwise the call returns.
+void SwitchToAccount(const std::string& account, bool endWhenSteamRuns);
+// The Launch button: switches to the account selected in the picker.
+void LaunchSelectedAccount();
+// The New button: asks for an account name and switches to it.
+void PrepareNewAccount();

@@ -1,0 +1,121 @@
+#pragma once
+// Our window toolkit: one skinned top-level window (the page) painting windowless controls
+// with GDI+. Every text that crosses this interface is code-page-936 text; colours are
+// COLORREF values. Only what the program asks of it is here.
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// GDI+ start-up, once per process. ShutdownModule shuts down only what StartModule started.
+[[nodiscard]] bool StartModule() noexcept;
+void ShutdownModule() noexcept;
+
+// The default font of every control. When the face is not installed, an installed face with
+// CJK glyphs takes its place, so no text is lost. textRenderingHint is a GDI+ TextRenderingHint.
+void SetDefaultFont(std::string_view face, float size, int textRenderingHint);
+
+enum CaptionItem : unsigned { kCaptionTitle = 1, kCaptionClose = 2, kCaptionMinimize = 4 };
+
+// The top-level window and the page that covers it.
+class Page {
+public:
+    Page();
+    ~Page();
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+
+    // A hidden, fixed-size popup window shown in the taskbar, centred in the work area, with the
+    // application icon (resource 129). Returns its handle.
+    HWND CreateTopLevel(std::string_view title, int width, int height);
+    // Takes over painting and input of the window: caption strip, shadow, background.
+    void Bind(HWND window, COLORREF background, int opacity, unsigned captionItems);
+    [[nodiscard]] HWND ParentHandle() const noexcept;
+    void Show(int showCommand = SW_SHOWNORMAL);
+    // Destroys the window (if any) and everything the page holds.
+    void Release() noexcept;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Drop-down list that cannot be typed into. Item indexes count from 1; 0 means none.
+class DropDownList {
+public:
+    DropDownList();
+    ~DropDownList();
+    DropDownList(const DropDownList&) = delete;
+    DropDownList& operator=(const DropDownList&) = delete;
+
+    void Create(HWND parent, int x, int y, int width, int height);
+    // Adds an item at the end; returns its index.
+    int AddItem(std::string_view text, std::intptr_t data);
+    [[nodiscard]] int ItemCount() const noexcept;
+    [[nodiscard]] std::string ItemText(int index) const;
+    [[nodiscard]] int CurrentIndex() const noexcept;
+    // Shows the item's text; does not raise the selection event.
+    void SetCurrentIndex(int index);
+    // Raised after the user picks an item (also the current one), once it is current.
+    void OnSelectionChanged(std::function<void()> handler);
+    void Release() noexcept;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+class Label {
+public:
+    Label();
+    ~Label();
+    Label(const Label&) = delete;
+    Label& operator=(const Label&) = delete;
+
+    void Create(HWND parent, int x, int y, int width, int height, std::string_view caption);
+    void SetText(std::string_view text);
+    [[nodiscard]] std::string Text() const;
+    void Release() noexcept;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+class Button {
+public:
+    Button();
+    ~Button();
+    Button(const Button&) = delete;
+    Button& operator=(const Button&) = delete;
+
+    void Create(HWND parent, int x, int y, int width, int height, std::string_view caption);
+    // An .ico file's bytes; the image is drawn beside the caption.
+    void SetIconImage(const void* iconFile, std::size_t size);
+    void SetTooltip(std::string_view text);
+    [[nodiscard]] bool HasTooltip() const noexcept;
+    // Raised once per click: the left button released over the button it was pressed on.
+    void OnClick(std::function<void()> handler);
+    void Release() noexcept;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Modal message box owned by owner (also while it is hidden): title, one sentence, the icon
+// (0x40: information, with the system's information sound) and the single button "确认".
+// Returns when the box is closed, however that happened.
+void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, unsigned icon);
+
+}  // namespace ui
