@@ -1,3 +1,15 @@
 #include "accounts/LoadAccounts.h"
 
-bool LoadAccounts(AccountRecords&, const MessageSink&) { return true; }
+#include "accounts/AccountFile.h"
+#include "accounts/SteamPath.h"
+#include "base/ProgramEnd.h"
+
+bool LoadAccounts(AccountRecords& list, const MessageSink& showMessage) {
+    const std::string steamDirectory = ReadSteamPath();
+    if (steamDirectory.empty()) {
+        // Without the Steam directory there is nothing this program can do.
+        showMessage("失败", "Steam目录读取失败");
+        base::EndProgram(0);
+    }
+    return LoadAccountsFromDirectory(steamDirectory, list, showMessage);
+}

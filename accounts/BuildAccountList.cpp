@@ -1,0 +1,40 @@
+#include "accounts/BuildAccountList.h"
+
+#include <algorithm>
+
+#include "accounts/VdfRewrite.h"
+
+namespace {
+
+// A field of the account's block with every double quote removed, also one a \" escape made.
+std::string Field(const JsonReader& document, const std::string& key, std::string_view name) {
+    std::string value = document.GetText(key, name);
+    value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+    return value;
+}
+
+}  // namespace
+
+void BuildAccountList(const JsonReader& document, AccountRecords& list) {
+    for (const std::string& key : document.MemberNames()) {
+        SteamAccount account;
+        account.AccountName = Field(document, key, "AccountName");
+        account.PersonaName = Field(document, key, "PersonaName");
+        account.RememberPassword = Field(document, key, "RememberPassword");
+        // Older clients write mostrecent, newer ones MostRecent; the lower-case one wins
+        // whenever it is not empty.
+        account.MostRecent = Field(document, key, "mostrecent");
+        if (account.MostRecent.empty()) account.MostRecent = Field(document, key, "MostRecent");
+        account.Timestamp = Field(document, key, "Timestamp");
+        list.Append(std::move(account));
+    }
+}
+
+bool ParseAccountText(std::string text, AccountRecords& list) {
+    RemoveQuestionMarks(text);
+    TrimTail(text);
+    JsonReader document;
+    if (!document.Parse(text)) return false;
+    BuildAccountList(document, list);
+    return true;
+}

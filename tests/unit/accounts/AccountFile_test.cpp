@@ -1,0 +1,269 @@
+// The Windows half of loading accounts: registry text, the file read, the conversion from
+// UTF-8, and the whole load from a Steam directory. Runs under Wine with LANG=zh_CN.UTF-8,
+// where the ANSI code page is 936.
+#include "accounts/AccountFile.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "accounts/SteamPath.h"
+#include "base/Handles.h"
+
+namespace {
+
+// The fixtures next to this source file; a Unix path is reached through Wine's drive Z:.
+std::string Fixture(const std::string& relative) {
+    std::string file = __FILE__;
+    std::string root = file.substr(0, file.rfind("unit")) + "fixtures/" + relative;
+    if (!root.empty() && root.front() == '/') root = "Z:" + root;
+    std::ifstream in(root, std::ios::binary);
+    EXPECT_TRUE(in.good()) << root;
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// A fresh directory under the temporary folder, removed with everything in it.
+class SteamDirectory {
+public:
+    SteamDirectory() {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        path_ = std::string(temp) + "sorvella-accounts-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(counter_++);
+        CreateDirectoryA(path_.c_str(), nullptr);
+        CreateDirectoryA((path_ + "\\config").c_str(), nullptr);
+    }
+    ~SteamDirectory() {
+        DeleteFileA(VdfPath().c_str());
+        RemoveDirectoryA((path_ + "\\config").c_str());
+        RemoveDirectoryA(path_.c_str());
+    }
+    [[nodiscard]] const std::string& Path() const { return path_; }
+    [[nodiscard]] std::string VdfPath() const { return path_ + "\\config\\loginusers.vdf"; }
+    void WriteVdf(const std::string& bytes) const {
+        std::ofstream(VdfPath(), std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+private:
+    static inline int counter_ = 0;
+    std::string path_;
+};
+
+struct Message {
+    std::string title;
+    std::string text;
+};
+
+struct LoadResult {
+    bool loaded;
+    std::vector<SteamAccount> records;
+    std::vector<Message> messages;
+};
+
+LoadResult Load(const SteamDirectory& steam) {
+    LoadResult result;
+    AccountRecords list;
+    result.loaded = LoadAccountsFromDirectory(steam.Path(), list, [&](const std::string& title, const std::string& text) {
+        result.messages.push_back({title, text});
+    });
+    for (std::size_t position = 1; position <= list.Count(); ++position) result.records.push_back(list.At(position));
+    return result;
+}
+
+class AnsiCodePage936 : public testing::Test {
+protected:
+    void SetUp() override {
+        if (GetACP() != 936) GTEST_SKIP() << "needs the ANSI code page 936 (LANG=zh_CN.UTF-8)";
+    }
+};
+
+using Utf8ToAnsiTest = AnsiCodePage936;
+
+TEST_F(Utf8ToAnsiTest, ConvertsUpToTheFirstZeroByte) {
+    const struct {
+        std::string utf8;
+        std::string ansi;
+    } cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {u8"林小雨", "林小雨"},
+        {std::string(u8"前\0后", 7), "前"},
+        {std::string("\0abc", 4), ""},
+        {u8"€", "\x80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
+}
+
+TEST_F(Utf8ToAnsiTest, WhatTheCodePageLacksBecomesQuestionMarks) {
+    const std::string ansi = Utf8ToAnsi(u8"a😀b\u00C5");
+    EXPECT_EQ(ansi.front(), 'a');
+    EXPECT_NE(ansi.find('?'), std::string::npos);
+    std::string cleaned = ansi;
+    cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '?'), cleaned.end());
+    EXPECT_EQ(cleaned, "ab");
+}
+
+TEST_F(Utf8ToAnsiTest, InvalidUtf8ConvertsWithoutZeroBytes) {
+    const std::string ansi = Utf8ToAnsi("a\xC3\x28\xFF\xE2\x82z");
+    EXPECT_EQ(ansi.find('\0'), std::string::npos);
+    EXPECT_EQ(ansi.front(), 'a');
+    EXPECT_EQ(ansi.back(), 'z');
+}
+
+TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
+    SteamDirectory steam;
+    EXPECT_EQ(ReadWholeFile(steam.VdfPath()), "");
+    const std::string bytes("\"users\"\n{\0}\r\n", 13);
+    steam.WriteVdf(bytes);
+    // Steam keeps the file open for writing while it runs.
+    base::UniqueKernelHandle writer(CreateFileA(steam.VdfPath().c_str(), GENERIC_WRITE,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(ReadWholeFile(steam.VdfPath()), bytes);
+    EXPECT_EQ(ReadWholeFile(steam.Path()), "");
+}
+
+// A key of our own under HKEY_CURRENT_USER, deleted afterwards.
+class RegistryText : public testing::Test {
+protected:
+    static constexpr const char* kKey = "Software\\SorvellaTest\\Accounts";
+    void SetUp() override {
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key_.Put(),
+                                  nullptr),
+                  ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        key_.Reset();
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\SorvellaTest");
+    }
+    void Set(const char* name, DWORD type, const std::string& data) {
+        ASSERT_EQ(RegSetValueExA(key_.Get(), name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                                 static_cast<DWORD>(data.size())),
+                  ERROR_SUCCESS);
+    }
+    base::UniqueKey key_;
+};
+
+TEST_F(RegistryText, TakesStringValuesLiterally) {
+    const std::string longPath = "C:\\" + std::string(3000, 'x');
+    Set("Plain", REG_SZ, std::string("C:/Program Files (x86)/Steam\0", 29));
+    Set("Expand", REG_EXPAND_SZ, std::string("%ProgramFiles%\\Steam\0", 21));
+    Set("Long", REG_SZ, longPath + std::string(1, '\0'));
+    Set("Inner", REG_SZ, std::string("ab\0cd\0", 6));
+    Set("Unterminated", REG_BINARY, "C:\\Steam");
+    Set("Number", REG_DWORD, std::string("\x01\0\0\0", 4));
+    Set("Empty", REG_SZ, std::string("\0", 1));
+    const struct {
+        const char* value;
+        std::string text;
+    } cases[] = {
+        {"Plain", "C:/Program Files (x86)/Steam"},
+        {"Expand", "%ProgramFiles%\\Steam"},
+        {"Long", longPath},
+        {"Inner", "ab"},
+        {"Unterminated", ""},
+        {"Number", ""},
+        {"Empty", ""},
+        {"Missing", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadRegistryText(kKey, c.value), c.text) << c.value;
+    EXPECT_EQ(ReadRegistryText("Software\\SorvellaTest\\NoSuchKey", "Plain"), "");
+}
+
+using LoadAccountsFromDirectoryTest = AnsiCodePage936;
+
+TEST_F(LoadAccountsFromDirectoryTest, ReadsTheDemoAccounts) {
+    SteamDirectory steam;
+    steam.WriteVdf(Fixture("demo/loginusers.vdf"));
+    const LoadResult result = Load(steam);
+    EXPECT_TRUE(result.loaded);
+    EXPECT_TRUE(result.messages.empty());
+    ASSERT_EQ(result.records.size(), 4u);
+    EXPECT_EQ(result.records[0].AccountName, "lin_xiaoyu");
+    EXPECT_EQ(result.records[0].PersonaName, "林小雨");
+    EXPECT_EQ(result.records[1].AccountName, "frostbyte_cn");
+    EXPECT_EQ(result.records[1].PersonaName, "寒霜Frost");
+    EXPECT_EQ(result.records[1].MostRecent, "1");
+    EXPECT_EQ(result.records[1].Timestamp, "1700000000");
+    EXPECT_EQ(result.records[2].RememberPassword, "0");
+    EXPECT_EQ(result.records[3].PersonaName, "张伟");
+}
+
+TEST_F(LoadAccountsFromDirectoryTest, NoFileOrAnEmptyOneIsNoError) {
+    SteamDirectory steam;
+    LoadResult result = Load(steam);
+    EXPECT_TRUE(result.loaded);
+    EXPECT_TRUE(result.records.empty());
+    EXPECT_TRUE(result.messages.empty());
+
+    steam.WriteVdf("");
+    result = Load(steam);
+    EXPECT_TRUE(result.loaded);
+    EXPECT_TRUE(result.records.empty());
+    EXPECT_TRUE(result.messages.empty());
+}
+
+TEST_F(LoadAccountsFromDirectoryTest, AFileThatDoesNotParseIsTold) {
+    SteamDirectory steam;
+    std::string crlf;
+    for (const char c : Fixture("demo/loginusers.vdf")) crlf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
+    steam.WriteVdf(crlf);
+    const LoadResult result = Load(steam);
+    EXPECT_FALSE(result.loaded);
+    EXPECT_TRUE(result.records.empty());
+    ASSERT_EQ(result.messages.size(), 1u);
+    EXPECT_EQ(result.messages[0].title, "失败");
+    EXPECT_EQ(result.messages[0].text, "数据解析失败 / 本机无任何可用的账户信息");
+}
+
+TEST_F(LoadAccountsFromDirectoryTest, OddButHarmlessContent) {
+    const std::string account = "\t\"7656\"\n\t{\n\t\t\"AccountName\"\t\t\"%s\"\n\t\t\"PersonaName\"\t\t\"%p\"\n\t}\n";
+    auto file = [&](const std::string& name, const std::string& persona, const std::string& head = "",
+                    const std::string& tail = "\n") {
+        std::string block = account;
+        block.replace(block.find("%s"), 2, name);
+        block.replace(block.find("%p"), 2, persona);
+        return head + "\"users\"\n{\n" + block + "}" + tail;
+    };
+    const struct {
+        const char* name;
+        std::string vdf;
+        std::string accountName;
+        std::string personaName;
+    } cases[] = {
+        {"persona named users", file("alpha", "users"), "alpha", "users"},
+        {"account named users", file("users", "U"), "users", "U"},
+        {"byte-order mark", file("alpha", "A", "\xEF\xBB\xBF"), "alpha", "A"},
+        {"question mark and emoji", file("alpha", u8"小雨?😀!"), "alpha", "小雨!"},
+        {"character the code page lacks", file("alpha", u8"a\u0E01b"), "alpha", "ab"},
+        {"150 line feeds", file("alpha", "A", "", std::string(150, '\n')), "alpha", "A"},
+        {"100 bytes of junk behind", file("alpha", "A", "", std::string(100, '\x1A')), "alpha", "A"},
+        // Not a parse: expected to be told.
+        {"101 bytes of junk behind", file("alpha", "A", "", std::string(101, '\x1A')), "", ""},
+        {"escaped quote and backslash", file("alpha", "say \\\"hi\\\" \\\\o/"), "alpha", "say hi \\o/"},
+    };
+    for (const auto& c : cases) {
+        SteamDirectory steam;
+        steam.WriteVdf(c.vdf);
+        const LoadResult result = Load(steam);
+        if (c.accountName.empty()) {
+            EXPECT_FALSE(result.loaded) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(result.loaded) << c.name;
+        ASSERT_EQ(result.records.size(), 1u) << c.name;
+        EXPECT_EQ(result.records[0].AccountName, c.accountName) << c.name;
+        EXPECT_EQ(result.records[0].PersonaName, c.personaName) << c.name;
+    }
+}
+
+}  // namespace
