@@ -1,11 +1,62 @@
 #include "app/MainWindow.h"
 
+#include <windows.h>
+// After <windows.h>, which it builds on.
+#include <shellapi.h>
+
+#include "app/AccountPicker.h"
 #include "app/Globals.h"
+#include "res/Resource.h"
+#include "switching/Switch.h"
+#include "ui/Toolkit.h"
+
+#ifndef SORVELLA_ABOUT_URL
+#error "SORVELLA_ABOUT_URL must be set by the build"
+#endif
+
+namespace {
+
+constexpr COLORREF kPageBackground = 0xFFFEFE;
+constexpr int kOpaque = 255;
+
+// The Launch button's image: the program's own .ico file, kept as raw bytes in the resources.
+void GiveLaunchIcon() {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDR_LAUNCH_ICON), MAKEINTRESOURCEW(10) /*RT_RCDATA*/);
+    if (found == nullptr) return;
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) return;
+    LaunchButton.SetIconImage(bytes, SizeofResource(module, found));
+}
+
+}  // namespace
 
 void BuildMainWindow() {
     MainWindow = MainPage.CreateTopLevel("Sorvella V1.4", 272, 215);
+    MainPage.Bind(MainWindow, kPageBackground, kOpaque, ui::kCaptionTitle | ui::kCaptionClose | ui::kCaptionMinimize);
+
+    AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
+    NicknameLabel.Create(MainPage.ParentHandle(), 30, 70, 200, 20, "用户昵称: ");
+    LastLoginLabel.Create(MainPage.ParentHandle(), 30, 100, 160, 20, "上次登入: ");
+
+    LaunchButton.Create(MainPage.ParentHandle(), 28, 130, 80, 40, "启动");
+    GiveLaunchIcon();
+    LaunchButton.OnClick(LaunchSelectedAccount);
+
+    NewButton.Create(MainPage.ParentHandle(), 122, 130, 40, 40, "新建");
+    NewButton.SetTooltip("新建用于快速切换的账户");
+    NewButton.OnClick(PrepareNewAccount);
+
+    AboutButton.Create(MainPage.ParentHandle(), 172, 130, 40, 40, "关于");
+    AboutButton.OnClick(OpenAboutPage);
+
+    AccountPicker.OnSelectionChanged(ShowAccountDetails);
 }
 
 void ShowMainWindow() { MainPage.Show(SW_SHOWNORMAL); }
 
-void OpenAboutPage() {}
+void OpenAboutPage() {
+    // Nothing is reported when no browser opens: the result is not looked at.
+    (void)ShellExecuteA(nullptr, "open", SORVELLA_ABOUT_URL, nullptr, nullptr, SW_SHOWNORMAL);
+}

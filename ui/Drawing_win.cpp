@@ -1,0 +1,228 @@
+// The one drawing helper of the toolkit: text in the default font, rounded boxes, buffered
+// painting and icon decoding, all on GDI+.
+#include <cstring>
+
+#include "ui/Internal_win.h"
+
+namespace ui::detail {
+
+Gdiplus::Color ColorFromRef(COLORREF color, BYTE alpha) noexcept {
+    return Gdiplus::Color(alpha, GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+Gdiplus::RectF ToRectF(const RECT& rect) noexcept {
+    return Gdiplus::RectF(static_cast<float>(rect.left), static_cast<float>(rect.top),
+                          static_cast<float>(rect.right - rect.left), static_cast<float>(rect.bottom - rect.top));
+}
+
+namespace {
+
+void SetUpFormat(Gdiplus::StringFormat& format, TextAlign align, bool oneLine) {
+    format.SetAlignment(align == TextAlign::kCenter ? Gdiplus::StringAlignmentCenter : Gdiplus::StringAlignmentNear);
+    format.SetLineAlignment(oneLine ? Gdiplus::StringAlignmentCenter : Gdiplus::StringAlignmentNear);
+    if (oneLine) {
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+        format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+    } else {
+        format.SetTrimming(Gdiplus::StringTrimmingWord);
+    }
+}
+
+Gdiplus::GraphicsPath* RoundPath(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& box, float radius) {
+    const float d = radius * 2;
+    if (radius <= 0 || d > box.Width || d > box.Height) {
+        path.AddRectangle(box);
+        return &path;
+    }
+    path.AddArc(box.X, box.Y, d, d, 180, 90);
+    path.AddArc(box.X + box.Width - d, box.Y, d, d, 270, 90);
+    path.AddArc(box.X + box.Width - d, box.Y + box.Height - d, d, d, 0, 90);
+    path.AddArc(box.X, box.Y + box.Height - d, d, d, 90, 90);
+    path.CloseFigure();
+    return &path;
+}
+
+}  // namespace
+
+void DrawLine(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box, Gdiplus::Color color,
+              TextAlign align) {
+    if (text.empty()) return;
+    Gdiplus::StringFormat format;
+    SetUpFormat(format, align, true);
+    Gdiplus::SolidBrush brush(color);
+    CheckStatus(g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(), box, &format, &brush));
+}
+
+void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box, Gdiplus::Color color) {
+    if (text.empty()) return;
+    Gdiplus::StringFormat format;
+    SetUpFormat(format, TextAlign::kLeft, false);
+    Gdiplus::SolidBrush brush(color);
+    CheckStatus(g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(), box, &format, &brush));
+}
+
+Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth) {
+    HDC screen = GetDC(nullptr);
+    Gdiplus::SizeF size;
+    {
+        Gdiplus::Graphics g(screen);
+        CheckStatus(g.GetLastStatus());
+        g.SetTextRenderingHint(DefaultTextHint());
+        Gdiplus::StringFormat format;
+        SetUpFormat(format, TextAlign::kLeft, maxWidth <= 0);
+        const Gdiplus::SizeF limit(maxWidth > 0 ? maxWidth : 10000.0f, 10000.0f);
+        const wchar_t* chars = text.empty() ? L" " : text.data();
+        const INT length = text.empty() ? 1 : static_cast<INT>(text.size());
+        CheckStatus(g.MeasureString(chars, length, &DefaultFont(), limit, &format, &size));
+    }
+    ReleaseDC(nullptr, screen);
+    return size;
+}
+
+void FillRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color fill) {
+    Gdiplus::GraphicsPath path;
+    Gdiplus::SolidBrush brush(fill);
+    CheckStatus(g.FillPath(&brush, RoundPath(path, box, radius)));
+}
+
+void StrokeRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color line) {
+    // A one-pixel line sits on pixel centres: half a pixel inside the box on every side.
+    const Gdiplus::RectF inner(box.X + 0.5f, box.Y + 0.5f, box.Width - 1, box.Height - 1);
+    Gdiplus::GraphicsPath path;
+    Gdiplus::Pen pen(line, 1);
+    CheckStatus(g.DrawPath(&pen, RoundPath(path, inner, radius)));
+}
+
+void PaintBufferedImpl(HWND window, void (*call)(void*, Gdiplus::Graphics&), void* context) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (dc == nullptr) return;
+    RECT client;
+    GetClientRect(window, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = memory != nullptr && width > 0 && height > 0 ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+    if (bitmap != nullptr && GdiplusRunning()) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        {
+            Gdiplus::Graphics g(memory);
+            CheckStatus(g.GetLastStatus());
+            g.SetTextRenderingHint(DefaultTextHint());
+            g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            call(context, g);
+        }
+        BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+    }
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (memory != nullptr) DeleteDC(memory);
+    EndPaint(window, &ps);
+}
+
+namespace {
+
+#pragma pack(push, 1)
+struct IconDirEntry {
+    BYTE width;
+    BYTE height;
+    BYTE colorCount;
+    BYTE reserved;
+    WORD planes;
+    WORD bitCount;
+    DWORD bytesInRes;
+    DWORD imageOffset;
+};
+#pragma pack(pop)
+
+// A 32-bit BGRA image as an .ico file stores it: bottom-up rows, then the AND mask.
+GdiplusPtr<Gdiplus::Bitmap> DecodeBgraImage(const BYTE* data, std::size_t size) {
+    BITMAPINFOHEADER header;
+    if (size < sizeof header) return nullptr;
+    std::memcpy(&header, data, sizeof header);
+    const int width = header.biWidth;
+    const int height = header.biHeight / 2;
+    if (header.biBitCount != 32 || header.biCompression != BI_RGB || width <= 0 || height <= 0 || width > 256 ||
+        height > 256)
+        return nullptr;
+    const std::size_t pixelBytes = static_cast<std::size_t>(width) * height * 4;
+    const std::size_t maskStride = ((static_cast<std::size_t>(width) + 31) / 32) * 4;
+    if (header.biSize > size || size - header.biSize < pixelBytes) return nullptr;
+    const BYTE* pixels = data + header.biSize;
+    const bool maskPresent = size - header.biSize - pixelBytes >= maskStride * height;
+    const BYTE* mask = pixels + pixelBytes;
+
+    // Old icons leave the alpha channel empty and rely on the mask alone.
+    bool anyAlpha = false;
+    for (std::size_t i = 3; i < pixelBytes; i += 4) anyAlpha = anyAlpha || pixels[i] != 0;
+
+    GdiplusPtr<Gdiplus::Bitmap> image(CheckCreated(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB)));
+    Gdiplus::BitmapData locked;
+    Gdiplus::Rect all(0, 0, width, height);
+    CheckStatus(image->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &locked));
+    if (locked.Scan0 == nullptr) return nullptr;
+    for (int y = 0; y < height; ++y) {
+        const int sourceRow = height - 1 - y;
+        const BYTE* source = pixels + static_cast<std::size_t>(sourceRow) * width * 4;
+        BYTE* target = static_cast<BYTE*>(locked.Scan0) + static_cast<std::ptrdiff_t>(y) * locked.Stride;
+        std::memcpy(target, source, static_cast<std::size_t>(width) * 4);
+        if (!anyAlpha) {
+            for (int x = 0; x < width; ++x) {
+                const bool transparent =
+                    maskPresent && (mask[sourceRow * maskStride + x / 8] & (0x80 >> (x % 8))) != 0;
+                target[x * 4 + 3] = transparent ? 0 : 255;
+            }
+        }
+    }
+    image->UnlockBits(&locked);
+    return image;
+}
+
+// Any other image (PNG-compressed, palette): the system decodes it as an icon.
+GdiplusPtr<Gdiplus::Bitmap> DecodeBySystem(const BYTE* data, std::size_t size, int width, int height) {
+    HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(data), static_cast<DWORD>(size), TRUE, 0x00030000,
+                                          width, height, LR_DEFAULTCOLOR);
+    if (icon == nullptr) return nullptr;
+    GdiplusPtr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromHICON(icon));
+    DestroyIcon(icon);
+    if (image) CheckStatus(image->GetLastStatus());
+    return image;
+}
+
+}  // namespace
+
+GdiplusPtr<Gdiplus::Bitmap> DecodeIconFile(const void* bytes, std::size_t size, int wantedSize) {
+    const BYTE* file = static_cast<const BYTE*>(bytes);
+    if (file == nullptr || size < 6) return nullptr;
+    const WORD reserved = static_cast<WORD>(file[0] | file[1] << 8);
+    const WORD type = static_cast<WORD>(file[2] | file[3] << 8);
+    const WORD count = static_cast<WORD>(file[4] | file[5] << 8);
+    if (reserved != 0 || type != 1 || count == 0 || size < 6 + static_cast<std::size_t>(count) * 16) return nullptr;
+
+    // The entry nearest the wanted size; on a tie the one with more colours.
+    int best = -1;
+    int bestDistance = 0;
+    int bestBits = 0;
+    for (int i = 0; i < count; ++i) {
+        IconDirEntry entry;
+        std::memcpy(&entry, file + 6 + i * 16, sizeof entry);
+        if (entry.imageOffset > size || entry.bytesInRes > size - entry.imageOffset) continue;
+        const int width = entry.width == 0 ? 256 : entry.width;
+        const int distance = width > wantedSize ? width - wantedSize : wantedSize - width;
+        if (best < 0 || distance < bestDistance || (distance == bestDistance && entry.bitCount > bestBits)) {
+            best = i;
+            bestDistance = distance;
+            bestBits = entry.bitCount;
+        }
+    }
+    if (best < 0) return nullptr;
+    IconDirEntry entry;
+    std::memcpy(&entry, file + 6 + best * 16, sizeof entry);
+    const BYTE* image = file + entry.imageOffset;
+    if (GdiplusPtr<Gdiplus::Bitmap> decoded = DecodeBgraImage(image, entry.bytesInRes)) return decoded;
+    const int width = entry.width == 0 ? 256 : entry.width;
+    const int height = entry.height == 0 ? 256 : entry.height;
+    return DecodeBySystem(image, entry.bytesInRes, width, height);
+}
+
+}  // namespace ui::detail

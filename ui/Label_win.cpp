@@ -1,0 +1,42 @@
+// The label: one line of left-aligned text.
+#include "base/Text.h"
+#include "ui/Internal_win.h"
+#include "ui/Toolkit.h"
+
+namespace ui {
+
+struct Label::Impl final : detail::Element {
+    std::string text;
+    std::wstring wideText;
+
+    void Paint(Gdiplus::Graphics& g, detail::PaintState) override {
+        detail::DrawLine(g, wideText, detail::ToRectF(Bounds()), detail::ColorFromRef(detail::theme::kText),
+                         detail::TextAlign::kLeft);
+    }
+    [[nodiscard]] bool TakesMouse() const noexcept override { return false; }
+};
+
+Label::Label() : impl_(std::make_unique<Impl>()) {}
+Label::~Label() = default;
+
+void Label::Create(HWND parent, int x, int y, int width, int height, std::string_view caption) {
+    SetText(caption);
+    impl_->Attach(parent, RECT{x, y, x + width, y + height});
+}
+
+void Label::SetText(std::string_view text) {
+    impl_->text.assign(text);
+    impl_->wideText = base::Cp936ToWide(text);
+    impl_->Invalidate();
+}
+
+std::string Label::Text() const { return impl_->text; }
+
+void Label::Release() noexcept {
+    if (!impl_) return;
+    impl_->Detach();
+    std::string().swap(impl_->text);
+    std::wstring().swap(impl_->wideText);
+}
+
+}  // namespace ui

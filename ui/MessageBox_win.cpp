@@ -1,0 +1,186 @@
+// The toolkit's message box: a small skinned page of its own with the icon, one sentence and
+// the button "确认", modal over its owner, with its own message loop.
+#include <algorithm>
+#include <cmath>
+
+#include "base/Text.h"
+#include "ui/Internal_win.h"
+#include "ui/Toolkit.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kPadding = 20;
+constexpr int kIconSize = 32;
+constexpr int kIconGap = 14;
+constexpr int kMinWidth = 280;
+constexpr float kMaxTextWidth = 320;
+constexpr int kFooterHeight = 48;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 28;
+constexpr COLORREF kBackground = RGB(0xFE, 0xFE, 0xFF);
+constexpr COLORREF kFooter = RGB(0xF0, 0xF3, 0xF7);
+
+void PaintIcon(Gdiplus::Graphics& g, unsigned icon, const Gdiplus::RectF& box) {
+    using namespace detail;
+    const float cx = box.X + box.Width / 2;
+    const float cy = box.Y + box.Height / 2;
+    const Gdiplus::Color white(255, 255, 255, 255);
+    switch (icon & 0xF0) {
+        case MB_ICONERROR: {
+            FillRoundRect(g, box, box.Width / 2, Gdiplus::Color(255, 0xD9, 0x2B, 0x2B));
+            Gdiplus::Pen pen(white, 3);
+            CheckStatus(g.DrawLine(&pen, cx - 7, cy - 7, cx + 7, cy + 7));
+            CheckStatus(g.DrawLine(&pen, cx - 7, cy + 7, cx + 7, cy - 7));
+            break;
+        }
+        case MB_ICONWARNING: {
+            Gdiplus::GraphicsPath path;
+            path.AddLine(cx, box.Y + 1, box.X + box.Width - 1, box.Y + box.Height - 2);
+            path.AddLine(box.X + box.Width - 1, box.Y + box.Height - 2, box.X + 1, box.Y + box.Height - 2);
+            path.CloseFigure();
+            Gdiplus::SolidBrush amber(Gdiplus::Color(255, 0xF2, 0xB0, 0x1E));
+            CheckStatus(g.FillPath(&amber, &path));
+            Gdiplus::SolidBrush black(Gdiplus::Color(255, 0x20, 0x20, 0x20));
+            CheckStatus(g.FillRectangle(&black, cx - 1.5f, cy - 6, 3.0f, 10.0f));
+            CheckStatus(g.FillEllipse(&black, cx - 2, cy + 7, 4.0f, 4.0f));
+            break;
+        }
+        case MB_ICONINFORMATION:
+        case MB_ICONQUESTION: {
+            FillRoundRect(g, box, box.Width / 2, Gdiplus::Color(255, 0x1E, 0x78, 0xD7));
+            Gdiplus::SolidBrush brush(white);
+            if ((icon & 0xF0) == MB_ICONQUESTION) {
+                g.TranslateTransform(cx, cy);
+                g.ScaleTransform(1.8f, 1.8f);
+                DrawLine(g, L"?", Gdiplus::RectF(-8, -8, 16, 16), white, TextAlign::kCenter);
+                g.ResetTransform();
+            } else {
+                CheckStatus(g.FillEllipse(&brush, cx - 2.5f, cy - 10, 5.0f, 5.0f));
+                FillRoundRect(g, Gdiplus::RectF(cx - 2, cy - 3, 4, 13), 1.5f, white);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+struct MessageBoxState {
+    detail::Host host;
+    Button ok;
+    std::wstring text;
+    unsigned icon = 0;
+    RECT iconBox{};
+    RECT textBox{};
+    bool done = false;
+
+    static void Paint(void* context, Gdiplus::Graphics& g) {
+        auto* self = static_cast<MessageBoxState*>(context);
+        RECT client;
+        GetClientRect(self->host.Window(), &client);
+        Gdiplus::SolidBrush footer(detail::ColorFromRef(kFooter));
+        PaintFooter(g, footer, client);
+        PaintIcon(g, self->icon, detail::ToRectF(self->iconBox));
+        detail::DrawWrapped(g, self->text, detail::ToRectF(self->textBox), detail::ColorFromRef(detail::theme::kText));
+    }
+    static void PaintFooter(Gdiplus::Graphics& g, Gdiplus::SolidBrush& brush, const RECT& client) {
+        // Inside the hairline frame, so the frame stays whole.
+        detail::CheckStatus(g.FillRectangle(&brush, Gdiplus::RectF(1, static_cast<float>(client.bottom - kFooterHeight),
+                                                                   static_cast<float>(client.right - 2),
+                                                                   static_cast<float>(kFooterHeight - 1))));
+    }
+    static bool Key(void* context, WPARAM key) {
+        if (key != VK_RETURN && key != VK_ESCAPE && key != VK_SPACE) return false;
+        static_cast<MessageBoxState*>(context)->done = true;
+        return true;
+    }
+    static bool Close(void* context) {
+        static_cast<MessageBoxState*>(context)->done = true;
+        return true;
+    }
+};
+
+RECT PlaceBox(HWND owner, int width, int height) {
+    // Over the middle of the owner, also while the owner is still hidden (its place is already
+    // set); a minimised or absent owner puts the box in the middle of the work area.
+    const bool ownerUsable = owner != nullptr && IsWindow(owner) && !IsIconic(owner);
+    const RECT area = detail::WorkAreaNear(ownerUsable ? owner : nullptr);
+    RECT centre = area;
+    if (ownerUsable) GetWindowRect(owner, &centre);
+    int x = centre.left + (centre.right - centre.left - width) / 2;
+    int y = centre.top + (centre.bottom - centre.top - height) / 2;
+    x = std::clamp(x, static_cast<int>(area.left), std::max(static_cast<int>(area.left), static_cast<int>(area.right) - width));
+    y = std::clamp(y, static_cast<int>(area.top), std::max(static_cast<int>(area.top), static_cast<int>(area.bottom) - height));
+    return RECT{x, y, x + width, y + height};
+}
+
+}  // namespace
+
+void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, unsigned icon) {
+    if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
+    auto state = std::make_unique<MessageBoxState>();
+    state->text = base::Cp936ToWide(text);
+    state->icon = icon;
+
+    const Gdiplus::SizeF measured = detail::MeasureText(state->text, kMaxTextWidth);
+    const int textWidth = static_cast<int>(std::ceil(measured.Width)) + 2;
+    const int textHeight = static_cast<int>(std::ceil(measured.Height));
+    const bool hasIcon = (icon & 0xF0) != 0;
+    const int iconSpace = hasIcon ? kIconSize + kIconGap : 0;
+    const int width = std::max(kMinWidth, 2 * kPadding + iconSpace + textWidth);
+    const int body = std::max(hasIcon ? kIconSize : 0, textHeight);
+    const int height = detail::kCaptionHeight + kPadding + body + kPadding + kFooterHeight;
+    const int bodyTop = detail::kCaptionHeight + kPadding;
+    state->iconBox = RECT{kPadding, bodyTop + (body - kIconSize) / 2, kPadding + kIconSize,
+                          bodyTop + (body - kIconSize) / 2 + kIconSize};
+    state->textBox = RECT{kPadding + iconSpace, bodyTop + (body - textHeight) / 2, width - kPadding,
+                          bodyTop + (body - textHeight) / 2 + textHeight + 2};
+
+    // With its owner hidden (messages before the main window is shown) the box gets its own
+    // taskbar button, so the user can still find it.
+    const bool ownerShown = owner != nullptr && IsWindowVisible(owner);
+    const DWORD exStyle = ownerShown ? 0 : WS_EX_APPWINDOW;
+    HWND box = state->host.Create(base::Cp936ToWide(title), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, exStyle, owner,
+                                  PlaceBox(owner, width, height));
+    if (box == nullptr) return;
+    state->host.Bind(kBackground, 255, kCaptionTitle | kCaptionClose);
+    detail::Host::Hooks hooks;
+    hooks.paint = &MessageBoxState::Paint;
+    hooks.key = &MessageBoxState::Key;
+    hooks.close = &MessageBoxState::Close;
+    hooks.context = state.get();
+    state->host.SetHooks(hooks);
+    state->ok.Create(box, width - kPadding - kButtonWidth, height - kFooterHeight + (kFooterHeight - kButtonHeight) / 2,
+                     kButtonWidth, kButtonHeight, "确认");
+    MessageBoxState* raw = state.get();
+    state->ok.OnClick([raw] { raw->done = true; });
+
+    const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
+    if (disableOwner) EnableWindow(owner, FALSE);
+    ShowWindow(box, SW_SHOWNORMAL);
+    SetForegroundWindow(box);
+    SetFocus(box);
+    MessageBeep(hasIcon ? (icon & 0xF0) : MB_OK);
+
+    MSG message{};
+    while (!state->done && IsWindow(box)) {
+        const BOOL result = GetMessageW(&message, nullptr, 0, 0);
+        if (result == 0) {
+            // The loop that owns the thread must still see the quit request.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (result == -1) break;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+
+    // The owner first: activation then returns to it, not to some other program.
+    if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
+    state->ok.Release();
+    state->host.Destroy();
+}
+
+}  // namespace ui

@@ -1,0 +1,133 @@
+// GDI+ start-up and shutdown, and the default font every control draws with.
+#include <array>
+
+#include "base/ProgramEnd.h"
+#include "base/Text.h"
+#include "ui/Internal_win.h"
+#include "ui/Toolkit.h"
+
+namespace ui {
+
+namespace {
+
+ULONG_PTR gdiplusToken = 0;
+bool gdiplusStarted = false;
+
+struct FontSettings {
+    std::wstring requestedFace = L"微软雅黑";
+    float size = 12;
+    Gdiplus::TextRenderingHint hint = Gdiplus::TextRenderingHintClearTypeGridFit;
+    std::wstring usedFace;
+    detail::GdiplusPtr<Gdiplus::Font> font;
+};
+
+FontSettings& Settings() {
+    static FontSettings settings;
+    return settings;
+}
+
+// Faces that carry Chinese glyphs, tried in this order when the requested one is missing:
+// the usual ones on Windows first, then those of Linux desktops (Wine).
+constexpr std::array<const wchar_t*, 9> kFallbackFaces = {
+    L"Microsoft YaHei", L"Microsoft YaHei UI", L"SimSun", L"NSimSun", L"SimHei",
+    L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei", L"Noto Sans CJK SC", L"Source Han Sans SC"};
+
+bool FaceUsable(const wchar_t* face) {
+    Gdiplus::FontFamily family(face);
+    return family.GetLastStatus() == Gdiplus::Ok;
+}
+
+int CALLBACK CollectChineseFace(const LOGFONTW* logFont, const TEXTMETRICW*, DWORD, LPARAM found) {
+    // Vertical-writing variants ("@face") are no use for a horizontal line.
+    if (logFont->lfFaceName[0] == L'@') return 1;
+    if (!FaceUsable(logFont->lfFaceName)) return 1;
+    *reinterpret_cast<std::wstring*>(found) = logFont->lfFaceName;
+    return 0;
+}
+
+// Any installed face with the GB2312 character set: no Chinese text may be drawn as nothing.
+std::wstring FindChineseFace() {
+    std::wstring found;
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) return found;
+    LOGFONTW query{};
+    query.lfCharSet = GB2312_CHARSET;
+    EnumFontFamiliesExW(screen, &query, CollectChineseFace, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+std::wstring ChooseFace(const std::wstring& requested) {
+    if (!requested.empty() && FaceUsable(requested.c_str())) return requested;
+    for (const wchar_t* face : kFallbackFaces) {
+        if (FaceUsable(face)) return face;
+    }
+    return FindChineseFace();
+}
+
+}  // namespace
+
+bool StartModule() noexcept {
+    if (gdiplusStarted) return true;
+    Gdiplus::GdiplusStartupInput input;
+    const Gdiplus::Status status = Gdiplus::GdiplusStartup(&gdiplusToken, &input, nullptr);
+    if (status == Gdiplus::OutOfMemory) base::ReportOutOfMemory();
+    gdiplusStarted = status == Gdiplus::Ok;
+    return gdiplusStarted;
+}
+
+void ShutdownModule() noexcept {
+    if (!gdiplusStarted) return;
+    // The font is the module's own GDI+ object; everything else was released before.
+    Settings().font.reset();
+    Settings().usedFace.clear();
+    Gdiplus::GdiplusShutdown(gdiplusToken);
+    gdiplusStarted = false;
+    gdiplusToken = 0;
+}
+
+void SetDefaultFont(std::string_view face, float size, int textRenderingHint) {
+    FontSettings& settings = Settings();
+    settings.requestedFace = base::Cp936ToWide(face);
+    settings.size = size > 0 ? size : 12;
+    settings.hint = static_cast<Gdiplus::TextRenderingHint>(textRenderingHint);
+    settings.font.reset();
+    settings.usedFace.clear();
+}
+
+namespace detail {
+
+bool GdiplusRunning() noexcept { return gdiplusStarted; }
+
+void CheckStatus(Gdiplus::Status status) noexcept {
+    if (status == Gdiplus::OutOfMemory) base::ReportOutOfMemory();
+}
+
+const Gdiplus::Font& DefaultFont() {
+    FontSettings& settings = Settings();
+    if (!settings.font) {
+        settings.usedFace = ChooseFace(settings.requestedFace);
+        // The size counts pixels: controls 20 pixels high hold one line of it.
+        if (!settings.usedFace.empty()) {
+            settings.font.reset(CheckCreated(new Gdiplus::Font(settings.usedFace.c_str(), settings.size,
+                                                               Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
+        } else {
+            // No CJK face at all: the system's GUI font still draws the Latin parts.
+            HDC screen = GetDC(nullptr);
+            settings.font.reset(
+                CheckCreated(new Gdiplus::Font(screen, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))));
+            ReleaseDC(nullptr, screen);
+        }
+    }
+    return *settings.font;
+}
+
+std::wstring DefaultFontFace() {
+    (void)DefaultFont();
+    return Settings().usedFace;
+}
+
+Gdiplus::TextRenderingHint DefaultTextHint() noexcept { return Settings().hint; }
+
+}  // namespace detail
+}  // namespace ui

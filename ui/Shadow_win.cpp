@@ -1,0 +1,122 @@
+// The drop shadow: a separate layered window behind the page, so the page itself keeps exactly
+// its own size and stays an ordinary opaque window.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ui/Internal_win.h"
+
+namespace ui::detail {
+
+namespace {
+
+// The shadow falls slightly downward, as from a light above the screen.
+constexpr int kDropY = 2;
+constexpr double kDarkest = 0.22;
+
+LRESULT CALLBACK ShadowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    if (message == WM_NCHITTEST) return HTTRANSPARENT;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+Shadow::~Shadow() {
+    if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+    if (memory_ != nullptr) {
+        SelectObject(memory_, oldBitmap_);
+        DeleteDC(memory_);
+    }
+    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+}
+
+void Shadow::Build(int width, int height) noexcept {
+    if (memory_ == nullptr) memory_ = CreateCompatibleDC(nullptr);
+    if (memory_ == nullptr) return;
+    if (bitmap_ != nullptr) {
+        SelectObject(memory_, oldBitmap_);
+        DeleteObject(bitmap_);
+        bitmap_ = nullptr;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(memory_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap_ == nullptr || bits == nullptr) return;
+    oldBitmap_ = SelectObject(memory_, bitmap_);
+    width_ = width;
+    height_ = height;
+
+    // Premultiplied black whose alpha fades with the distance from the page's edge.
+    const int innerLeft = kMargin;
+    const int innerTop = kMargin + kDropY;
+    const int innerRight = width - kMargin;
+    const int innerBottom = height - kMargin + kDropY;
+    auto* pixels = static_cast<DWORD*>(bits);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Under the page itself nothing is drawn (alpha 0 also shapes the window on Wine).
+            if (x >= kMargin && x < width - kMargin && y >= kMargin && y < height - kMargin) {
+                pixels[y * width + x] = 0;
+                continue;
+            }
+            const int dx = std::max({innerLeft - x, 0, x - (innerRight - 1)});
+            const int dy = std::max({innerTop - y, 0, y - (innerBottom - 1)});
+            const double distance = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+            double strength = 1.0 - distance / (kMargin + 1);
+            strength = strength > 0 ? strength * strength * kDarkest : 0;
+            const DWORD alpha = static_cast<DWORD>(strength * 255 + 0.5);
+            pixels[y * width + x] = alpha << 24;
+        }
+    }
+
+    // The ring only: the page's own rectangle is cut out of the shadow window.
+    HRGN ring = CreateRectRgn(0, 0, width, height);
+    HRGN page = CreateRectRgn(kMargin, kMargin, width - kMargin, height - kMargin);
+    if (ring != nullptr && page != nullptr && CombineRgn(ring, ring, page, RGN_DIFF) != ERROR) {
+        if (SetWindowRgn(window_, ring, FALSE)) ring = nullptr;  // the system owns it now
+    }
+    if (ring != nullptr) DeleteObject(ring);
+    if (page != nullptr) DeleteObject(page);
+}
+
+void Shadow::Follow() noexcept {
+    if (target_ == nullptr || !IsWindow(target_)) return;
+    const bool visible = IsWindowVisible(target_) && !IsIconic(target_);
+    if (!visible) {
+        if (window_ != nullptr) ShowWindow(window_, SW_HIDE);
+        return;
+    }
+    if (window_ == nullptr) {
+        RegisterWindowClass(kShadowClass, ShadowProc, 0, nullptr, nullptr);
+        // Owned by the page: it goes with the page in the z-order and never shows in the taskbar.
+        window_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                                  kShadowClass, L"", WS_POPUP, 0, 0, 0, 0, target_, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+        if (window_ == nullptr) return;
+    }
+    RECT page;
+    GetWindowRect(target_, &page);
+    const int width = page.right - page.left + 2 * kMargin;
+    const int height = page.bottom - page.top + 2 * kMargin;
+    if (width != width_ || height != height_ || bitmap_ == nullptr) Build(width, height);
+    if (bitmap_ == nullptr) return;
+
+    POINT position{page.left - kMargin, page.top - kMargin};
+    SIZE size{width, height};
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(window_, nullptr, &position, &size, memory_, &origin, 0, &blend, ULW_ALPHA);
+    if (!IsWindowVisible(window_)) {
+        SetWindowPos(window_, nullptr, position.x, position.y, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+}
+
+}  // namespace ui::detail
