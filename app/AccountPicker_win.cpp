@@ -1,4 +1,30 @@
 #include "app/AccountPicker.h"
 
-void FillAccountPicker() {}
-void ShowAccountDetails() {}
+#include "app/AccountPickerView.h"
+#include "app/Globals.h"
+
+namespace {
+
+// The program's own picker and labels.
+class MainWindowPicker final : public AccountPickerView {
+public:
+    void AddItem(std::string_view text) override { (void)AccountPicker.AddItem(text, 0); }
+    [[nodiscard]] int ItemCount() const override { return AccountPicker.ItemCount(); }
+    [[nodiscard]] int CurrentIndex() const override { return AccountPicker.CurrentIndex(); }
+    [[nodiscard]] std::string ItemText(int index) const override { return AccountPicker.ItemText(index); }
+    void SetCurrentIndex(int index) override { AccountPicker.SetCurrentIndex(index); }
+    void SetNicknameText(std::string_view text) override { NicknameLabel.SetText(text); }
+    void SetLastLoginText(std::string_view text) override { LastLoginLabel.SetText(text); }
+};
+
+}  // namespace
+
+void FillAccountPicker() {
+    MainWindowPicker picker;
+    FillAccountPicker(AccountList, picker);
+}
+
+void ShowAccountDetails() {
+    MainWindowPicker picker;
+    ShowAccountDetails(AccountList, picker);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The picker logic apart from the toolkit: what it needs of the drop-down list and of the two
+// labels beneath it, so that it can be driven by a stand-in as well as by the real controls.
+#include <string>
+#include <string_view>
+
+#include "accounts/AccountList.h"
+
+class AccountPickerView {
+public:
+    virtual ~AccountPickerView() = default;
+    // Adds an item with item data 0 at the end; items count from 1.
+    virtual void AddItem(std::string_view text) = 0;
+    [[nodiscard]] virtual int ItemCount() const = 0;
+    // 0 when no item is current.
+    [[nodiscard]] virtual int CurrentIndex() const = 0;
+    [[nodiscard]] virtual std::string ItemText(int index) const = 0;
+    // Shows the item's text; raises no selection event.
+    virtual void SetCurrentIndex(int index) = 0;
+    virtual void SetNicknameText(std::string_view text) = 0;
+    virtual void SetLastLoginText(std::string_view text) = 0;
+};
+
+// Lists the records whose RememberPassword is "1" and makes the last of them whose MostRecent
+// is "1" current, with its details shown.
+void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view);
+// Shows persona name and last sign-in date of the last record named like the current item.
+void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view);
