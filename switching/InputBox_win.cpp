@@ -1,0 +1,156 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "base/Handles.h"
+#include "base/Text.h"
+#include "switching/InputBox.h"
+#include "switching/InputBoxText.h"
+
+namespace {
+
+using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// The main icon of the dialog, a resource identifier.
+constexpr WORD kMainIconId = 79;
+constexpr int kFirstButtonId = 1;
+constexpr int kSecondButtonId = 2;
+// InputField: WS_CHILD, WS_VISIBLE, WS_CLIPSIBLINGS, WS_VSCROLL, ES_WANTRETURN,
+// ES_AUTOVSCROLL, ES_MULTILINE.
+constexpr DWORD kFieldStyle = 0x54201044;
+constexpr int kFieldX = 52;
+constexpr int kFieldY = 85;
+constexpr int kFieldMarginWidth = 68;
+constexpr int kFieldHeight = 80;
+
+// Bound on first use. Only a found function is kept, so a later call looks again (for example
+// once an activation context with Common Controls 6 is active).
+TaskDialogIndirectFunction BindTaskDialogIndirect() noexcept {
+    static TaskDialogIndirectFunction bound = nullptr;
+    if (bound != nullptr) return bound;
+    HMODULE comctl = GetModuleHandleA("comctl32.dll");
+    if (comctl == nullptr) comctl = LoadLibraryA("comctl32.dll");
+    if (comctl == nullptr) return nullptr;
+    bound = reinterpret_cast<TaskDialogIndirectFunction>(
+        reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")));
+    return bound;
+}
+
+// What one open input box holds: the result it writes, its field and the field's font. The
+// font lives until the dialog has closed (and with it the field that uses it).
+struct InputBoxState {
+    std::string* result = nullptr;
+    HWND field = nullptr;
+    base::UniqueFont font;
+};
+
+base::UniqueFont CreateFieldFont() noexcept {
+    base::UniqueFont font(CreateFontA(18, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                      OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, FF_MODERN,
+                                      "微软雅黑"));
+    if (!font)
+        font.Reset(CreateFontA(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS,
+                               CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, FF_MODERN, "宋体"));
+    return font;
+}
+
+// The window that holds the field: the dialog's first child, which on Windows covers the whole
+// dialog. Where that child is too small for the field's rectangle (Wine makes the main icon's
+// 32x32 Static the first child) the field goes into the dialog itself, so it can be seen and
+// typed into.
+HWND FieldParent(HWND dialog, int fieldWidth) noexcept {
+    HWND firstChild = GetWindow(dialog, GW_CHILD);
+    if (firstChild == nullptr) return dialog;
+    RECT client{};
+    if (!GetClientRect(firstChild, &client)) return dialog;
+    const bool holdsField = client.right - client.left >= kFieldX + fieldWidth &&
+                            client.bottom - client.top >= kFieldY + kFieldHeight;
+    return holdsField ? firstChild : dialog;
+}
+
+void PlaceField(HWND dialog, InputBoxState& state) noexcept {
+    RECT dialogRect{};
+    GetWindowRect(dialog, &dialogRect);
+    const int fieldWidth = (dialogRect.right - dialogRect.left) - kFieldMarginWidth;
+    HWND parent = FieldParent(dialog, fieldWidth);
+    state.field = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", kFieldStyle, 0, 0, 0, 0, parent, nullptr, nullptr,
+                                  nullptr);
+    if (state.field == nullptr) return;
+    SetWindowPos(state.field, HWND_TOP, kFieldX, kFieldY, fieldWidth, kFieldHeight, 0);
+    state.font = CreateFieldFont();
+    SendMessageA(state.field, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.Get()), 0);
+}
+
+// The first button copies the field's text over the result; every button closes the dialog.
+void TakeFieldText(const InputBoxState& state) {
+    char buffer[kInputBoxTextSize] = {};
+    if (state.field != nullptr) GetWindowTextA(state.field, buffer, static_cast<int>(sizeof(buffer)));
+    // The text and its terminating zero go over the start of the 512 blanks, so the result
+    // reads as exactly the typed text.
+    state.result->assign(buffer, strnlen(buffer, sizeof(buffer) - 1));
+}
+
+HRESULT CALLBACK InputBoxCallback(HWND dialog, UINT notification, WPARAM wParam, LPARAM, LONG_PTR data) {
+    auto& state = *reinterpret_cast<InputBoxState*>(data);
+    switch (notification) {
+    case TDN_DIALOG_CONSTRUCTED:
+        PlaceField(dialog, state);
+        return 1;
+    case TDN_BUTTON_CLICKED:
+        if (static_cast<int>(wParam) == kFirstButtonId) {
+            try {
+                TakeFieldText(state);
+            } catch (...) {
+                // Out of memory is reported by the new-handler before anything reaches here.
+            }
+        }
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+}  // namespace
+
+bool InputBoxAvailable() noexcept { return BindTaskDialogIndirect() != nullptr; }
+
+bool InputBox(HWND owner, const std::string& title, const std::string& prompt, std::string& result,
+              bool commandLinks, const std::vector<std::string>& buttonTexts) {
+    const InputBoxTexts texts = InputBoxTextsWithDefaults(title, prompt, buttonTexts);
+    result = UntouchedInputBoxResult();
+
+    const TaskDialogIndirectFunction taskDialogIndirect = BindTaskDialogIndirect();
+    if (taskDialogIndirect == nullptr) return false;
+
+    // The dialog takes UTF-16; our texts are code page 936 whatever the system's code page.
+    const std::wstring wideTitle = base::Cp936ToWide(texts.title);
+    const std::wstring wideContent = base::Cp936ToWide(InputBoxContent(texts.prompt));
+    const std::wstring wideFirst = base::Cp936ToWide(texts.firstButton);
+    const std::wstring wideSecond = base::Cp936ToWide(texts.secondButton);
+    const TASKDIALOG_BUTTON buttons[] = {{kFirstButtonId, wideFirst.c_str()}, {kSecondButtonId, wideSecond.c_str()}};
+
+    InputBoxState state;
+    state.result = &result;
+
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = owner;
+    config.hInstance = nullptr;
+    config.dwFlags = TDF_ENABLE_HYPERLINKS | (commandLinks ? TDF_USE_COMMAND_LINKS : 0);
+    config.dwCommonButtons = 0;
+    config.pszWindowTitle = wideTitle.c_str();
+    config.pszMainIcon = MAKEINTRESOURCEW(kMainIconId);
+    config.pszMainInstruction = nullptr;
+    config.pszContent = wideContent.c_str();
+    config.cButtons = 2;
+    config.pButtons = buttons;
+    config.nDefaultButton = 0;
+    config.pfCallback = InputBoxCallback;
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(&state);
+    config.cxWidth = 0;
+
+    int pressed = 0;
+    const HRESULT hr = taskDialogIndirect(&config, &pressed, nullptr, nullptr);
+    return hr == S_OK && pressed == kFirstButtonId;
+}
