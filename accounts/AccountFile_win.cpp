@@ -50,7 +50,8 @@ std::string WideToAnsi(std::wstring_view wide) {
     const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return {};
     std::string text(static_cast<std::size_t>(bytes), '\0');
-    const int written = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, text.data(), bytes, nullptr, nullptr);
+    const int written =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), units, text.data(), bytes, nullptr, nullptr);
     text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
     return text;
 }

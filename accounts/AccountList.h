@@ -14,7 +14,8 @@ struct SteamAccount {
 
 [[nodiscard]] inline bool operator==(const SteamAccount& a, const SteamAccount& b) noexcept {
     return a.AccountName == b.AccountName && a.PersonaName == b.PersonaName &&
-           a.RememberPassword == b.RememberPassword && a.MostRecent == b.MostRecent && a.Timestamp == b.Timestamp;
+           a.RememberPassword == b.RememberPassword && a.MostRecent == b.MostRecent &&
+           a.Timestamp == b.Timestamp;
 }
 
 // Records in file order; positions count from 1. Duplicates are kept.

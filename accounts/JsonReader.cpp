@@ -4,9 +4,7 @@ namespace {
 
 bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) noexcept {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) noexcept { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Length of the code-page-936 character at text[pos]. A two-byte character needs a lead byte
 // (0x81 to 0xFE) and a trail byte (0x40 to 0xFE but 0x7F). Its trail byte may be 0x5C, the
@@ -219,8 +217,8 @@ bool JsonReader::ScanNumber(std::size_t& pos) const noexcept {
 }
 
 bool JsonReader::ScanLiteral(std::size_t& pos) const noexcept {
-    for (const std::string_view literal : {std::string_view("true"), std::string_view("false"),
-                                           std::string_view("null")}) {
+    for (const std::string_view literal :
+         {std::string_view("true"), std::string_view("false"), std::string_view("null")}) {
         if (text_.compare(pos, literal.size(), literal) == 0) {
             pos += literal.size();
             return true;
@@ -244,13 +242,27 @@ std::string JsonReader::Decode(std::size_t begin, std::size_t end, bool escaped)
         // The scan has checked every escape, so a letter follows the backslash.
         const char letter = raw[at + 1];
         switch (letter) {
-            case 'b': decoded += '\b'; break;
-            case 'f': decoded += '\f'; break;
-            case 'n': decoded += '\n'; break;
-            case 'r': decoded += '\r'; break;
-            case 't': decoded += '\t'; break;
-            case 'u': decoded += "\\u"; break;  // kept as written; the hex digits follow as they are
-            default: decoded += letter; break;  // " \ /
+            case 'b':
+                decoded += '\b';
+                break;
+            case 'f':
+                decoded += '\f';
+                break;
+            case 'n':
+                decoded += '\n';
+                break;
+            case 'r':
+                decoded += '\r';
+                break;
+            case 't':
+                decoded += '\t';
+                break;
+            case 'u':
+                decoded += "\\u";
+                break;  // kept as written; the hex digits follow as they are
+            default:
+                decoded += letter;
+                break;  // " \ /
         }
         at += 2;
     }

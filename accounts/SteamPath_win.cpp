@@ -20,8 +20,8 @@ std::string ReadRegistryText(const char* subKey, const char* valueName) {
         // The value may grow between two queries; never ask again with a buffer no larger.
         data.resize(std::max<std::size_t>(size, data.size() * 2));
         size = static_cast<DWORD>(data.size());
-        status =
-            RegQueryValueExA(key.Get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+        status = RegQueryValueExA(key.Get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                                  &size);
     }
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
 

@@ -76,8 +76,8 @@ int main() {
             continue;
         }
         std::printf("%9d %10zu %8.2fms %8.2fms %8.2fms %8.2fms %12.3f %10.2fms\n", accounts, vdf.size(),
-                    (t1 - t0) * 1e3, (t2 - t1) * 1e3, (t3 - t2) * 1e3, (t3 - t0) * 1e3, (t3 - t0) * 1e6 / accounts,
-                    (r1 - r0) * 1e3);
+                    (t1 - t0) * 1e3, (t2 - t1) * 1e3, (t3 - t2) * 1e3, (t3 - t0) * 1e3,
+                    (t3 - t0) * 1e6 / accounts, (r1 - r0) * 1e3);
     }
     std::printf("rapidjson: DOM parse of the converted text only (no list), for comparison\n");
     return 0;

@@ -71,10 +71,12 @@ struct LoadResult {
 LoadResult Load(const SteamDirectory& steam) {
     LoadResult result;
     AccountRecords list;
-    result.loaded = LoadAccountsFromDirectory(steam.Path(), list, [&](const std::string& title, const std::string& text) {
-        result.messages.push_back({title, text});
-    });
-    for (std::size_t position = 1; position <= list.Count(); ++position) result.records.push_back(list.At(position));
+    result.loaded =
+        LoadAccountsFromDirectory(steam.Path(), list, [&](const std::string& title, const std::string& text) {
+            result.messages.push_back({title, text});
+        });
+    for (std::size_t position = 1; position <= list.Count(); ++position)
+        result.records.push_back(list.At(position));
     return result;
 }
 
@@ -215,7 +217,8 @@ TEST_F(LoadAccountsFromDirectoryTest, NoFileOrAnEmptyOneIsNoError) {
 TEST_F(LoadAccountsFromDirectoryTest, AFileThatDoesNotParseIsTold) {
     SteamDirectory steam;
     std::string crlf;
-    for (const char c : Fixture("demo/loginusers.vdf")) crlf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
+    for (const char c : Fixture("demo/loginusers.vdf"))
+        crlf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
     steam.WriteVdf(crlf);
     const LoadResult result = Load(steam);
     EXPECT_FALSE(result.loaded);
@@ -226,7 +229,8 @@ TEST_F(LoadAccountsFromDirectoryTest, AFileThatDoesNotParseIsTold) {
 }
 
 TEST_F(LoadAccountsFromDirectoryTest, OddButHarmlessContent) {
-    const std::string account = "\t\"7656\"\n\t{\n\t\t\"AccountName\"\t\t\"%s\"\n\t\t\"PersonaName\"\t\t\"%p\"\n\t}\n";
+    const std::string account =
+        "\t\"7656\"\n\t{\n\t\t\"AccountName\"\t\t\"%s\"\n\t\t\"PersonaName\"\t\t\"%p\"\n\t}\n";
     auto file = [&](const std::string& name, const std::string& persona, const std::string& head = "",
                     const std::string& tail = "\n") {
         std::string block = account;

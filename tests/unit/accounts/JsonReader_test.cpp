@@ -109,10 +109,13 @@ TEST(JsonReader, MemberNamesInDocumentOrderDecoded) {
 TEST(JsonReader, GetTextAnswersStringsOneLevelDown) {
     JsonReader reader;
     ASSERT_TRUE(reader.Parse(
-        "{\"acc\":{\"s\":\"v\",\"n\":1,\"o\":{\"s\":\"deep\"},\"a\":[\"x\"],\"t\":true,\"f\":false,\"z\":null,"
-        "\"e\":\"\\\"\\\\\\/\\b\\t\\n\\r\\f\",\"u\":\"\\u4e2d\\\\u0041\",\"gbk\":\"\x95\x5C\\\\\",\"\":\"empty name\","
+        "{\"acc\":{\"s\":\"v\",\"n\":1,\"o\":{\"s\":\"deep\"},\"a\":[\"x\"],\"t\":true,\"f\":false,\"z\":"
+        "null,"
+        "\"e\":\"\\\"\\\\\\/"
+        "\\b\\t\\n\\r\\f\",\"u\":\"\\u4e2d\\\\u0041\",\"gbk\":\"\x95\x5C\\\\\",\"\":\"empty name\","
         "\"dup\":\"first\",\"dup\":\"second\"},"
-        "\"str\":\"plain\",\"x.y\":{\"k\":\"dotted\"},\"esc\\tkey\":{\"k\":\"tab\"},\"arr\":[{\"k\":\"no\"}]}"));
+        "\"str\":\"plain\",\"x.y\":{\"k\":\"dotted\"},\"esc\\tkey\":{\"k\":\"tab\"},\"arr\":[{\"k\":\"no\"}]"
+        "}"));
     const struct {
         const char* path;
         std::string text;

@@ -30,7 +30,8 @@ const std::string kThreeAccountsJson =
     "\n{\n"
     "\t\"76561198000000001\":\n\t{\n"
     "\t\t\"AccountName\":\t\t\"alpha\",\n\t\t\"PersonaName\":\t\t\"Alpha\",\n"
-    "\t\t\"RememberPassword\":\t\t\"1\",\n\t\t\"mostrecent\":\t\t\"0\",\n\t\t\"Timestamp\":\t\t\"1700000000\"\n"
+    "\t\t\"RememberPassword\":\t\t\"1\",\n\t\t\"mostrecent\":\t\t\"0\",\n\t\t\"Timestamp\":"
+    "\t\t\"1700000000\"\n"
     "\t},\n"
     "\t\"76561198000000002\":\n\t{\n"
     "\t\t\"AccountName\":\t\t\"beta\",\n\t\t\"MostRecent\":\t\t\"1\"\n"
@@ -52,7 +53,8 @@ const RewriteCase kRewriteCases[] = {
     {"question marks anywhere", "\"Who?\"\t\t\"?a?b??\"", "\"Who\":\t\t\"ab\""},
     {"persona with a question mark and an emoji", u8"\t\t\"PersonaName\"\t\t\"Hi?😀 there\"\n",
      u8"\t\t\"PersonaName\":\t\t\"Hi😀 there\"\n"},
-    {"CRLF file: only the field colons", "\"users\"\r\n{\r\n\t\"k\"\r\n\t{\r\n\t\t\"a\"\t\t\"b\"\r\n\t}\r\n}\r\n",
+    {"CRLF file: only the field colons",
+     "\"users\"\r\n{\r\n\t\"k\"\r\n\t{\r\n\t\t\"a\"\t\t\"b\"\r\n\t}\r\n}\r\n",
      "\r\n{\r\n\t\"k\"\r\n\t{\r\n\t\t\"a\":\t\t\"b\"\r\n\t}\r\n}\r\n"},
     // The root key goes, and only the root key: a value that is the word users stays.
     {"persona named users", "\"users\"\n{\n\t\"k\"\n\t{\n\t\t\"PersonaName\"\t\t\"users\"\n\t}\n}\n",

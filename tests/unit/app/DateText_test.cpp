@@ -51,8 +51,8 @@ TEST(DateTextSteps, DigitCountInDoublePrecision) {
         std::int64_t value;
         int digits;
     } cases[] = {
-        {0, 1}, {7, 1}, {-1700000000, 1}, {10, 2}, {99, 2}, {1700000000, 10}, {1700000000000, 13},
-        {std::numeric_limits<std::int64_t>::max(), 19},
+        {0, 1},  {7, 1},           {-1700000000, 1},    {10, 2},
+        {99, 2}, {1700000000, 10}, {1700000000000, 13}, {std::numeric_limits<std::int64_t>::max(), 19},
     };
     for (const auto& c : cases) EXPECT_EQ(DigitCount(c.value), c.digits) << c.value;
 }
@@ -64,7 +64,8 @@ TEST(DateTextSteps, ScaledToFileTime) {
     EXPECT_EQ(TimestampToFileTime(1700000000000), k1970 + 17000000000000000);
     EXPECT_EQ(TimestampToFileTime(1), k1970 + 10000000000000000);
     EXPECT_EQ(TimestampToFileTime(-1700000000), std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ(TimestampToFileTime(std::numeric_limits<std::int64_t>::max()), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(TimestampToFileTime(std::numeric_limits<std::int64_t>::max()),
+              std::numeric_limits<std::int64_t>::min());
 }
 
 enum class Zone { kShanghai, kUtc, kOther };
@@ -100,7 +101,8 @@ TEST(TimestampToDateText, LocalDateOfTheTimestamp) {
         {"-1700000000", "100年1月1日", "100年1月1日"},
         {"99999999999999999999", "100年1月1日", "100年1月1日"},
     };
-    for (const auto& c : cases) EXPECT_EQ(TimestampToDateText(c.timestamp), east ? c.shanghai : c.utc) << c.timestamp;
+    for (const auto& c : cases)
+        EXPECT_EQ(TimestampToDateText(c.timestamp), east ? c.shanghai : c.utc) << c.timestamp;
 }
 
 }  // namespace
