@@ -12,7 +12,7 @@ namespace {
 
 // The shadow falls slightly downward, as from a light above the screen.
 constexpr int kDropY = 2;
-constexpr double kDarkest = 0.22;
+constexpr double kDarkest = 0.30;
 
 LRESULT CALLBACK ShadowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
