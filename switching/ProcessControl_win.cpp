@@ -64,6 +64,9 @@ void KillProcessByName(std::string_view name) noexcept {
 
 std::uint32_t StartProcess(const std::string& applicationPath, const std::string& workingDirectory, int hidden,
                            const std::string& commandLine) {
+    // Neither a program nor a command line names nothing to start (and Wine's CreateProcessA
+    // faults on two null pointers).
+    if (applicationPath.empty() && commandLine.empty()) return 0;
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     if (hidden == 1) {

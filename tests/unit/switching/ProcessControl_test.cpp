@@ -1,0 +1,361 @@
+// Process control on the real system (under Wine): the name match against running processes,
+// termination of the first match only, process start, and the wait that dispatches messages.
+// The processes are copies of the stand-in Steam client (standin/steam.exe beside this test).
+#include "switching/ProcessControl.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Handles.h"
+
+namespace {
+
+std::string ModuleDirectory() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dir(path);
+    return dir.substr(0, dir.find_last_of('\\'));
+}
+
+std::string StandInPath() { return ModuleDirectory() + "\\standin\\steam.exe"; }
+
+// A fresh folder under the temp directory, removed with what it holds.
+class TempFolder {
+public:
+    TempFolder() {
+        char base[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, base);
+        path_ = std::string(base) + "sorvella-switching-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(counter_++);
+        CreateDirectoryA(path_.c_str(), nullptr);
+    }
+    ~TempFolder() {
+        WIN32_FIND_DATAA found{};
+        HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string name = found.cFileName;
+                if (name != "." && name != "..") {
+                    const std::string full = path_ + "\\" + name;
+                    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                        RemoveDirectoryA(full.c_str());
+                    else
+                        DeleteFileA(full.c_str());
+                }
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryA(path_.c_str());
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    static inline int counter_ = 0;
+    std::string path_;
+};
+
+// A running copy of the stand-in under a chosen file name; terminated at the end of the scope.
+class StandInProcess {
+public:
+    StandInProcess(const std::string& folder, const std::string& exeName) {
+        const std::string subfolder = folder + "\\" + std::to_string(counter_++);
+        CreateDirectoryA(subfolder.c_str(), nullptr);
+        path_ = subfolder + "\\" + exeName;
+        if (!CopyFileA(StandInPath().c_str(), path_.c_str(), FALSE)) return;
+        std::string commandLine = "\"" + path_ + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info{};
+        if (CreateProcessA(path_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, subfolder.c_str(),
+                           &startup, &info)) {
+            process_.Reset(info.hProcess);
+            CloseHandle(info.hThread);
+            id_ = info.dwProcessId;
+        }
+    }
+    ~StandInProcess() {
+        if (process_ && Running()) {
+            TerminateProcess(process_.Get(), 1);
+            WaitForSingleObject(process_.Get(), 5000);
+        }
+    }
+    DWORD Id() const { return id_; }
+    bool Running() const { return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
+    bool WaitForExit() const { return WaitForSingleObject(process_.Get(), 10000) == WAIT_OBJECT_0; }
+    const std::string& Path() const { return path_; }
+
+private:
+    static inline int counter_ = 0;
+    std::string path_;
+    base::UniqueKernelHandle process_;
+    DWORD id_ = 0;
+};
+
+// The processes in snapshot order, as (id, executable name).
+std::vector<std::pair<DWORD, std::string>> Processes() {
+    std::vector<std::pair<DWORD, std::string>> list;
+    base::UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry))
+        list.emplace_back(entry.th32ProcessID, entry.szExeFile);
+    return list;
+}
+
+// The process's executable name once the system lists it (a fresh process can take a moment).
+std::string ListedName(DWORD id) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (const auto& [pid, name] : Processes())
+            if (pid == id) return name;
+        Sleep(50);
+    }
+    return {};
+}
+
+TEST(ExeNameMatches, WholeNameWithAToZFolded) {
+    struct Case {
+        const char* exeFile;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"steam.exe", "steam.exe", true},
+        {"STEAM.EXE", "steam.exe", true},
+        {"Steam.exe", "STEAM.exe", true},
+        {"steamwebhelper.exe", "steam.exe", false},
+        {"steam.exe.old", "steam.exe", false},
+        {"steam", "steam.exe", false},
+        {"xsteam.exe", "steam.exe", false},
+        {"", "steam.exe", false},
+        {"", "", true},
+        {"steam.exe ", "steam.exe", false},  // no trimming
+        // Two-byte characters are compared as they stand; only their bytes after them fold.
+        {"蒸汽.EXE", "蒸汽.exe", true},
+        {"\xA3\xD3team.exe", "\xA3\xF3team.exe", false},  // full-width capital S is not folded
+        // A second byte that looks like a capital letter stays as it is.
+        {"\x81\x41", "\x81\x61", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExeNameMatches(c.exeFile, c.name), c.matches) << c.exeFile << " / " << c.name;
+}
+
+class ProcessControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(GetFileAttributesA(StandInPath().c_str()), INVALID_FILE_ATTRIBUTES) << StandInPath();
+        ASSERT_EQ(FindProcessByName("steam.exe"), -1) << "a steam.exe is already running in this prefix";
+    }
+    TempFolder folder_;
+};
+
+TEST_F(ProcessControlTest, FindsSteamExeWhateverItsCapitals) {
+    for (const char* exeName : {"steam.exe", "STEAM.EXE", "Steam.exe"}) {
+        SCOPED_TRACE(exeName);
+        StandInProcess process(folder_.Path(), exeName);
+        ASSERT_TRUE(process.Running());
+        ASSERT_EQ(ListedName(process.Id()), exeName);
+        EXPECT_EQ(FindProcessByName("steam.exe"), process.Id());
+        EXPECT_EQ(FindProcessByName("STEAM.exe"), process.Id());
+    }
+}
+
+TEST_F(ProcessControlTest, OtherNamesAreNotSteamExe) {
+    for (const char* exeName : {"steamwebhelper.exe", "steam.exe.old", "steam"}) {
+        SCOPED_TRACE(exeName);
+        StandInProcess process(folder_.Path(), exeName);
+        ASSERT_TRUE(process.Running());
+        ASSERT_EQ(ListedName(process.Id()), exeName);
+        EXPECT_EQ(FindProcessByName("steam.exe"), -1);
+        EXPECT_EQ(FindProcessByName(exeName), process.Id());
+    }
+}
+
+TEST_F(ProcessControlTest, KillStopsOnlyTheFirstMatch) {
+    StandInProcess one(folder_.Path(), "steam.exe");
+    StandInProcess two(folder_.Path(), "Steam.exe");
+    ASSERT_TRUE(one.Running() && two.Running());
+    ASSERT_FALSE(ListedName(one.Id()).empty());
+    ASSERT_FALSE(ListedName(two.Id()).empty());
+    DWORD firstListed = 0;
+    for (const auto& [pid, name] : Processes())
+        if (pid == one.Id() || pid == two.Id()) {
+            firstListed = pid;
+            break;
+        }
+    const StandInProcess& first = firstListed == one.Id() ? one : two;
+    const StandInProcess& second = firstListed == one.Id() ? two : one;
+
+    KillProcessByName("steam.exe");
+    EXPECT_TRUE(first.WaitForExit());
+    EXPECT_TRUE(second.Running());
+    EXPECT_EQ(FindProcessByName("steam.exe"), second.Id());
+}
+
+TEST_F(ProcessControlTest, KillWithoutMatchLeavesOthersAlone) {
+    StandInProcess helper(folder_.Path(), "steamwebhelper.exe");
+    ASSERT_FALSE(ListedName(helper.Id()).empty());
+    KillProcessByName("steam.exe");
+    KillProcessByName("");
+    EXPECT_TRUE(helper.Running());
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    base::UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
+    if (!file) return {};
+    std::string content(GetFileSize(file.Get(), nullptr), '\0');
+    DWORD read = 0;
+    if (!ReadFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &read, nullptr)) return {};
+    content.resize(read);
+    return content;
+}
+
+// What the stand-in at exePath recorded about its start, once it has.
+std::string LaunchLog(const std::string& exePath) {
+    const std::string log = exePath.substr(0, exePath.find_last_of('\\')) + "\\steam-launch.log";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string content = ReadWholeFile(log);
+        if (content.find("pid=") != std::string::npos) return content;
+        Sleep(50);
+    }
+    return {};
+}
+
+// Ends a process started by StartProcess, by its id.
+void Terminate(std::uint32_t id) {
+    base::UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+    if (!process) return;
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), 5000);
+}
+
+TEST_F(ProcessControlTest, StartProcessWithMissingPathGivesZero) {
+    const std::string missing = folder_.Path() + "\\missing\\steam.exe";
+    EXPECT_EQ(StartProcess(missing, folder_.Path(), 0, "\"" + missing + "\" "), 0u);
+    EXPECT_EQ(StartProcess("", "", 0, "\"\" "), 0u);
+    EXPECT_EQ(StartProcess("", "", 0, ""), 0u);  // nothing named at all
+}
+
+TEST_F(ProcessControlTest, StartProcessHandsOverCommandLineAndDirectory) {
+    const std::string exe = folder_.Path() + "\\steam.exe";
+    ASSERT_TRUE(CopyFileA(StandInPath().c_str(), exe.c_str(), FALSE));
+    const std::string workDir = folder_.Path();
+    const std::string commandLine = "\"" + exe + "\"  -a \"b c\" \"\"";
+    const std::uint32_t id = StartProcess(exe, workDir, 0, commandLine);
+    ASSERT_NE(id, 0u);
+    const std::string log = LaunchLog(exe);
+    Terminate(id);
+    EXPECT_NE(log.find("cmdline=" + commandLine + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("cwd=" + workDir + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("pid=" + std::to_string(id) + "\n"), std::string::npos) << log;
+}
+
+TEST_F(ProcessControlTest, EmptyDirectoryInheritsOursAndEmptyPathTakesTheCommandLine) {
+    const std::string exe = folder_.Path() + "\\steam.exe";
+    ASSERT_TRUE(CopyFileA(StandInPath().c_str(), exe.c_str(), FALSE));
+    char ours[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, ours);
+    const std::string commandLine = "\"" + exe + "\" -x";
+    const std::uint32_t id = StartProcess("", "", 1, commandLine);
+    ASSERT_NE(id, 0u);
+    const std::string log = LaunchLog(exe);
+    Terminate(id);
+    EXPECT_NE(log.find("cmdline=" + commandLine + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("cwd=") + ours + "\n"), std::string::npos) << log;
+}
+
+// A window that counts the messages of one kind it is sent, and can post WM_QUIT on one.
+class CountingWindow {
+public:
+    static constexpr UINT kCounted = WM_APP + 1;
+    static constexpr UINT kQuitPlease = WM_APP + 2;
+    CountingWindow() {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = Proc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "SorvellaWaitTest";
+        RegisterClassA(&windowClass);
+        window_ = CreateWindowExA(0, "SorvellaWaitTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        count_ = 0;
+    }
+    ~CountingWindow() { DestroyWindow(window_); }
+    HWND Handle() const { return window_; }
+    static int Count() { return count_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == kCounted) ++count_;
+        if (message == kQuitPlease) PostQuitMessage(7);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    static inline int count_ = 0;
+    HWND window_ = nullptr;
+};
+
+// Takes a WM_QUIT off the queue if one is there; returns its exit code, or -1.
+int TakeQuit() {
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message == WM_QUIT) return static_cast<int>(message.wParam);
+    return -1;
+}
+
+TEST(WaitPumping, LastsAtLeastTheTimeAskedAndDispatches) {
+    CountingWindow window;
+    PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
+    const DWORD before = GetTickCount();
+    WaitPumping(500);
+    const DWORD elapsed = GetTickCount() - before;
+    EXPECT_GE(elapsed, 500u);
+    EXPECT_EQ(CountingWindow::Count(), 1);
+}
+
+TEST(WaitPumping, ZeroOrLessReturnsWithoutDispatching) {
+    CountingWindow window;
+    PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
+    WaitPumping(0);
+    WaitPumping(-5);
+    EXPECT_EQ(CountingWindow::Count(), 0);
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    EXPECT_EQ(CountingWindow::Count(), 1);
+}
+
+TEST(WaitPumping, QuitPostedBeforeStaysInTheQueue) {
+    PostQuitMessage(3);
+    WaitPumping(50);
+    EXPECT_EQ(TakeQuit(), 3);
+}
+
+TEST(WaitPumping, QuitPostedDuringTheWaitStaysInTheQueue) {
+    CountingWindow window;
+    PostMessageA(window.Handle(), CountingWindow::kQuitPlease, 0, 0);
+    WaitPumping(100);
+    EXPECT_EQ(TakeQuit(), 7);
+}
+
+// A clock that starts just before the 32-bit tick count wraps and moves 100 ms per reading.
+std::uint32_t fakeNow = 0;
+std::uint32_t FakeTicks() noexcept {
+    const std::uint32_t now = fakeNow;
+    fakeNow += 100;
+    return now;
+}
+
+TEST(WaitPumping, KeepsItsLengthWhenTheTickCountWraps) {
+    for (std::uint32_t start : {0xFFFFFF00u, 0xFFFFFFFFu, 0x7FFFFF00u, 0u}) {
+        fakeNow = start;
+        WaitPumping(500, FakeTicks);
+        // The last reading was taken at fakeNow - 100.
+        const std::uint32_t waited = (fakeNow - 100) - start;
+        EXPECT_GT(waited, 500u) << std::hex << start;
+        EXPECT_LE(waited, 600u) << std::hex << start;
+    }
+}
+
+}  // namespace
