@@ -39,7 +39,6 @@ function(sorvella_test_targets)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  enable_testing()
 
   # Helper programs the end-to-end tests start: the stand-in Steam client and a process lister.
   file(GLOB helpers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/standin/*.cpp)
@@ -58,9 +57,25 @@ function(sorvella_test_targets)
       target_link_libraries(unit_${folder} PRIVATE sorvella_${folder} GTest::gtest_main)
       target_include_directories(unit_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
       add_test(NAME unit_${folder} COMMAND unit_${folder})
-      set_tests_properties(unit_${folder} PROPERTIES TIMEOUT 300)
+      # The in-process tests share the test run's display and Wine prefix: one at a time.
+      set_tests_properties(unit_${folder} PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_unit)
     endif()
   endforeach()
+
+  if(TARGET unit_app)
+    set_property(TEST unit_app APPEND PROPERTY ENVIRONMENT "SORVELLA_EXE=$<TARGET_FILE:Sorvella>")
+  endif()
+
+  # Dates depend on the time zone: the date tests run once more at UTC.
+  if(TARGET unit_app)
+    add_test(NAME unit_app_utc COMMAND unit_app --gtest_filter=*Date*)
+    set_tests_properties(unit_app_utc PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_unit ENVIRONMENT "TZ=UTC")
+  endif()
+
+  # A bounded run of the file reader's fuzz target (native build).
+  set(SORVELLA_FUZZ_SECONDS 60 CACHE STRING "How long the test run fuzzes the file reader")
+  add_test(NAME fuzz_vdf COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS})
+  set_tests_properties(fuzz_vdf PROPERTIES TIMEOUT 900)
 
   # End-to-end tests: each script drives the real Sorvella.exe in a Wine prefix of its own.
   file(GLOB e2e CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*_test.sh)

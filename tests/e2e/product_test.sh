@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The product as shipped: the 32-bit build imports Windows' own DLLs only and stays within its
+# size goal; the test build imports the same kind of DLLs.
+set -u
+export LC_ALL=C
+fail() { echo "FAIL [product]: $*" >&2; exit 1; }
+allowed='^(kernel32|user32|gdi32|gdiplus|advapi32|shell32|comctl32|ole32|oleaut32|msvcrt|shlwapi|uxtheme|version|imm32|winmm|dwmapi)\.dll$'
+
+check_imports() {  # objdump exe
+    local dlls
+    dlls=$("$1" -p "$2" | awk '/DLL Name:/ {print tolower($3)}' | sort -u)
+    [ -n "$dlls" ] || fail "no import table read from $2"
+    echo "$2 imports: $(echo $dlls)"
+    local dll
+    for dll in $dlls; do
+        [[ $dll =~ $allowed ]] || fail "$2 imports $dll, which is not a Windows system DLL"
+    done
+}
+
+check_imports x86_64-w64-mingw32-objdump "$SORVELLA_EXE"
+product="${SORVELLA_PRODUCT:-$SORVELLA_SOURCE/build/win32/Sorvella.exe}"
+if [ -f "$product" ]; then
+    check_imports i686-w64-mingw32-objdump "$product"
+    i686-w64-mingw32-objdump -f "$product" | grep -q 'file format pei-i386' || fail "$product is not a 32-bit PE"
+    size=$(stat -c %s "$product")
+    echo "32-bit product: $size bytes (goal: at most 307200)"
+    [ "$size" -le 307200 ] || fail "the 32-bit product is $size bytes, over the 300 KB goal"
+else
+    echo "no 32-bit product at $product; build it with tools/build.sh" >&2
+    exit 1
+fi

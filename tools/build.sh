@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the 32-bit product (build/win32/Sorvella.exe) and the 64-bit test build with its tests
+# (build/win64). Usage: tools/build.sh [win32|win64]...
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/setup.sh"
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(win32 win64)
+jobs=$(nproc)
+for t in "${targets[@]}"; do
+    case $t in
+        win32) cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
+                   -DSORVELLA_TESTS=OFF >/dev/null ;;
+        win64) cmake -S "$root" -B "$root/build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
+                   -DSORVELLA_TESTS=ON >/dev/null ;;
+        *) echo "unknown build $t" >&2; exit 2 ;;
+    esac
+    log="$root/build/$t/build.log"
+    if ! cmake --build "$root/build/$t" -j"$jobs" >"$log" 2>&1; then
+        grep -vE '^\[ *[0-9]+%\]' "$log" >&2
+        echo "build $t failed" >&2
+        exit 1
+    fi
+    grep -E 'warning:' "$log" | sort -u | head -n 20 || true
+done
