@@ -110,7 +110,8 @@ reg_get() {
     local line
     line=$(printf '%s\n' "$out" | grep -E "^ +$1 +REG_" | head -n1)
     [ -n "$line" ] || return 1
-    printf '%s\n' "$line" | sed -E "s/^ +$1 +REG_[A-Z_]+ ?//"
+    # reg query separates name, type and data by four blanks; the data's own blanks stay.
+    printf '%s\n' "$line" | sed -E "s/^ +$1 +REG_[A-Z_]+( {4})?//"
 }
 
 # reg_type NAME: prints REG_SZ, REG_DWORD, ...
