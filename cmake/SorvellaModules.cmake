@@ -12,8 +12,14 @@ set(SORVELLA_SYSTEM_LIBS gdiplus shell32 comctl32 ole32 advapi32 user32 gdi32 ke
 
 function(sorvella_windows_targets)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-exec.sh)
-  # No runtime DLLs next to the program: libgcc, libstdc++ and winpthread go inside it.
-  add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+  # No runtime DLLs next to the program: libgcc, libstdc++ and winpthread go inside it (with
+  # MSVC: the static C runtime).
+  if(MINGW)
+    add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+  elseif(MSVC)
+    set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>" PARENT_SCOPE)
+    set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+  endif()
 
   foreach(folder IN LISTS SORVELLA_FOLDERS)
     file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
@@ -25,7 +31,9 @@ function(sorvella_windows_targets)
 
   add_executable(Sorvella WIN32 app/Main.cpp res/Sorvella.rc)
   target_link_libraries(Sorvella PRIVATE sorvella_app)
-  target_link_options(Sorvella PRIVATE -s)
+  if(MINGW)
+    target_link_options(Sorvella PRIVATE -s)
+  endif()
   set_target_properties(Sorvella PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
   if(SORVELLA_TESTS)

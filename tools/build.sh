@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the 32-bit product (build/win32/Sorvella.exe) and the 64-bit test build with its tests
 # (build/win64). Usage: tools/build.sh [win32|win64]...
+# SORVELLA_TARGETS="Sorvella standin_steam" builds only those targets.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/setup.sh"
@@ -16,7 +17,9 @@ for t in "${targets[@]}"; do
         *) echo "unknown build $t" >&2; exit 2 ;;
     esac
     log="$root/build/$t/build.log"
-    if ! cmake --build "$root/build/$t" -j"$jobs" >"$log" 2>&1; then
+    target_args=()
+    for target in ${SORVELLA_TARGETS:-}; do target_args+=(--target "$target"); done
+    if ! cmake --build "$root/build/$t" -j"$jobs" "${target_args[@]}" >"$log" 2>&1; then
         grep -vE '^\[ *[0-9]+%\]' "$log" >&2
         echo "build $t failed" >&2
         exit 1
