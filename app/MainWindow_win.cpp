@@ -1,6 +1,7 @@
+#include <windows.h>
+
 #include "app/MainWindow.h"
 
-#include <windows.h>
 // After <windows.h>, which it builds on.
 #include <shellapi.h>
 
@@ -22,7 +23,8 @@ constexpr int kOpaque = 255;
 // The Launch button's image: the program's own .ico file, kept as raw bytes in the resources.
 void GiveLaunchIcon() {
     HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDR_LAUNCH_ICON), MAKEINTRESOURCEW(10) /*RT_RCDATA*/);
+    HRSRC found =
+        FindResourceW(module, MAKEINTRESOURCEW(IDR_LAUNCH_ICON), MAKEINTRESOURCEW(10) /*RT_RCDATA*/);
     if (found == nullptr) return;
     HGLOBAL loaded = LoadResource(module, found);
     const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
@@ -34,7 +36,8 @@ void GiveLaunchIcon() {
 
 void BuildMainWindow() {
     MainWindow = MainPage.CreateTopLevel("Sorvella V1.4", 272, 215);
-    MainPage.Bind(MainWindow, kPageBackground, kOpaque, ui::kCaptionTitle | ui::kCaptionClose | ui::kCaptionMinimize);
+    MainPage.Bind(MainWindow, kPageBackground, kOpaque,
+                  ui::kCaptionTitle | ui::kCaptionClose | ui::kCaptionMinimize);
 
     AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
     NicknameLabel.Create(MainPage.ParentHandle(), 30, 70, 200, 20, "用户昵称: ");

@@ -19,9 +19,12 @@ struct Button::Impl final : detail::Element {
     void Paint(Gdiplus::Graphics& g, detail::PaintState state) override {
         using namespace detail;
         const Gdiplus::RectF box = ToRectF(Bounds());
-        const COLORREF face = state.pressed ? theme::kPressedFace : state.hot ? theme::kHotFace : theme::kControlFace;
-        const COLORREF border =
-            state.pressed ? theme::kPressedBorder : state.hot ? theme::kHotBorder : theme::kControlBorder;
+        const COLORREF face = state.pressed ? theme::kPressedFace
+                              : state.hot   ? theme::kHotFace
+                                            : theme::kControlFace;
+        const COLORREF border = state.pressed ? theme::kPressedBorder
+                                : state.hot   ? theme::kHotBorder
+                                              : theme::kControlBorder;
         FillRoundRect(g, box, 4, ColorFromRef(face));
         StrokeRoundRect(g, box, 4, ColorFromRef(border));
 
@@ -36,14 +39,14 @@ struct Button::Impl final : detail::Element {
             const float y = box.Y + (box.Height - kIconSize) / 2;
             const Gdiplus::InterpolationMode mode = g.GetInterpolationMode();
             g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-            CheckStatus(g.DrawImage(icon.get(), Gdiplus::RectF(static_cast<float>(static_cast<int>(x)),
-                                                               static_cast<float>(static_cast<int>(y)),
-                                                               kIconSize, kIconSize)));
+            CheckStatus(g.DrawImage(
+                icon.get(), Gdiplus::RectF(static_cast<float>(static_cast<int>(x)),
+                                           static_cast<float>(static_cast<int>(y)), kIconSize, kIconSize)));
             g.SetInterpolationMode(mode);
             x += iconWidth + gap;
         }
-        DrawLine(g, caption, Gdiplus::RectF(x, box.Y, box.X + box.Width - x, box.Height), ColorFromRef(theme::kText),
-                 icon ? TextAlign::kLeft : TextAlign::kCenter);
+        DrawLine(g, caption, Gdiplus::RectF(x, box.Y, box.X + box.Width - x, box.Height),
+                 ColorFromRef(theme::kText), icon ? TextAlign::kLeft : TextAlign::kCenter);
     }
 
     void OnClick() override {

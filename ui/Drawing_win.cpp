@@ -12,13 +12,15 @@ Gdiplus::Color ColorFromRef(COLORREF color, BYTE alpha) noexcept {
 
 Gdiplus::RectF ToRectF(const RECT& rect) noexcept {
     return Gdiplus::RectF(static_cast<float>(rect.left), static_cast<float>(rect.top),
-                          static_cast<float>(rect.right - rect.left), static_cast<float>(rect.bottom - rect.top));
+                          static_cast<float>(rect.right - rect.left),
+                          static_cast<float>(rect.bottom - rect.top));
 }
 
 namespace {
 
 void SetUpFormat(Gdiplus::StringFormat& format, TextAlign align, bool oneLine) {
-    format.SetAlignment(align == TextAlign::kCenter ? Gdiplus::StringAlignmentCenter : Gdiplus::StringAlignmentNear);
+    format.SetAlignment(align == TextAlign::kCenter ? Gdiplus::StringAlignmentCenter
+                                                    : Gdiplus::StringAlignmentNear);
     format.SetLineAlignment(oneLine ? Gdiplus::StringAlignmentCenter : Gdiplus::StringAlignmentNear);
     if (oneLine) {
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
@@ -50,20 +52,24 @@ void DrawLine(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF
     Gdiplus::StringFormat format;
     SetUpFormat(format, align, true);
     Gdiplus::SolidBrush brush(color);
-    CheckStatus(g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(), box, &format, &brush));
+    CheckStatus(
+        g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(), box, &format, &brush));
 }
 
-void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box, Gdiplus::Color color) {
+void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box,
+                 Gdiplus::Color color) {
     if (text.empty()) return;
     Gdiplus::StringFormat format;
     SetUpFormat(format, TextAlign::kLeft, false);
     Gdiplus::SolidBrush brush(color);
-    CheckStatus(g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(), box, &format, &brush));
+    CheckStatus(
+        g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(), box, &format, &brush));
 }
 
 Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth) {
-    HDC screen = GetDC(nullptr);
     Gdiplus::SizeF size;
+    if (!GdiplusRunning()) return size;
+    HDC screen = GetDC(nullptr);
     {
         Gdiplus::Graphics g(screen);
         CheckStatus(g.GetLastStatus());
@@ -102,7 +108,8 @@ void PaintBufferedImpl(HWND window, void (*call)(void*, Gdiplus::Graphics&), voi
     const int width = client.right;
     const int height = client.bottom;
     HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = memory != nullptr && width > 0 && height > 0 ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+    HBITMAP bitmap =
+        memory != nullptr && width > 0 && height > 0 ? CreateCompatibleBitmap(dc, width, height) : nullptr;
     if (bitmap != nullptr && GdiplusRunning()) {
         HGDIOBJ old = SelectObject(memory, bitmap);
         {
@@ -142,8 +149,8 @@ GdiplusPtr<Gdiplus::Bitmap> DecodeBgraImage(const BYTE* data, std::size_t size) 
     std::memcpy(&header, data, sizeof header);
     const int width = header.biWidth;
     const int height = header.biHeight / 2;
-    if (header.biBitCount != 32 || header.biCompression != BI_RGB || width <= 0 || height <= 0 || width > 256 ||
-        height > 256)
+    if (header.biBitCount != 32 || header.biCompression != BI_RGB || width <= 0 || height <= 0 ||
+        width > 256 || height > 256)
         return nullptr;
     const std::size_t pixelBytes = static_cast<std::size_t>(width) * height * 4;
     const std::size_t maskStride = ((static_cast<std::size_t>(width) + 31) / 32) * 4;
@@ -193,11 +200,12 @@ GdiplusPtr<Gdiplus::Bitmap> DecodeBySystem(const BYTE* data, std::size_t size, i
 
 GdiplusPtr<Gdiplus::Bitmap> DecodeIconFile(const void* bytes, std::size_t size, int wantedSize) {
     const BYTE* file = static_cast<const BYTE*>(bytes);
-    if (file == nullptr || size < 6) return nullptr;
+    if (file == nullptr || size < 6 || !GdiplusRunning()) return nullptr;
     const WORD reserved = static_cast<WORD>(file[0] | file[1] << 8);
     const WORD type = static_cast<WORD>(file[2] | file[3] << 8);
     const WORD count = static_cast<WORD>(file[4] | file[5] << 8);
-    if (reserved != 0 || type != 1 || count == 0 || size < 6 + static_cast<std::size_t>(count) * 16) return nullptr;
+    if (reserved != 0 || type != 1 || count == 0 || size < 6 + static_cast<std::size_t>(count) * 16)
+        return nullptr;
 
     // The entry nearest the wanted size; on a tie the one with more colours.
     int best = -1;

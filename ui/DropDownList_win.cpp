@@ -38,10 +38,12 @@ struct DropDownList::Impl final : detail::Element {
         const Gdiplus::RectF box = ToRectF(Bounds());
         const bool open = popup != nullptr;
         FillRoundRect(g, box, 3, ColorFromRef(theme::kControlFace));
-        StrokeRoundRect(g, box, 3, ColorFromRef(open || state.hot ? theme::kHotBorder : theme::kControlBorder));
+        StrokeRoundRect(g, box, 3,
+                        ColorFromRef(open || state.hot ? theme::kHotBorder : theme::kControlBorder));
         if (current >= 1 && current <= static_cast<int>(items.size())) {
             DrawLine(g, items[current - 1].wideText,
-                     Gdiplus::RectF(box.X + kTextPadding, box.Y, box.Width - kTextPadding - kArrowZone, box.Height),
+                     Gdiplus::RectF(box.X + kTextPadding, box.Y, box.Width - kTextPadding - kArrowZone,
+                                    box.Height),
                      ColorFromRef(theme::kText), TextAlign::kLeft);
         }
         // The chevron that says "this opens".
@@ -118,8 +120,8 @@ struct DropDownList::Impl final : detail::Element {
 
         hoverRow = current - 1;
         firstRow = std::clamp(current - 1, 0, static_cast<int>(items.size()) - VisibleRows());
-        popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, detail::kDropListClass, L"",
-                                WS_POPUP, topLeft.x, y, width, height, host->Window(), nullptr,
+        popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, detail::kDropListClass,
+                                L"", WS_POPUP, topLeft.x, y, width, height, host->Window(), nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
         if (popup == nullptr) return;
         SetWindowLongPtrW(popup, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -183,14 +185,16 @@ struct DropDownList::Impl final : detail::Element {
             const int count = static_cast<int>(items.size());
             for (int i = 0; i < VisibleRows() && firstRow + i < count; ++i) {
                 const int row = firstRow + i;
-                const Gdiplus::RectF line(1, 1.0f + static_cast<float>(i * kRowHeight), box.Width - 2, kRowHeight);
+                const Gdiplus::RectF line(1, 1.0f + static_cast<float>(i * kRowHeight), box.Width - 2,
+                                          kRowHeight);
                 if (row == hoverRow) {
                     Gdiplus::SolidBrush highlight(ColorFromRef(theme::kSelection));
                     CheckStatus(g.FillRectangle(&highlight, line));
                 }
-                DrawLine(g, items[row].wideText,
-                         Gdiplus::RectF(line.X + kTextPadding, line.Y, line.Width - 2 * kTextPadding, line.Height),
-                         ColorFromRef(theme::kText), TextAlign::kLeft);
+                DrawLine(
+                    g, items[row].wideText,
+                    Gdiplus::RectF(line.X + kTextPadding, line.Y, line.Width - 2 * kTextPadding, line.Height),
+                    ColorFromRef(theme::kText), TextAlign::kLeft);
             }
             // A thin thumb on the right edge when not every item fits.
             if (count > VisibleRows()) {

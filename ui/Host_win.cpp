@@ -81,7 +81,8 @@ void Element::Invalidate() const noexcept {
 
 // ---- Helpers --------------------------------------------------------------------------------
 
-bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure, UINT style, HICON icon, HICON smallIcon) noexcept {
+bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure, UINT style, HICON icon,
+                         HICON smallIcon) noexcept {
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -124,11 +125,12 @@ HWND Host::Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owne
     Destroy();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     // The application icon; absent in test programs, which have no resources.
-    HICON icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(129), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+    HICON icon =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(129), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
     HICON smallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(129), IMAGE_ICON,
-                                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                    LR_SHARED));
+                                                    GetSystemMetrics(SM_CXSMICON),
+                                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     // No CS_DBLCLKS: two quick clicks on a button are two clicks.
     RegisterWindowClass(kPageClass, WindowProc, 0, icon, smallIcon);
     title_.assign(title);
@@ -136,7 +138,8 @@ HWND Host::Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owne
                               rect.right - rect.left, rect.bottom - rect.top, owner, nullptr, instance, this);
     if (window_ != nullptr) {
         if (icon != nullptr) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        if (smallIcon != nullptr) SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+        if (smallIcon != nullptr)
+            SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
     }
     return window_;
 }
@@ -158,7 +161,8 @@ void Host::Bind(COLORREF background, int opacity, unsigned captionItems) {
     } else if ((exStyle & WS_EX_LAYERED) != 0) {
         SetWindowLongPtrW(window_, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
     }
-    SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 
     RECT client;
     GetClientRect(window_, &client);
@@ -216,7 +220,9 @@ Element* Host::ElementAt(POINT point) const noexcept {
     return nullptr;
 }
 
-HWND Host::TooltipWindow() const noexcept { return tooltip_ && tooltip_->Visible() ? tooltip_->Window() : nullptr; }
+HWND Host::TooltipWindow() const noexcept {
+    return tooltip_ && tooltip_->Visible() ? tooltip_->Window() : nullptr;
+}
 
 LRESULT CALLBACK Host::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {

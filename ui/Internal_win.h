@@ -1,10 +1,12 @@
 #pragma once
 // The toolkit's inner parts, shared by its files (and by its own tests, which drive the real
 // windows). Nothing outside ui/ and tests/unit/ui includes this.
+// clang-format off
 #include <windows.h>
 // GDI+ needs IStream and PROPID, which the lean <windows.h> leaves out.
 #include <objidl.h>
 #include <gdiplus.h>
+// clang-format on
 
 #include <memory>
 #include <string>
@@ -52,7 +54,8 @@ enum class TextAlign { kLeft, kCenter };
 void DrawLine(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box, Gdiplus::Color color,
               TextAlign align);
 // Wrapped text from the top-left of the box.
-void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box, Gdiplus::Color color);
+void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box,
+                 Gdiplus::Color color);
 // Size of text in the default font, wrapped at maxWidth (0: one line).
 [[nodiscard]] Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth);
 
@@ -256,7 +259,8 @@ private:
 };
 
 // Registers a window class once per process; returns false when the system refuses.
-bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure, UINT style, HICON icon, HICON smallIcon) noexcept;
+bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure, UINT style, HICON icon,
+                         HICON smallIcon) noexcept;
 
 // The rectangle of the work area of the monitor nearest to the window (or the primary one).
 [[nodiscard]] RECT WorkAreaNear(HWND window) noexcept;

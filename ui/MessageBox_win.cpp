@@ -83,13 +83,15 @@ struct MessageBoxState {
         Gdiplus::SolidBrush footer(detail::ColorFromRef(kFooter));
         PaintFooter(g, footer, client);
         PaintIcon(g, self->icon, detail::ToRectF(self->iconBox));
-        detail::DrawWrapped(g, self->text, detail::ToRectF(self->textBox), detail::ColorFromRef(detail::theme::kText));
+        detail::DrawWrapped(g, self->text, detail::ToRectF(self->textBox),
+                            detail::ColorFromRef(detail::theme::kText));
     }
     static void PaintFooter(Gdiplus::Graphics& g, Gdiplus::SolidBrush& brush, const RECT& client) {
         // Inside the hairline frame, so the frame stays whole.
-        detail::CheckStatus(g.FillRectangle(&brush, Gdiplus::RectF(1, static_cast<float>(client.bottom - kFooterHeight),
-                                                                   static_cast<float>(client.right - 2),
-                                                                   static_cast<float>(kFooterHeight - 1))));
+        detail::CheckStatus(g.FillRectangle(
+            &brush,
+            Gdiplus::RectF(1, static_cast<float>(client.bottom - kFooterHeight),
+                           static_cast<float>(client.right - 2), static_cast<float>(kFooterHeight - 1))));
     }
     static bool Key(void* context, WPARAM key) {
         if (key != VK_RETURN && key != VK_ESCAPE && key != VK_SPACE) return false;
@@ -111,8 +113,10 @@ RECT PlaceBox(HWND owner, int width, int height) {
     if (ownerUsable) GetWindowRect(owner, &centre);
     int x = centre.left + (centre.right - centre.left - width) / 2;
     int y = centre.top + (centre.bottom - centre.top - height) / 2;
-    x = std::clamp(x, static_cast<int>(area.left), std::max(static_cast<int>(area.left), static_cast<int>(area.right) - width));
-    y = std::clamp(y, static_cast<int>(area.top), std::max(static_cast<int>(area.top), static_cast<int>(area.bottom) - height));
+    x = std::clamp(x, static_cast<int>(area.left),
+                   std::max(static_cast<int>(area.left), static_cast<int>(area.right) - width));
+    y = std::clamp(y, static_cast<int>(area.top),
+                   std::max(static_cast<int>(area.top), static_cast<int>(area.bottom) - height));
     return RECT{x, y, x + width, y + height};
 }
 
@@ -120,6 +124,11 @@ RECT PlaceBox(HWND owner, int width, int height) {
 
 void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, unsigned icon) {
     if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
+    if (!detail::GdiplusRunning()) {
+        // Without GDI+ nothing of ours can be drawn; the message still has to reach the user.
+        MessageBoxW(owner, base::Cp936ToWide(text).c_str(), base::Cp936ToWide(title).c_str(), icon);
+        return;
+    }
     auto state = std::make_unique<MessageBoxState>();
     state->text = base::Cp936ToWide(text);
     state->icon = icon;
@@ -142,8 +151,8 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     // taskbar button, so the user can still find it.
     const bool ownerShown = owner != nullptr && IsWindowVisible(owner);
     const DWORD exStyle = ownerShown ? 0 : WS_EX_APPWINDOW;
-    HWND box = state->host.Create(base::Cp936ToWide(title), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, exStyle, owner,
-                                  PlaceBox(owner, width, height));
+    HWND box = state->host.Create(base::Cp936ToWide(title), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, exStyle,
+                                  owner, PlaceBox(owner, width, height));
     if (box == nullptr) return;
     state->host.Bind(kBackground, 255, kCaptionTitle | kCaptionClose);
     detail::Host::Hooks hooks;
@@ -152,8 +161,9 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     hooks.close = &MessageBoxState::Close;
     hooks.context = state.get();
     state->host.SetHooks(hooks);
-    state->ok.Create(box, width - kPadding - kButtonWidth, height - kFooterHeight + (kFooterHeight - kButtonHeight) / 2,
-                     kButtonWidth, kButtonHeight, "确认");
+    state->ok.Create(box, width - kPadding - kButtonWidth,
+                     height - kFooterHeight + (kFooterHeight - kButtonHeight) / 2, kButtonWidth,
+                     kButtonHeight, "确认");
     MessageBoxState* raw = state.get();
     state->ok.OnClick([raw] { raw->done = true; });
 

@@ -29,8 +29,8 @@ FontSettings& Settings() {
 // Faces that carry Chinese glyphs, tried in this order when the requested one is missing:
 // the usual ones on Windows first, then those of Linux desktops (Wine).
 constexpr std::array<const wchar_t*, 9> kFallbackFaces = {
-    L"Microsoft YaHei", L"Microsoft YaHei UI", L"SimSun", L"NSimSun", L"SimHei",
-    L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei", L"Noto Sans CJK SC", L"Source Han Sans SC"};
+    L"Microsoft YaHei",     L"Microsoft YaHei UI", L"SimSun",           L"NSimSun",           L"SimHei",
+    L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei",  L"Noto Sans CJK SC", L"Source Han Sans SC"};
 
 bool FaceUsable(const wchar_t* face) {
     Gdiplus::FontFamily family(face);
@@ -109,13 +109,13 @@ const Gdiplus::Font& DefaultFont() {
         settings.usedFace = ChooseFace(settings.requestedFace);
         // The size counts pixels: controls 20 pixels high hold one line of it.
         if (!settings.usedFace.empty()) {
-            settings.font.reset(CheckCreated(new Gdiplus::Font(settings.usedFace.c_str(), settings.size,
-                                                               Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
+            settings.font.reset(CheckCreated(new Gdiplus::Font(
+                settings.usedFace.c_str(), settings.size, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
         } else {
             // No CJK face at all: the system's GUI font still draws the Latin parts.
             HDC screen = GetDC(nullptr);
-            settings.font.reset(
-                CheckCreated(new Gdiplus::Font(screen, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))));
+            settings.font.reset(CheckCreated(
+                new Gdiplus::Font(screen, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))));
             ReleaseDC(nullptr, screen);
         }
     }

@@ -39,7 +39,8 @@ LRESULT CALLBACK Tooltip::WindowProc(HWND window, UINT message, WPARAM wParam, L
                     Gdiplus::Pen border(Gdiplus::Color(255, 0x8A, 0x94, 0xA3), 1);
                     CheckStatus(g.DrawRectangle(&border, 0.0f, 0.0f, box.Width - 1, box.Height - 1));
                     g.SetSmoothingMode(mode);
-                    DrawLine(g, tooltip->text_, Gdiplus::RectF(kPaddingX, 0, box.Width - kPaddingX, box.Height),
+                    DrawLine(g, tooltip->text_,
+                             Gdiplus::RectF(kPaddingX, 0, box.Width - kPaddingX, box.Height),
                              ColorFromRef(theme::kText), TextAlign::kLeft);
                 });
                 return 0;
@@ -55,8 +56,8 @@ void Tooltip::Show(std::wstring_view text, POINT screenPoint) {
     text_.assign(text);
     if (window_ == nullptr) {
         RegisterWindowClass(kTooltipClass, WindowProc, 0, nullptr, nullptr);
-        window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTooltipClass, L"", WS_POPUP,
-                                  0, 0, 0, 0, owner_, nullptr, GetModuleHandleW(nullptr), nullptr);
+        window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTooltipClass, L"",
+                                  WS_POPUP, 0, 0, 0, 0, owner_, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (window_ == nullptr) return;
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }

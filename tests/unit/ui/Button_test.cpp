@@ -24,7 +24,8 @@ struct ButtonRow {
         about.OnClick([this] { ++aboutClicks; });
     }
     [[nodiscard]] std::string Counts() const {
-        return std::to_string(launchClicks) + "/" + std::to_string(createClicks) + "/" + std::to_string(aboutClicks);
+        return std::to_string(launchClicks) + "/" + std::to_string(createClicks) + "/" +
+               std::to_string(aboutClicks);
     }
 };
 
@@ -32,7 +33,7 @@ constexpr POINT kLaunch{68, 150};
 constexpr POINT kNew{142, 150};
 constexpr POINT kAbout{192, 150};
 constexpr POINT kBackground{240, 190};
-constexpr POINT kLaunchEdge{28, 130};       // top-left pixel: inside
+constexpr POINT kLaunchEdge{28, 130};          // top-left pixel: inside
 constexpr POINT kJustRightOfLaunch{108, 150};  // first pixel past the right edge
 
 struct PressCase {

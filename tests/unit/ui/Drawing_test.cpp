@@ -88,8 +88,8 @@ std::vector<unsigned char> TinyIcon(bool withAlpha) {
     put16(34, 1);
     put16(36, 32);
     // Bottom-up BGRA rows: the bottom row (blue clear, white opaque) comes first.
-    const unsigned char pixels[16] = {255, 0, 0, 0,   255, 255, 255, 255,   // bottom row
-                                      0, 0, 255, 255, 0, 255, 0, 128};      // top row
+    const unsigned char pixels[16] = {255, 0, 0,   0,   255, 255, 255, 255,   // bottom row
+                                      0,   0, 255, 255, 0,   255, 0,   128};  // top row
     std::memcpy(&file[62], pixels, 16);
     if (!withAlpha) {
         for (int i = 3; i < 16; i += 4) file[62 + i] = 0;

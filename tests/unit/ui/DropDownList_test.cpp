@@ -103,7 +103,8 @@ TEST(DropDownList, ListClosesWithoutAPick) {
         {"Escape", [](Picker& p, HWND) { SendMessageW(p.host.window, WM_KEYDOWN, VK_ESCAPE, 0); }},
         {"click elsewhere", [](Picker&, HWND popup) { uitest::Click(popup, -60, 80); }},
         {"click on the field again", [](Picker&, HWND popup) { uitest::Click(popup, 50, -10); }},
-        {"page loses activation", [](Picker& p, HWND) { SendMessageW(p.host.window, WM_ACTIVATE, WA_INACTIVE, 0); }},
+        {"page loses activation",
+         [](Picker& p, HWND) { SendMessageW(p.host.window, WM_ACTIVATE, WA_INACTIVE, 0); }},
     };
     for (const Case& c : cases) {
         Picker picker({"alice", "bob"});

@@ -18,11 +18,15 @@ struct Observation {
     bool visible = false;
     HWND boxOwner = nullptr;
     RECT rect{};
+    HWND box = nullptr;
+    HWND focus = nullptr;
+    HWND active = nullptr;
     bool rescued = false;
 };
 Observation observed;
 
-HWND FindBox() { return FindWindowW(ui::detail::kPageClass, kTitle); }
+// By title alone, as a user or a test script finds it.
+HWND FindBox() { return FindWindowW(nullptr, kTitle); }
 
 void CALLBACK WatchBox(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND box = FindBox();
@@ -32,6 +36,9 @@ void CALLBACK WatchBox(HWND, UINT, UINT_PTR timer, DWORD) {
     observed.visible = IsWindowVisible(box) != FALSE;
     observed.boxOwner = GetWindow(box, GW_OWNER);
     GetWindowRect(box, &observed.rect);
+    observed.box = box;
+    observed.focus = GetFocus();
+    observed.active = GetActiveWindow();
     if (observed.owner != nullptr) observed.ownerEnabledWhileOpen = IsWindowEnabled(observed.owner) != FALSE;
     observed.dismiss(box);
 }
@@ -74,12 +81,14 @@ struct DismissCase {
 const DismissCase kDismissCases[] = {
     {"Enter", [](HWND box) { PostKey(box, VK_RETURN); }},
     {"Escape", [](HWND box) { PostKey(box, VK_ESCAPE); }},
-    {"close button", [](HWND box) {
+    {"close button",
+     [](HWND box) {
          RECT client;
          GetClientRect(box, &client);
          ClickAt(box, client.right - 16, 13);
      }},
-    {"confirm button", [](HWND box) {
+    {"confirm button",
+     [](HWND box) {
          RECT client;
          GetClientRect(box, &client);
          ClickAt(box, client.right - 60, client.bottom - 24);
@@ -97,6 +106,18 @@ TEST(ShowMessageBox, EveryWayOfDismissingItReturns) {
         EXPECT_EQ(observed.boxOwner, owner.window) << c.name;
         EXPECT_FALSE(observed.ownerEnabledWhileOpen) << c.name;
         EXPECT_TRUE(IsWindowEnabled(owner.window)) << c.name;
+    }
+}
+
+// A user's Enter and Escape go to the focused window: that must be the box, also when its
+// owner is still hidden.
+TEST(ShowMessageBox, TakesTheKeyboardFocus) {
+    for (bool ownerShown : {true, false}) {
+        uitest::TestPage owner(ownerShown);
+        RunBox(owner.window, [](HWND box) { PostKey(box, VK_RETURN); });
+        ASSERT_TRUE(observed.seen);
+        EXPECT_EQ(observed.focus, observed.box) << "owner shown: " << ownerShown;
+        EXPECT_EQ(observed.active, observed.box) << "owner shown: " << ownerShown;
     }
 }
 
@@ -183,6 +204,14 @@ TEST(ShowMessageBox, RunsWhileAnotherDialogLoopIsOpen) {
     EXPECT_TRUE(nested.boxReturned);
     EXPECT_TRUE(observed.seen);
     EXPECT_FALSE(observed.rescued);
+}
+
+TEST(ShowMessageBox, WithoutGdiplusTheSystemBoxStillTellsTheUser) {
+    ui::ShutdownModule();
+    RunBox(nullptr, [](HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); });
+    EXPECT_TRUE(observed.seen);
+    EXPECT_FALSE(observed.rescued);
+    ASSERT_TRUE(ui::StartModule());
 }
 
 }  // namespace

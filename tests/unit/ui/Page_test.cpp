@@ -59,11 +59,11 @@ TEST(Page, CaptionStripMovesTheWindowExceptOnItsButtons) {
         LRESULT expected;
     };
     const Case cases[] = {
-        {10, 10, HTCAPTION},   {150, 35, HTCAPTION},  {200, 30, HTCAPTION},  // strip below the buttons
-        {150, 36, HTCLIENT},   {10, 100, HTCLIENT},                          // below the strip
-        {255, 13, HTCLIENT},   {239, 0, HTCLIENT},    {271, 25, HTCLIENT},   // close button 33x26
-        {230, 13, HTCLIENT},   {211, 0, HTCLIENT},                           // minimise button 28x26
-        {210, 13, HTCAPTION},  {271, 26, HTCAPTION},                         // just beside them
+        {10, 10, HTCAPTION},  {150, 35, HTCAPTION}, {200, 30, HTCAPTION},  // strip below the buttons
+        {150, 36, HTCLIENT},  {10, 100, HTCLIENT},                         // below the strip
+        {255, 13, HTCLIENT},  {239, 0, HTCLIENT},   {271, 25, HTCLIENT},   // close button 33x26
+        {230, 13, HTCLIENT},  {211, 0, HTCLIENT},                          // minimise button 28x26
+        {210, 13, HTCAPTION}, {271, 26, HTCAPTION},                        // just beside them
     };
     for (const Case& c : cases) EXPECT_EQ(HitTest(host.window, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
