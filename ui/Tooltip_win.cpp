@@ -64,7 +64,8 @@ void Tooltip::Show(std::wstring_view text, POINT screenPoint) {
     // The window text is the tip itself, so the tip can be found and read from outside.
     SetWindowTextW(window_, text_.c_str());
     const Gdiplus::SizeF size = MeasureText(text_, 0);
-    const int width = static_cast<int>(size.Width + 0.99f) + 2 * kPaddingX;
+    // Two pixels of slack: grid-fitted glyphs may come out a little wider than measured.
+    const int width = static_cast<int>(size.Width + 0.99f) + 2 * kPaddingX + 2;
     const int height = static_cast<int>(size.Height + 0.99f) + 2 * kPaddingY;
     // Below the pointer's arrow, kept inside the work area.
     const RECT area = WorkAreaNear(owner_);
