@@ -1,7 +1,9 @@
 // How loading the accounts grows with their number: loginusers.vdf texts of 100, 10,000 and
 // 100,000 accounts go through the rewrite, the conversion to the ANSI code page, the parse and
-// the building of the list, timed apart. RapidJSON's DOM parse of the same converted text is
-// printed beside it as a yardstick. Prints figures only; nothing here passes or fails.
+// the building of the list, timed apart (the median of several rounds). Beside it, the same
+// converted text is parsed alone by our JsonReader and by RapidJSON's DOM parse, the yardstick.
+// Prints figures only; nothing here passes or fails. The "figure" lines are read by
+// tools/bench.sh.
 #include <windows.h>
 
 // RapidJSON still derives from std::iterator, which C++17 deprecates.
@@ -13,9 +15,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "accounts/AccountFile.h"
 #include "accounts/BuildAccountList.h"
+#include "accounts/JsonReader.h"
 #include "accounts/VdfRewrite.h"
 
 namespace {
@@ -50,35 +54,101 @@ double Now() {
     return static_cast<double>(t.QuadPart) / frequency;
 }
 
-}  // namespace
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
-int main() {
-    std::printf("%9s %10s %10s %10s %10s %10s %12s %12s\n", "accounts", "bytes", "rewrite", "convert",
-                "parse+list", "total", "us/account", "rapidjson");
-    for (const int accounts : {100, 10000, 100000}) {
-        const std::string vdf = MakeVdf(accounts);
-        const double t0 = Now();
-        const std::string json = RewriteVdfAsJson(vdf);
-        const double t1 = Now();
-        const std::string ansi = Utf8ToAnsi(json);
-        const double t2 = Now();
-        AccountRecords list;
-        const bool parsed = ParseAccountText(ansi, list);
-        const double t3 = Now();
+struct Round {
+    double rewrite = 0, convert = 0, parseAndList = 0, reader = 0, rapidjson = 0;
+    bool ok = false;
+    std::size_t records = 0;
+};
 
+Round TimeOneRound(const std::string& vdf, int accounts) {
+    Round round;
+    const double t0 = Now();
+    const std::string json = RewriteVdfAsJson(vdf);
+    const double t1 = Now();
+    const std::string ansi = Utf8ToAnsi(json);
+    const double t2 = Now();
+    AccountRecords list;
+    const bool parsed = ParseAccountText(ansi, list);
+    const double t3 = Now();
+    round.rewrite = t1 - t0;
+    round.convert = t2 - t1;
+    round.parseAndList = t3 - t2;
+    round.records = list.Count();
+
+    // Parse alone, both readers on the same text: our reader keeps its own copy of the text,
+    // RapidJSON copies the strings into its allocator.
+    bool readerOk = false;
+    {
+        JsonReader document;
+        const double r0 = Now();
+        readerOk = document.Parse(ansi);
+        round.reader = Now() - r0;
+        readerOk = readerOk && document.MemberNames().size() == static_cast<std::size_t>(accounts);
+    }
+    bool rapidOk = false;
+    {
         rapidjson::Document document;
         const double r0 = Now();
         document.Parse(ansi.c_str(), ansi.size());
-        const double r1 = Now();
+        round.rapidjson = Now() - r0;
+        rapidOk = !document.HasParseError() && document.IsObject() &&
+                  document.MemberCount() == static_cast<rapidjson::SizeType>(accounts);
+    }
+    round.ok = parsed && readerOk && rapidOk && round.records == static_cast<std::size_t>(accounts);
+    return round;
+}
 
-        if (!parsed || list.Count() != static_cast<std::size_t>(accounts) || document.HasParseError()) {
-            std::printf("%9d: the text did not load (%zu records)\n", accounts, list.Count());
+}  // namespace
+
+int main() {
+    std::printf("%9s %10s %10s %10s %10s %10s %11s | %10s %10s %6s\n", "accounts", "bytes", "rewrite",
+                "convert", "parse+list", "total", "us/account", "reader", "rapidjson", "ratio");
+    double perAccount10k = 0, perAccount100k = 0, ratio100k = 0;
+    for (const int accounts : {100, 10000, 100000}) {
+        const std::string vdf = MakeVdf(accounts);
+        const int rounds = accounts <= 100 ? 51 : accounts <= 10000 ? 9 : 5;
+        (void)TimeOneRound(vdf, accounts);  // warms the allocator and the caches
+        std::vector<double> rewrite, convert, parseAndList, total, reader, rapid;
+        bool ok = true;
+        std::size_t records = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const Round r = TimeOneRound(vdf, accounts);
+            ok = ok && r.ok;
+            records = r.records;
+            rewrite.push_back(r.rewrite);
+            convert.push_back(r.convert);
+            parseAndList.push_back(r.parseAndList);
+            total.push_back(r.rewrite + r.convert + r.parseAndList);
+            reader.push_back(r.reader);
+            rapid.push_back(r.rapidjson);
+        }
+        if (!ok) {
+            std::printf("%9d: the text did not load (%zu records)\n", accounts, records);
             continue;
         }
-        std::printf("%9d %10zu %8.2fms %8.2fms %8.2fms %8.2fms %12.3f %10.2fms\n", accounts, vdf.size(),
-                    (t1 - t0) * 1e3, (t2 - t1) * 1e3, (t3 - t2) * 1e3, (t3 - t0) * 1e3,
-                    (t3 - t0) * 1e6 / accounts, (r1 - r0) * 1e3);
+        const double t = Median(total), ours = Median(reader), theirs = Median(rapid);
+        const double perAccount = t * 1e6 / accounts;
+        std::printf("%9d %10zu %8.2fms %8.2fms %8.2fms %8.2fms %11.3f | %8.2fms %8.2fms %5.2fx\n", accounts,
+                    vdf.size(), Median(rewrite) * 1e3, Median(convert) * 1e3, Median(parseAndList) * 1e3,
+                    t * 1e3, perAccount, ours * 1e3, theirs * 1e3, ours / theirs);
+        if (accounts == 10000) perAccount10k = perAccount;
+        if (accounts == 100000) {
+            perAccount100k = perAccount;
+            ratio100k = ours / theirs;
+        }
     }
-    std::printf("rapidjson: DOM parse of the converted text only (no list), for comparison\n");
+    std::printf("medians of several rounds; reader and rapidjson: parse alone of the same converted text\n");
+    if (perAccount10k > 0 && perAccount100k > 0) {
+        std::printf(
+            "figure load_us_per_account_10000 %.3f\nfigure load_us_per_account_100000 %.3f\n"
+            "figure load_per_account_growth %.2f\nfigure reader_vs_rapidjson %.2f\n",
+            perAccount10k, perAccount100k, perAccount100k / perAccount10k, ratio100k);
+    }
     return 0;
 }

@@ -1,0 +1,281 @@
+// Times other programs from the moment they are created, from inside Windows (under Wine: no
+// shell, no xdotool between the clock and the program). tools/bench.sh drives it; it prints
+// figures and never fails on them.
+//
+//   launch_timer startup RUNS TITLE EXE TITLE EXE
+//       Both programs are started in turn, RUNS times each: the time from CreateProcess until a
+//       visible top-level window with the given title belongs to the process. The window is
+//       then closed (WM_CLOSE) and the process waited for. Medians and their ratio.
+//   launch_timer switch RUNS STEAMDIR SWITCH_EXE ARG FLOOR_EXE
+//       STEAMDIR\steam.exe is started and left running; then SWITCH_EXE ARG is started and
+//       timed until a steam.exe process other than the one started runs. FLOOR_EXE (a program
+//       that does nothing) is timed from its creation to its end. Medians and their ratio.
+//   launch_timer memory TITLE EXE [ARGS]
+//       Starts EXE, waits for its visible window, lets it settle and prints the process's peak
+//       working set.
+//
+// Output lines "figure NAME VALUE" are what bench.sh reads; the rest is for people.
+#include <psapi.h>
+#include <shellapi.h>
+#include <tlhelp32.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / frequency;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::wstring Quote(const std::wstring& word) {
+    std::wstring quoted = L"\"";
+    quoted += word;
+    quoted += L"\"";
+    return quoted;
+}
+
+struct Child {
+    PROCESS_INFORMATION info{};
+    bool started = false;
+    ~Child() {
+        if (info.hThread) CloseHandle(info.hThread);
+        if (info.hProcess) CloseHandle(info.hProcess);
+    }
+};
+
+// The working directory is the program's own folder, as when a user starts it from Explorer.
+bool Start(const std::wstring& exe, const std::wstring& arguments, Child& child) {
+    std::wstring commandLine = Quote(exe);
+    if (!arguments.empty()) commandLine += L" " + arguments;
+    std::wstring directory = exe.substr(0, exe.find_last_of(L"\\/") + 1);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    child.started =
+        CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       directory.empty() ? nullptr : directory.c_str(), &startup, &child.info) != 0;
+    if (!child.started) std::fwprintf(stderr, L"cannot start %ls (error %lu)\n", exe.c_str(), GetLastError());
+    return child.started;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    const wchar_t* title;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    if (std::wcscmp(title, search->title) != 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND FindVisibleWindow(DWORD processId, const wchar_t* title) {
+    WindowSearch search{processId, title, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Polls every millisecond for at most timeout seconds; returns the window or null.
+HWND WaitForWindow(const Child& child, const wchar_t* title, double timeout) {
+    const double end = Now() + timeout;
+    while (Now() < end) {
+        if (HWND window = FindVisibleWindow(child.info.dwProcessId, title)) return window;
+        if (WaitForSingleObject(child.info.hProcess, 1) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+}
+
+void CloseAndWait(const Child& child, HWND window) {
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(child.info.hProcess, 10000) != WAIT_OBJECT_0) {
+        TerminateProcess(child.info.hProcess, 1);
+        WaitForSingleObject(child.info.hProcess, 5000);
+    }
+}
+
+// One start-up: seconds from creation to the visible window, or a negative value.
+double TimeStartUp(const std::wstring& exe, const wchar_t* title) {
+    Child child;
+    const double t0 = Now();
+    if (!Start(exe, L"", child)) return -1;
+    HWND window = WaitForWindow(child, title, 30);
+    const double t1 = Now();
+    CloseAndWait(child, window);
+    return window ? t1 - t0 : -1;
+}
+
+int StartUpCommand(int runs, const wchar_t* titleA, const std::wstring& exeA, const wchar_t* titleB,
+                   const std::wstring& exeB) {
+    std::vector<double> a, b;
+    // One untimed start each: the first start of an executable pays for reading it from disk.
+    (void)TimeStartUp(exeA, titleA);
+    (void)TimeStartUp(exeB, titleB);
+    for (int i = 0; i < runs; ++i) {
+        const double ta = TimeStartUp(exeA, titleA);
+        const double tb = TimeStartUp(exeB, titleB);
+        if (ta > 0) a.push_back(ta);
+        if (tb > 0) b.push_back(tb);
+        std::printf("run %2d: %8.1f ms %8.1f ms\n", i + 1, ta * 1e3, tb * 1e3);
+    }
+    if (a.empty() || b.empty()) {
+        std::printf("startup: no window seen\n");
+        return 0;
+    }
+    const double ma = Median(a), mb = Median(b);
+    std::printf("figure startup_ms %.1f\nfigure startup_floor_ms %.1f\nfigure startup_ratio %.2f\n", ma * 1e3,
+                mb * 1e3, ma / mb);
+    return 0;
+}
+
+std::vector<DWORD> ProcessesNamed(const wchar_t* name) {
+    std::vector<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (lstrcmpiW(entry.szExeFile, name) == 0) ids.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
+void TerminateAll(const wchar_t* name) {
+    for (DWORD id : ProcessesNamed(name)) {
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+            TerminateProcess(process, 0);
+            WaitForSingleObject(process, 5000);
+            CloseHandle(process);
+        }
+    }
+}
+
+// One switch: seconds from the creation of the switching program until a new steam.exe
+// process exists, or a negative value.
+double TimeSwitch(const std::wstring& steamExe, const std::wstring& switchExe, const std::wstring& argument) {
+    TerminateAll(L"steam.exe");
+    Child client;
+    if (!Start(steamExe, L"", client)) return -1;
+    Sleep(300);  // let the client settle, as a running client would be
+    Child child;
+    const double t0 = Now();
+    if (!Start(switchExe, argument, child)) return -1;
+    double t1 = -1;
+    const double end = t0 + 30;
+    while (Now() < end) {
+        std::vector<DWORD> ids = ProcessesNamed(L"steam.exe");
+        if (std::any_of(ids.begin(), ids.end(), [&](DWORD id) { return id != client.info.dwProcessId; })) {
+            t1 = Now();
+            break;
+        }
+        Sleep(1);
+    }
+    if (WaitForSingleObject(child.info.hProcess, 10000) != WAIT_OBJECT_0)
+        TerminateProcess(child.info.hProcess, 1);
+    TerminateAll(L"steam.exe");
+    return t1 > 0 ? t1 - t0 : -1;
+}
+
+double TimeDoNothing(const std::wstring& exe) {
+    Child child;
+    const double t0 = Now();
+    if (!Start(exe, L"", child)) return -1;
+    WaitForSingleObject(child.info.hProcess, 30000);
+    return Now() - t0;
+}
+
+int SwitchCommand(int runs, const std::wstring& steamDirectory, const std::wstring& switchExe,
+                  const std::wstring& argument, const std::wstring& floorExe) {
+    const std::wstring steamExe = steamDirectory + L"\\steam.exe";
+    std::vector<double> s, f;
+    (void)TimeSwitch(steamExe, switchExe, argument);
+    (void)TimeDoNothing(floorExe);
+    for (int i = 0; i < runs; ++i) {
+        const double ts = TimeSwitch(steamExe, switchExe, argument);
+        const double tf = TimeDoNothing(floorExe);
+        if (ts > 0) s.push_back(ts);
+        if (tf > 0) f.push_back(tf);
+        std::printf("run %2d: %8.1f ms %8.1f ms\n", i + 1, ts * 1e3, tf * 1e3);
+    }
+    if (s.empty() || f.empty()) {
+        std::printf("switch: no new client seen\n");
+        return 0;
+    }
+    const double ms = Median(s), mf = Median(f);
+    // The switch waits a fixed 500 ms for the old client to go; that is not the program's cost.
+    const double own = ms - 0.5;
+    std::printf(
+        "figure switch_ms %.1f\nfigure switch_less_wait_ms %.1f\nfigure switch_floor_ms %.1f\n"
+        "figure switch_ratio %.2f\n",
+        ms * 1e3, own * 1e3, mf * 1e3, own / mf);
+    return 0;
+}
+
+int MemoryCommand(const wchar_t* title, const std::wstring& exe, const std::wstring& arguments) {
+    Child child;
+    if (!Start(exe, arguments, child)) return 0;
+    HWND window = WaitForWindow(child, title, 60);
+    if (!window) {
+        std::printf("memory: no window seen\n");
+        CloseAndWait(child, nullptr);
+        return 0;
+    }
+    Sleep(1000);  // painting and the first messages
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(child.info.hProcess, &counters, sizeof counters)) {
+        std::printf("figure peak_working_set_kb %llu\nfigure working_set_kb %llu\n",
+                    static_cast<unsigned long long>(counters.PeakWorkingSetSize / 1024),
+                    static_cast<unsigned long long>(counters.WorkingSetSize / 1024));
+    } else {
+        std::printf("memory: GetProcessMemoryInfo failed (error %lu)\n", GetLastError());
+    }
+    CloseAndWait(child, window);
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv) return 2;
+    const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"startup" && argc == 7)
+        return StartUpCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6]);
+    if (command == L"switch" && argc == 7)
+        return SwitchCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6]);
+    if (command == L"memory" && argc >= 4) {
+        std::wstring arguments;
+        for (int i = 4; i < argc; ++i) arguments += (i > 4 ? L" " : L"") + Quote(argv[i]);
+        return MemoryCommand(argv[2], argv[3], arguments);
+    }
+    std::fprintf(stderr, "usage: launch_timer startup|switch|memory ...\n");
+    return 2;
+}

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Measures Sorvella against its floors under Wine and prints four figures with their goals:
+#   1. start-up: process creation until the main window is visible, against an empty window
+#   2. a switch (-user=): creation until the new client process runs, less the fixed 500 ms
+#      wait, against the start of a program that does nothing
+#   3. loading accounts: time per account at 100 / 10,000 / 100,000 accounts, and the JSON
+#      reader against RapidJSON's DOM parse of the same text
+#   4. the stripped 32-bit product's size, and the peak working set with 10,000 accounts
+# Every figure is a ratio of two things measured side by side in this run. Nothing here fails
+# on a figure; the script fails only when it cannot build or run what it measures.
+# Usage: tools/bench.sh [runs]   (start-ups and switches per program; default 9)
+# SORVELLA_BENCH_BUILD / SORVELLA_BENCH_BUILD32 name build trees to use as they are (no build).
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/setup.sh" || exit 1
+runs=${1:-9}
+
+build64=${SORVELLA_BENCH_BUILD:-}
+build32=${SORVELLA_BENCH_BUILD32:-}
+if [ -z "$build64" ] || [ -z "$build32" ]; then
+    "$root/tools/build.sh" win32 win64 || exit 1
+    build64=${build64:-$root/build/win64}
+    build32=${build32:-$root/build/win32}
+fi
+for f in "$build64/Sorvella.exe" "$build64/bench/launch_timer.exe" "$build64/bench/load_accounts.exe" \
+    "$build64/standin/steam.exe" "$build32/Sorvella.exe"; do
+    [ -f "$f" ] || { echo "bench: $f is missing" >&2; exit 1; }
+done
+
+# The floors are built as the product is: static, stripped, GUI subsystem, optimised for size.
+floor="$build64/bench/floor"
+mkdir -p "$floor"
+for name in empty_window do_nothing; do
+    x86_64-w64-mingw32-g++-posix -std=c++17 -Os -mwindows -static -s -ffunction-sections -fdata-sections \
+        -Wl,--gc-sections -o "$floor/$name.exe" "$root/bench/floor/$name.cpp" || exit 1
+done
+
+export WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 TZ=Asia/Shanghai
+export WINEPREFIX="$root/build/wine-bench"
+if [ ! -f "$WINEPREFIX/.ready" ]; then
+    rm -rf "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.ready"
+fi
+display_file=$(mktemp)
+Xvfb -displayfd 9 -screen 0 1024x768x24 -wr -nolisten tcp 9>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$display_file")"
+rm -f "$display_file"
+cleanup() {
+    wineserver -k >/dev/null 2>&1
+    kill "$xvfb_pid" >/dev/null 2>&1
+}
+trap cleanup EXIT
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1
+
+# C:\bench holds the programs, C:\BenchSteam a Steam directory with the stand-in client.
+bench_dir="$WINEPREFIX/drive_c/bench"
+steam_dir="$WINEPREFIX/drive_c/BenchSteam"
+rm -rf "$bench_dir" "$steam_dir"
+mkdir -p "$bench_dir" "$steam_dir/config"
+cp "$build64/Sorvella.exe" "$build64/bench/launch_timer.exe" "$build64/bench/load_accounts.exe" \
+    "$floor/empty_window.exe" "$floor/do_nothing.exe" "$bench_dir/"
+cp "$build64/standin/steam.exe" "$steam_dir/"
+cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
+key='HKCU\Software\Valve\Steam'
+wine reg add "$key" /v SteamPath /t REG_SZ /d 'C:\BenchSteam' /f >/dev/null 2>&1
+wine reg add "$key" /v SteamExe /t REG_SZ /d 'C:\BenchSteam\steam.exe' /f >/dev/null 2>&1
+
+out="$root/build/bench-output.txt"
+: >"$out"
+run() { # prints the program's output and keeps it for the summary
+    wine "$@" 2>&1 | tr -d '\r' | tee -a "$out"
+}
+figure() { awk -v n="$1" '$1 == "figure" && $2 == n {v = $3} END {print v}' "$out"; }
+
+echo "== 1. start-up: Sorvella (demo accounts) | empty 272x215 window, $runs runs each"
+run 'C:\bench\launch_timer.exe' startup "$runs" 'Sorvella V1.4' 'C:\bench\Sorvella.exe' SorvellaFloor \
+    'C:\bench\empty_window.exe'
+echo
+echo "== 2. switch: Sorvella -user= until the new client runs | a do-nothing program, $runs runs each"
+run 'C:\bench\launch_timer.exe' switch "$runs" 'C:\BenchSteam' 'C:\bench\Sorvella.exe' -user=bench_user \
+    'C:\bench\do_nothing.exe'
+echo
+echo "== 3. loading accounts"
+run 'C:\bench\load_accounts.exe'
+echo
+echo "== 4. size and memory"
+size=$(stat -c %s "$build32/Sorvella.exe")
+echo "figure product_bytes $size" >>"$out"
+echo "32-bit product $build32/Sorvella.exe: $size bytes"
+python3 - "$steam_dir/config/loginusers.vdf" 10000 <<'EOF'
+import sys
+path, count = sys.argv[1], int(sys.argv[2])
+with open(path, "w", encoding="utf-8", newline="\n") as f:
+    f.write('"users"\n{\n')
+    for i in range(count):
+        f.write('\t"%d"\n\t{\n' % (76561198000000000 + i))
+        f.write('\t\t"AccountName"\t\t"player_%d"\n' % i)
+        f.write('\t\t"PersonaName"\t\t"%s%d"\n' % ("玩家" if i % 3 == 0 else "Player ", i))
+        for k, v in (("RememberPassword", "1"), ("WantsOfflineMode", "0"), ("SkipOfflineModeWarning", "0"),
+                     ("AllowAutoLogin", "1"), ("MostRecent", "1" if i == count - 1 else "0"),
+                     ("Timestamp", str(1600000000 + i))):
+            f.write('\t\t"%s"\t\t"%s"\n' % (k, v))
+        f.write('\t}\n')
+    f.write('}\n')
+EOF
+echo "Sorvella with 10,000 accounts:"
+run 'C:\bench\launch_timer.exe' memory 'Sorvella V1.4' 'C:\bench\Sorvella.exe'
+sorvella_peak=$(figure peak_working_set_kb)
+echo "the empty window, for comparison:"
+run 'C:\bench\launch_timer.exe' memory SorvellaFloor 'C:\bench\empty_window.exe'
+floor_peak=$(figure peak_working_set_kb)
+cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
+
+# --- summary -------------------------------------------------------------------------------
+ratio_line() { # LABEL VALUE GOAL
+    printf '%-58s %-22s goal %s\n' "$1" "$2" "$3"
+}
+load_flat=$(figure load_per_account_growth)
+load_ratio=$(figure reader_vs_rapidjson)
+echo
+echo "== summary (Wine $(wine --version 2>/dev/null), $(nproc) cores, $(date -u +%Y-%m-%d))"
+ratio_line "1. start-up / empty window (medians $(figure startup_ms) / $(figure startup_floor_ms) ms)" \
+    "$(figure startup_ratio)x" "<= 1.3x"
+ratio_line "2. switch less 500 ms / do-nothing start ($(figure switch_less_wait_ms) / $(figure switch_floor_ms) ms)" \
+    "$(figure switch_ratio)x" "<= 1.5x"
+ratio_line "3a. load: per-account time, 100,000 vs 10,000 accounts" "${load_flat:-?}x" "flat (about 1x)"
+ratio_line "3b. load: JsonReader / RapidJSON DOM parse, 100,000 accounts" "${load_ratio:-?}x" "<= 2x"
+ratio_line "4a. stripped 32-bit product" "$size bytes ($((size / 1024)) KB)" "<= 307200 bytes (300 KB)"
+ratio_line "4b. peak working set, 10,000 accounts (empty window: ${floor_peak:-?} KB)" "${sorvella_peak:-?} KB" \
+    "none set; shown beside the floor"
+echo "(raw output: $out)"
