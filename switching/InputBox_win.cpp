@@ -1,6 +1,7 @@
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
+#include <climits>
 #include <cstring>
 
 #include "base/Handles.h"
@@ -50,8 +51,9 @@ base::UniqueFont CreateFieldFont() noexcept {
                                       OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, FF_MODERN,
                                       "微软雅黑"));
     if (!font)
-        font.Reset(CreateFontA(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS,
-                               CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, FF_MODERN, "宋体"));
+        font.Reset(CreateFontA(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, FF_MODERN,
+                               "宋体"));
     return font;
 }
 
@@ -69,15 +71,57 @@ HWND FieldParent(HWND dialog, int fieldWidth) noexcept {
     return holdsField ? firstChild : dialog;
 }
 
+// With the field in the dialog itself, the dialog's own controls that reach down into the
+// field's band (the buttons) would cover it: Windows leaves room for the field through the
+// content's padding blanks, Wine's layout drops trailing blanks. Those controls move down
+// beneath the field and the dialog grows by as much. Text (Static) reaching into the band stays
+// where it is: moving it would only open a gap above the field.
+bool MovesBelowField(HWND child, const RECT& rect) noexcept {
+    if (rect.top >= kFieldY) return true;
+    if (rect.bottom <= kFieldY) return false;
+    char className[16] = {};
+    GetClassNameA(child, className, sizeof(className));
+    return lstrcmpiA(className, "Static") != 0;
+}
+
+RECT RectInDialog(HWND dialog, HWND child) noexcept {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void MakeRoomForField(HWND dialog, HWND field) noexcept {
+    constexpr int kGap = 8;
+    int topMoved = INT_MAX;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const RECT rect = RectInDialog(dialog, child);
+        if (child != field && MovesBelowField(child, rect) && rect.top < topMoved) topMoved = rect.top;
+    }
+    const int shift = topMoved == INT_MAX ? 0 : kFieldY + kFieldHeight + kGap - topMoved;
+    if (shift <= 0) return;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const RECT rect = RectInDialog(dialog, child);
+        if (child != field && MovesBelowField(child, rect))
+            SetWindowPos(child, nullptr, rect.left, rect.top + shift, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT dialogRect{};
+    GetWindowRect(dialog, &dialogRect);
+    SetWindowPos(dialog, nullptr, 0, 0, dialogRect.right - dialogRect.left,
+                 dialogRect.bottom - dialogRect.top + shift, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void PlaceField(HWND dialog, InputBoxState& state) noexcept {
     RECT dialogRect{};
     GetWindowRect(dialog, &dialogRect);
     const int fieldWidth = (dialogRect.right - dialogRect.left) - kFieldMarginWidth;
     HWND parent = FieldParent(dialog, fieldWidth);
-    state.field = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", kFieldStyle, 0, 0, 0, 0, parent, nullptr, nullptr,
-                                  nullptr);
+    state.field = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", kFieldStyle, 0, 0, 0, 0, parent, nullptr,
+                                  nullptr, nullptr);
     if (state.field == nullptr) return;
     SetWindowPos(state.field, HWND_TOP, kFieldX, kFieldY, fieldWidth, kFieldHeight, 0);
+    if (parent == dialog) MakeRoomForField(dialog, state.field);
     state.font = CreateFieldFont();
     SendMessageA(state.field, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.Get()), 0);
 }
@@ -94,20 +138,20 @@ void TakeFieldText(const InputBoxState& state) {
 HRESULT CALLBACK InputBoxCallback(HWND dialog, UINT notification, WPARAM wParam, LPARAM, LONG_PTR data) {
     auto& state = *reinterpret_cast<InputBoxState*>(data);
     switch (notification) {
-    case TDN_DIALOG_CONSTRUCTED:
-        PlaceField(dialog, state);
-        return 1;
-    case TDN_BUTTON_CLICKED:
-        if (static_cast<int>(wParam) == kFirstButtonId) {
-            try {
-                TakeFieldText(state);
-            } catch (...) {
-                // Out of memory is reported by the new-handler before anything reaches here.
+        case TDN_DIALOG_CONSTRUCTED:
+            PlaceField(dialog, state);
+            return 1;
+        case TDN_BUTTON_CLICKED:
+            if (static_cast<int>(wParam) == kFirstButtonId) {
+                try {
+                    TakeFieldText(state);
+                } catch (...) {
+                    // Out of memory is reported by the new-handler before anything reaches here.
+                }
             }
-        }
-        return 0;
-    default:
-        return 1;
+            return 0;
+        default:
+            return 1;
     }
 }
 
@@ -128,7 +172,8 @@ bool InputBox(HWND owner, const std::string& title, const std::string& prompt, s
     const std::wstring wideContent = base::Cp936ToWide(InputBoxContent(texts.prompt));
     const std::wstring wideFirst = base::Cp936ToWide(texts.firstButton);
     const std::wstring wideSecond = base::Cp936ToWide(texts.secondButton);
-    const TASKDIALOG_BUTTON buttons[] = {{kFirstButtonId, wideFirst.c_str()}, {kSecondButtonId, wideSecond.c_str()}};
+    const TASKDIALOG_BUTTON buttons[] = {{kFirstButtonId, wideFirst.c_str()},
+                                         {kSecondButtonId, wideSecond.c_str()}};
 
     InputBoxState state;
     state.result = &result;

@@ -20,8 +20,9 @@ void KillProcessByName(std::string_view name) noexcept;
 
 // Starts a process; hidden == 1 starts it with SW_HIDE. Returns its id, or 0 when no process
 // was created. The new process is not waited for and its handles are not kept.
-[[nodiscard]] std::uint32_t StartProcess(const std::string& applicationPath, const std::string& workingDirectory,
-                                         int hidden, const std::string& commandLine);
+[[nodiscard]] std::uint32_t StartProcess(const std::string& applicationPath,
+                                         const std::string& workingDirectory, int hidden,
+                                         const std::string& commandLine);
 
 // Waits at least the given time on the tick-count clock while dispatching the thread's
 // messages, so the window keeps painting and answering. A WM_QUIT stays in the queue for the

@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <cstring>
 #include <vector>
@@ -42,7 +42,8 @@ long long FindProcessByName(std::string_view name) {
     if (!snapshot) return -1;
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
+    for (BOOL more = Process32First(snapshot.Get(), &entry); more;
+         more = Process32Next(snapshot.Get(), &entry)) {
         const std::string_view exeFile(entry.szExeFile, strnlen(entry.szExeFile, kExeNameLimit));
         if (ExeNameMatches(exeFile, name)) return entry.th32ProcessID;
     }
@@ -62,8 +63,8 @@ void KillProcessByName(std::string_view name) noexcept {
     if (process) TerminateProcess(process.Get(), 0);
 }
 
-std::uint32_t StartProcess(const std::string& applicationPath, const std::string& workingDirectory, int hidden,
-                           const std::string& commandLine) {
+std::uint32_t StartProcess(const std::string& applicationPath, const std::string& workingDirectory,
+                           int hidden, const std::string& commandLine) {
     // Neither a program nor a command line names nothing to start (and Wine's CreateProcessA
     // faults on two null pointers).
     if (applicationPath.empty() && commandLine.empty()) return 0;
@@ -78,8 +79,8 @@ std::uint32_t StartProcess(const std::string& applicationPath, const std::string
     commandBuffer.push_back('\0');
     PROCESS_INFORMATION info{};
     const BOOL created =
-        CreateProcessA(NullIfEmpty(applicationPath), commandLine.empty() ? nullptr : commandBuffer.data(), nullptr,
-                       nullptr, FALSE, 0, nullptr, NullIfEmpty(workingDirectory), &startup, &info);
+        CreateProcessA(NullIfEmpty(applicationPath), commandLine.empty() ? nullptr : commandBuffer.data(),
+                       nullptr, nullptr, FALSE, 0, nullptr, NullIfEmpty(workingDirectory), &startup, &info);
     base::UniqueProcessInformation owned{base::UniqueKernelHandle(info.hProcess),
                                          base::UniqueKernelHandle(info.hThread), info.dwProcessId};
     return created ? owned.processId : 0;

@@ -12,8 +12,8 @@ std::string SteamCommandLine(std::string_view steamExe, std::string_view passThr
     return commandLine;
 }
 
-SwitchOutcome RunSwitch(const std::string& account, bool endWhenSteamRuns, std::string_view passThroughArguments,
-                        SwitchEnvironment& env) {
+SwitchOutcome RunSwitch(const std::string& account, bool endWhenSteamRuns,
+                        std::string_view passThroughArguments, SwitchEnvironment& env) {
     env.KillProcessByName(kSteamProcessName);
     env.WaitPumping(kStopWaitMilliseconds);
     if (env.FindProcessByName(kSteamProcessName) != -1) {

@@ -27,7 +27,8 @@ public:
     [[nodiscard]] virtual bool RegistryWriteDword(const std::string& key, const std::string& valueName,
                                                   std::uint32_t value) = 0;
     // A REG_SZ or REG_EXPAND_SZ value as it stands; empty when missing or of another type.
-    [[nodiscard]] virtual std::string RegistryReadText(const std::string& key, const std::string& valueName) = 0;
+    [[nodiscard]] virtual std::string RegistryReadText(const std::string& key,
+                                                       const std::string& valueName) = 0;
     // Process id, or 0 when no process was created.
     [[nodiscard]] virtual std::uint32_t StartProcess(const std::string& applicationPath,
                                                      const std::string& workingDirectory, int hidden,
@@ -40,12 +41,12 @@ public:
 };
 
 enum class SwitchOutcome {
-    NoAccountSelected,   // message, stay
-    SteamStillRunning,   // message, then the program ends or the caller goes on
-    RegistryWriteFailed, // message, stay
-    StartFailed,         // message, stay
-    Started,             // the program ends
-    NothingEntered,      // the input box gave no name: nothing happens
+    NoAccountSelected,    // message, stay
+    SteamStillRunning,    // message, then the program ends or the caller goes on
+    RegistryWriteFailed,  // message, stay
+    StartFailed,          // message, stay
+    Started,              // the program ends
+    NothingEntered,       // the input box gave no name: nothing happens
 };
 
 // The Steam client's command line: the quoted SteamExe path, one blank, then the pass-through
@@ -55,8 +56,8 @@ enum class SwitchOutcome {
 // Stops the client, writes AutoLoginUser and RememberPassword, starts the client and ends the
 // program. Each failure is told in a message box; a client still running after the stop ends
 // the program when endWhenSteamRuns is set.
-SwitchOutcome RunSwitch(const std::string& account, bool endWhenSteamRuns, std::string_view passThroughArguments,
-                        SwitchEnvironment& env);
+SwitchOutcome RunSwitch(const std::string& account, bool endWhenSteamRuns,
+                        std::string_view passThroughArguments, SwitchEnvironment& env);
 
 // The Launch button: selectedIndex counts from 1, 0 when the picker is empty.
 SwitchOutcome RunLaunchSelected(int selectedIndex, const std::string& selectedText,

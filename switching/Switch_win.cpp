@@ -1,7 +1,6 @@
-#include "switching/Switch.h"
-
 #include "app/Globals.h"
 #include "switching/InputBox.h"
+#include "switching/Switch.h"
 #include "switching/SystemSwitchEnvironment.h"
 
 namespace {
@@ -30,7 +29,8 @@ void PrepareNewAccount() {
         return;
     }
     std::string typed;
-    (void)InputBox(nullptr, "输入Steam帐号", kNewAccountPrompt, typed, /*commandLinks=*/true, {"新建", "取消"});
+    (void)InputBox(nullptr, "输入Steam帐号", kNewAccountPrompt, typed, /*commandLinks=*/true,
+                   {"新建", "取消"});
     SystemSwitchEnvironment env(ShowProgramMessage);
     (void)RunPrepareNewAccount(typed, PassThroughArguments, env);
 }

@@ -17,8 +17,9 @@ public:
     [[nodiscard]] bool RegistryWriteDword(const std::string& key, const std::string& valueName,
                                           std::uint32_t value) override;
     [[nodiscard]] std::string RegistryReadText(const std::string& key, const std::string& valueName) override;
-    [[nodiscard]] std::uint32_t StartProcess(const std::string& applicationPath, const std::string& workingDirectory,
-                                             int hidden, const std::string& commandLine) override;
+    [[nodiscard]] std::uint32_t StartProcess(const std::string& applicationPath,
+                                             const std::string& workingDirectory, int hidden,
+                                             const std::string& commandLine) override;
     void ShowMessage(const std::string& title, const std::string& text) override;
     void EndProgram() override;
 

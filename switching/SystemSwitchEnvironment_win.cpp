@@ -16,8 +16,8 @@ constexpr DWORD kFirstReadSize = 1024;
 bool WriteValue(const std::string& key, const std::string& valueName, DWORD type, const void* data,
                 DWORD size) noexcept {
     base::UniqueKey opened;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                        opened.Put(), nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                        nullptr, opened.Put(), nullptr) != ERROR_SUCCESS)
         return false;
     return RegSetValueExA(opened.Get(), valueName.c_str(), 0, type, static_cast<const BYTE*>(data), size) ==
            ERROR_SUCCESS;
@@ -28,7 +28,9 @@ void SystemSwitchEnvironment::KillProcessByName(const std::string& name) { ::Kil
 
 void SystemSwitchEnvironment::WaitPumping(int milliseconds) { ::WaitPumping(milliseconds); }
 
-long long SystemSwitchEnvironment::FindProcessByName(const std::string& name) { return ::FindProcessByName(name); }
+long long SystemSwitchEnvironment::FindProcessByName(const std::string& name) {
+    return ::FindProcessByName(name);
+}
 
 bool SystemSwitchEnvironment::RegistryWriteString(const std::string& key, const std::string& valueName,
                                                   const std::string& text) {

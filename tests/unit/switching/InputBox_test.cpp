@@ -3,10 +3,9 @@
 // dialog's own message loop.
 #include "switching/InputBox.h"
 
-#include <windows.h>
 #include <commctrl.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -23,12 +22,14 @@ public:
     CommonControls6() {
         char folder[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, folder);
-        path_ = std::string(folder) + "sorvella-switching-cc6-" + std::to_string(GetCurrentProcessId()) + ".manifest";
+        path_ = std::string(folder) + "sorvella-switching-cc6-" + std::to_string(GetCurrentProcessId()) +
+                ".manifest";
         const char manifest[] =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\n"
             "  <dependency><dependentAssembly>\n"
-            "    <assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"\n"
+            "    <assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" "
+            "version=\"6.0.0.0\"\n"
             "        processorArchitecture=\"*\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>\n"
             "  </dependentAssembly></dependency>\n"
             "</assembly>\n";
@@ -56,21 +57,23 @@ private:
 
 // What the timer does once the dialog is open, and what it saw there.
 struct Script {
-    std::wstring title;          // the dialog to look for
-    std::string typed;           // put into the field (code page 936 text)
-    int button = 1;              // clicked afterwards
+    std::wstring title;  // the dialog to look for
+    std::string typed;   // put into the field (code page 936 text)
+    int button = 1;      // clicked afterwards
     bool found = false;
     HWND dialog = nullptr;
     HWND field = nullptr;
     HWND fieldParent = nullptr;
     RECT dialogRect{};
     RECT fieldInParent{};
+    RECT parentClient{};
     LONG_PTR style = 0;
     LONG_PTR exStyle = 0;
     HFONT font = nullptr;
     LOGFONTA fontInfo{};
     bool fieldVisible = false;
     std::vector<std::wstring> childTexts;
+    std::vector<std::wstring> coveringSiblings;  // controls beside the field that overlap it
 };
 Script* script = nullptr;
 
@@ -95,7 +98,8 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM) {
 }
 
 BOOL CALLBACK LookAtChild(HWND child, LPARAM) {
-    if (ClassOf(child) == L"Edit" && (GetWindowLongPtrA(child, GWL_STYLE) & ES_MULTILINE)) script->field = child;
+    if (ClassOf(child) == L"Edit" && (GetWindowLongPtrA(child, GWL_STYLE) & ES_MULTILINE))
+        script->field = child;
     const std::wstring text = WindowText(child);
     if (!text.empty()) script->childTexts.push_back(text);
     return TRUE;
@@ -110,14 +114,26 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
     EnumChildWindows(script->dialog, LookAtChild, 0);
     if (script->field != nullptr) {
         script->fieldParent = GetParent(script->field);
+        GetClientRect(script->fieldParent, &script->parentClient);
         GetWindowRect(script->dialog, &script->dialogRect);
         GetWindowRect(script->field, &script->fieldInParent);
-        MapWindowPoints(HWND_DESKTOP, script->fieldParent, reinterpret_cast<POINT*>(&script->fieldInParent), 2);
+        MapWindowPoints(HWND_DESKTOP, script->fieldParent, reinterpret_cast<POINT*>(&script->fieldInParent),
+                        2);
         script->style = GetWindowLongPtrA(script->field, GWL_STYLE);
         script->exStyle = GetWindowLongPtrA(script->field, GWL_EXSTYLE);
         script->font = reinterpret_cast<HFONT>(SendMessageA(script->field, WM_GETFONT, 0, 0));
         GetObjectA(script->font, sizeof(script->fontInfo), &script->fontInfo);
         script->fieldVisible = IsWindowVisible(script->field) != FALSE;
+        for (HWND sibling = GetWindow(script->fieldParent, GW_CHILD); sibling != nullptr;
+             sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+            RECT rect{};
+            RECT overlap{};
+            GetWindowRect(sibling, &rect);
+            MapWindowPoints(HWND_DESKTOP, script->fieldParent, reinterpret_cast<POINT*>(&rect), 2);
+            if (sibling != script->field && IsWindowVisible(sibling) &&
+                IntersectRect(&overlap, &rect, &script->fieldInParent))
+                script->coveringSiblings.push_back(ClassOf(sibling) + L" " + WindowText(sibling));
+        }
         SetWindowTextA(script->field, script->typed.c_str());
     }
     SendMessageW(script->dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(script->button), 0);
@@ -125,7 +141,9 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
 
 class InputBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(InputBoxAvailable()) << "TaskDialogIndirect not found in comctl32.dll"; }
+    void SetUp() override {
+        ASSERT_TRUE(InputBoxAvailable()) << "TaskDialogIndirect not found in comctl32.dll";
+    }
 
     // Runs the box with the script's actions; returns InputBox's result.
     bool Run(Script& s, const std::string& title, const std::string& prompt, std::string& result,
@@ -188,9 +206,12 @@ TEST_F(InputBoxTest, FieldSitsInsideTheDialogWithItsFont) {
     EXPECT_EQ(s.fieldInParent.bottom - s.fieldInParent.top, 80);
     // The parent can hold the whole field: either the dialog's first child (Windows) or the
     // dialog itself (Wine, whose first child is the 32x32 icon).
-    RECT parentClient{};
-    GetClientRect(s.fieldParent, &parentClient);
     EXPECT_TRUE(s.fieldParent == s.dialog || s.fieldParent == GetWindow(s.dialog, GW_CHILD));
+    EXPECT_GE(s.parentClient.right, s.fieldInParent.right);
+    EXPECT_GE(s.parentClient.bottom, s.fieldInParent.bottom);
+    // Nothing of the dialog lies over the field, so it can be seen and clicked.
+    for (const std::wstring& covering : s.coveringSiblings)
+        ADD_FAILURE() << "covered by " << base::WideToCp936(covering);
     ASSERT_NE(s.font, nullptr);
     EXPECT_EQ(std::string(s.fontInfo.lfFaceName), "微软雅黑");
     EXPECT_EQ(s.fontInfo.lfHeight, 18);

@@ -3,10 +3,9 @@
 // The processes are copies of the stand-in Steam client (standin/steam.exe beside this test).
 #include "switching/ProcessControl.h"
 
-#include <windows.h>
-#include <tlhelp32.h>
-
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -71,8 +70,8 @@ public:
         STARTUPINFOA startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION info{};
-        if (CreateProcessA(path_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, subfolder.c_str(),
-                           &startup, &info)) {
+        if (CreateProcessA(path_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           subfolder.c_str(), &startup, &info)) {
             process_.Reset(info.hProcess);
             CloseHandle(info.hThread);
             id_ = info.dwProcessId;
@@ -102,7 +101,8 @@ std::vector<std::pair<DWORD, std::string>> Processes() {
     base::UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry))
+    for (BOOL more = Process32First(snapshot.Get(), &entry); more;
+         more = Process32Next(snapshot.Get(), &entry))
         list.emplace_back(entry.th32ProcessID, entry.szExeFile);
     return list;
 }
@@ -140,7 +140,8 @@ TEST(ExeNameMatches, WholeNameWithAToZFolded) {
         // A second byte that looks like a capital letter stays as it is.
         {"\x81\x41", "\x81\x61", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(ExeNameMatches(c.exeFile, c.name), c.matches) << c.exeFile << " / " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(ExeNameMatches(c.exeFile, c.name), c.matches) << c.exeFile << " / " << c.name;
 }
 
 class ProcessControlTest : public ::testing::Test {
@@ -204,8 +205,8 @@ TEST_F(ProcessControlTest, KillWithoutMatchLeavesOthersAlone) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    base::UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                              OPEN_EXISTING, 0, nullptr));
+    base::UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                              nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return {};
     std::string content(GetFileSize(file.Get(), nullptr), '\0');
     DWORD read = 0;

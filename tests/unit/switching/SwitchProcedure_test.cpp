@@ -31,7 +31,8 @@ public:
     bool refuseAutoLoginUser = false;
     bool refuseRememberPassword = false;
     std::uint32_t startedId = 4242;
-    std::map<std::string, std::string> texts{{"SteamExe", "C:\\Steam\\steam.exe"}, {"SteamPath", "C:\\Steam"}};
+    std::map<std::string, std::string> texts{{"SteamExe", "C:\\Steam\\steam.exe"},
+                                             {"SteamPath", "C:\\Steam"}};
 
     // What happened.
     std::vector<std::string> calls;
@@ -47,13 +48,15 @@ public:
         calls.push_back("find " + name);
         return runningAfterStop;
     }
-    bool RegistryWriteString(const std::string& key, const std::string& valueName, const std::string& text) override {
+    bool RegistryWriteString(const std::string& key, const std::string& valueName,
+                             const std::string& text) override {
         calls.push_back("write " + key + "\\" + valueName);
         if (valueName == "AutoLoginUser" && refuseAutoLoginUser) return false;
         writtenStrings[valueName] = text;
         return true;
     }
-    bool RegistryWriteDword(const std::string& key, const std::string& valueName, std::uint32_t value) override {
+    bool RegistryWriteDword(const std::string& key, const std::string& valueName,
+                            std::uint32_t value) override {
         calls.push_back("write " + key + "\\" + valueName);
         if (valueName == "RememberPassword" && refuseRememberPassword) return false;
         writtenDwords[valueName] = value;
@@ -64,8 +67,8 @@ public:
         const auto found = texts.find(valueName);
         return found == texts.end() ? std::string() : found->second;
     }
-    std::uint32_t StartProcess(const std::string& applicationPath, const std::string& workingDirectory, int hidden,
-                               const std::string& commandLine) override {
+    std::uint32_t StartProcess(const std::string& applicationPath, const std::string& workingDirectory,
+                               int hidden, const std::string& commandLine) override {
         calls.push_back("start");
         starts.push_back({applicationPath, workingDirectory, hidden, commandLine});
         return startedId;
@@ -89,19 +92,26 @@ enum class Caller { CommandLine, LaunchButton, NewButton };
 
 const char* CallerName(Caller caller) {
     switch (caller) {
-    case Caller::CommandLine: return "command line";
-    case Caller::LaunchButton: return "Launch button";
-    case Caller::NewButton: return "New button";
+        case Caller::CommandLine:
+            return "command line";
+        case Caller::LaunchButton:
+            return "Launch button";
+        case Caller::NewButton:
+            return "New button";
     }
     return "";
 }
 
 // Runs the switch for account the way the caller does.
-SwitchOutcome RunAs(Caller caller, const std::string& account, std::string_view passThrough, FakeEnvironment& env) {
+SwitchOutcome RunAs(Caller caller, const std::string& account, std::string_view passThrough,
+                    FakeEnvironment& env) {
     switch (caller) {
-    case Caller::CommandLine: return RunSwitch(account, /*endWhenSteamRuns=*/true, passThrough, env);
-    case Caller::LaunchButton: return RunLaunchSelected(1, account, passThrough, env);
-    case Caller::NewButton: return RunPrepareNewAccount(account, passThrough, env);
+        case Caller::CommandLine:
+            return RunSwitch(account, /*endWhenSteamRuns=*/true, passThrough, env);
+        case Caller::LaunchButton:
+            return RunLaunchSelected(1, account, passThrough, env);
+        case Caller::NewButton:
+            return RunPrepareNewAccount(account, passThrough, env);
     }
     return SwitchOutcome::NothingEntered;
 }
@@ -133,16 +143,37 @@ std::vector<OutcomeRow> OutcomeTable() {
     std::vector<OutcomeRow> rows;
     for (Caller caller : {Caller::CommandLine, Caller::LaunchButton, Caller::NewButton}) {
         const bool commandLine = caller == Caller::CommandLine;
-        rows.push_back({Scenario::Started, caller, SwitchOutcome::Started, {}, true,
+        rows.push_back({Scenario::Started,
+                        caller,
+                        SwitchOutcome::Started,
+                        {},
+                        true,
                         Join(Join(Join(kStopAndCheck, kWrites), kReadsAndStart), {"end"})});
-        rows.push_back({Scenario::StillRunning, caller, SwitchOutcome::SteamStillRunning, {kStillRunning}, commandLine,
+        rows.push_back({Scenario::StillRunning,
+                        caller,
+                        SwitchOutcome::SteamStillRunning,
+                        {kStillRunning},
+                        commandLine,
                         commandLine ? Join(kStopAndCheck, {"message Steam仍在运行", "end"})
                                     : Join(kStopAndCheck, {"message Steam仍在运行"})});
-        rows.push_back({Scenario::AutoLoginUserRefused, caller, SwitchOutcome::RegistryWriteFailed, {kWriteFailed}, false,
-                        Join(kStopAndCheck, {"write Software\\Valve\\Steam\\AutoLoginUser", "message 写入失败"})});
-        rows.push_back({Scenario::RememberPasswordRefused, caller, SwitchOutcome::RegistryWriteFailed, {kWriteFailed},
-                        false, Join(Join(kStopAndCheck, kWrites), {"message 写入失败"})});
-        rows.push_back({Scenario::StartFailed, caller, SwitchOutcome::StartFailed, {kStartFailed}, false,
+        rows.push_back(
+            {Scenario::AutoLoginUserRefused,
+             caller,
+             SwitchOutcome::RegistryWriteFailed,
+             {kWriteFailed},
+             false,
+             Join(kStopAndCheck, {"write Software\\Valve\\Steam\\AutoLoginUser", "message 写入失败"})});
+        rows.push_back({Scenario::RememberPasswordRefused,
+                        caller,
+                        SwitchOutcome::RegistryWriteFailed,
+                        {kWriteFailed},
+                        false,
+                        Join(Join(kStopAndCheck, kWrites), {"message 写入失败"})});
+        rows.push_back({Scenario::StartFailed,
+                        caller,
+                        SwitchOutcome::StartFailed,
+                        {kStartFailed},
+                        false,
                         Join(Join(Join(kStopAndCheck, kWrites), kReadsAndStart), {"message 运行失败"})});
     }
     return rows;
@@ -150,7 +181,8 @@ std::vector<OutcomeRow> OutcomeTable() {
 
 TEST(SwitchProcedure, EveryOutcomeForEveryCaller) {
     for (const OutcomeRow& row : OutcomeTable()) {
-        SCOPED_TRACE(std::string(CallerName(row.caller)) + ", scenario " + std::to_string(static_cast<int>(row.scenario)));
+        SCOPED_TRACE(std::string(CallerName(row.caller)) + ", scenario " +
+                     std::to_string(static_cast<int>(row.scenario)));
         FakeEnvironment env;
         if (row.scenario == Scenario::StillRunning) env.runningAfterStop = 1234;
         if (row.scenario == Scenario::AutoLoginUserRefused) env.refuseAutoLoginUser = true;

@@ -2,9 +2,8 @@
 // test's own under HKEY_CURRENT_USER.
 #include "switching/SystemSwitchEnvironment.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -25,8 +24,8 @@ protected:
     // Sets a value directly, of any type.
     static void SetRaw(const std::string& name, DWORD type, const void* data, DWORD size) {
         base::UniqueKey key;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kTestKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(),
-                                  nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kTestKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                  key.Put(), nullptr),
                   ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueExA(key.Get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size),
                   ERROR_SUCCESS);
@@ -35,12 +34,12 @@ protected:
     static std::pair<DWORD, std::vector<BYTE>> GetRaw(const std::string& name) {
         DWORD type = 0;
         DWORD size = 0;
-        if (RegGetValueA(HKEY_CURRENT_USER, kTestKey.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr,
-                         &size) != ERROR_SUCCESS)
+        if (RegGetValueA(HKEY_CURRENT_USER, kTestKey.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type,
+                         nullptr, &size) != ERROR_SUCCESS)
             return {REG_NONE, {}};
         std::vector<BYTE> data(size);
-        RegGetValueA(HKEY_CURRENT_USER, kTestKey.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(),
-                     &size);
+        RegGetValueA(HKEY_CURRENT_USER, kTestKey.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type,
+                     data.data(), &size);
         data.resize(size);
         return {type, data};
     }
