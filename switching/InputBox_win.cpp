@@ -1,12 +1,16 @@
-#include <commctrl.h>
+#include "switching/InputBox.h"
+
+// <windows.h> comes before the headers that build on it.
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include <climits>
 #include <cstring>
 
 #include "base/Handles.h"
 #include "base/Text.h"
-#include "switching/InputBox.h"
 #include "switching/InputBoxText.h"
 
 namespace {

@@ -1,11 +1,15 @@
-#include <tlhelp32.h>
+#include "switching/ProcessControl.h"
+
+// <windows.h> comes before the headers that build on it.
+// clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
 
 #include <cstring>
 #include <vector>
 
 #include "base/Handles.h"
-#include "switching/ProcessControl.h"
 
 namespace {
 // The snapshot the lookup walks: heaps, modules, processes and threads (TH32CS_SNAPALL).

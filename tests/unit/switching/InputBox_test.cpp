@@ -3,9 +3,13 @@
 // dialog's own message loop.
 #include "switching/InputBox.h"
 
-#include <commctrl.h>
-#include <gtest/gtest.h>
+// <windows.h> comes before the headers that build on it.
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -3,9 +3,13 @@
 // The processes are copies of the stand-in Steam client (standin/steam.exe beside this test).
 #include "switching/ProcessControl.h"
 
-#include <gtest/gtest.h>
-#include <tlhelp32.h>
+// <windows.h> comes before the headers that build on it.
+// clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
