@@ -73,3 +73,14 @@ SwitchOutcome RunPrepareNewAccount(const std::string& inputText, std::string_vie
     if (IsNoAccountEntered(inputText)) return SwitchOutcome::NothingEntered;
     return RunSwitch(RemoveCrLfPairs(inputText), /*endWhenSteamRuns=*/false, passThroughArguments, env);
 }
+
+SwitchOutcome RunNewAccountFlow(bool inputBoxAvailable, const std::function<std::string()>& askName,
+                                std::string_view passThroughArguments, SwitchEnvironment& env) {
+    // Without the system's task dialog (Common Controls 6) there is no box to type into; say so
+    // rather than letting the button do nothing.
+    if (!inputBoxAvailable) {
+        env.ShowMessage("无法新建", "系统缺少任务对话框组件(Common Controls 6),无法输入Steam帐号!");
+        return SwitchOutcome::InputBoxMissing;
+    }
+    return RunPrepareNewAccount(askName(), passThroughArguments, env);
+}

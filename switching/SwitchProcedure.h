@@ -3,6 +3,7 @@
 // (processes, registry, message box, program end), so that every outcome can be walked with
 // a fake. Plain C++: the system half is SystemSwitchEnvironment.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,7 @@ enum class SwitchOutcome {
     StartFailed,          // message, stay
     Started,              // the program ends
     NothingEntered,       // the input box gave no name: nothing happens
+    InputBoxMissing,      // no input box on this system: message, stay
 };
 
 // The Steam client's command line: the quoted SteamExe path, one blank, then the pass-through
@@ -66,6 +68,12 @@ SwitchOutcome RunLaunchSelected(int selectedIndex, const std::string& selectedTe
 // The New button once the input box has closed: inputText is what the box handed back.
 SwitchOutcome RunPrepareNewAccount(const std::string& inputText, std::string_view passThroughArguments,
                                    SwitchEnvironment& env);
+
+// The New button: without the system's input box (TaskDialogIndirect missing) a message says so;
+// otherwise askName shows the box and hands back its result text, which RunPrepareNewAccount
+// takes on.
+SwitchOutcome RunNewAccountFlow(bool inputBoxAvailable, const std::function<std::string()>& askName,
+                                std::string_view passThroughArguments, SwitchEnvironment& env);
 
 // Whether the input box's result names no account: empty, or the 512 blanks it holds when the
 // dialog was closed without its first button.

@@ -22,15 +22,12 @@ void LaunchSelectedAccount() {
 }
 
 void PrepareNewAccount() {
-    // Without the system's task dialog (Common Controls 6) there is no box to type into; say so
-    // rather than letting the button do nothing.
-    if (!InputBoxAvailable()) {
-        ShowProgramMessage("无法新建", "系统缺少任务对话框组件(Common Controls 6),无法输入Steam帐号!");
-        return;
-    }
-    std::string typed;
-    (void)InputBox(nullptr, "输入Steam帐号", kNewAccountPrompt, typed, /*commandLinks=*/true,
-                   {"新建", "取消"});
     SystemSwitchEnvironment env(ShowProgramMessage);
-    (void)RunPrepareNewAccount(typed, PassThroughArguments, env);
+    const auto askName = [] {
+        std::string typed;
+        (void)InputBox(nullptr, "输入Steam帐号", kNewAccountPrompt, typed, /*commandLinks=*/true,
+                       {"新建", "取消"});
+        return typed;
+    };
+    (void)RunNewAccountFlow(InputBoxAvailable(), askName, PassThroughArguments, env);
 }

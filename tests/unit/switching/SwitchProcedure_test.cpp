@@ -334,3 +334,39 @@ TEST(PrepareNewAccount, StillRunningReturnsToTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NewAccountFlow, MissingInputBoxIsToldAndNothingElseHappens) {
+    FakeEnvironment env;
+    bool asked = false;
+    const auto askName = [&] {
+        asked = true;
+        return std::string("alice");
+    };
+    EXPECT_EQ(RunNewAccountFlow(false, askName, "", env), SwitchOutcome::InputBoxMissing);
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(env.messages.size(), 1u);
+    EXPECT_EQ(env.messages[0].title, "无法新建");
+    EXPECT_EQ(env.calls.size(), 1u);  // the message only
+}
+
+TEST(NewAccountFlow, TypedNameIsSwitchedTo) {
+    FakeEnvironment env;
+    EXPECT_EQ(RunNewAccountFlow(
+                  true, [] { return std::string("alice\r\nbob"); }, " -a", env),
+              SwitchOutcome::Started);
+    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), "alicebob");
+    ASSERT_EQ(env.starts.size(), 1u);
+    EXPECT_EQ(env.starts[0].commandLine, "\"C:\\Steam\\steam.exe\"  -a");
+}
+
+TEST(NewAccountFlow, UntouchedBoxDoesNothing) {
+    FakeEnvironment env;
+    EXPECT_EQ(RunNewAccountFlow(
+                  true, [] { return std::string(512, ' '); }, "", env),
+              SwitchOutcome::NothingEntered);
+    EXPECT_TRUE(env.calls.empty());
+}
+
+}  // namespace
