@@ -15,10 +15,10 @@
 //       working set.
 //
 // Output lines "figure NAME VALUE" are what bench.sh reads; the rest is for people.
+#include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
