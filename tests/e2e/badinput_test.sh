@@ -115,7 +115,14 @@ reset_case() {
 
 # Registry values but the two the switch writes, sorted: the "nothing lost" comparison.
 registry_rest() {
-    reg_export "$1.reg"
+    # wine reg export now and then writes nothing when the machine is busy: try again.
+    local i
+    for i in 1 2 3 4 5; do
+        reg_export "$1.reg"
+        [ -s "$1.reg" ] && break
+        sleep 0.5
+    done
+    [ -s "$1.reg" ] || case_fail "the Steam key could not be exported"
     iconv -f UTF-16 -t UTF-8 "$1.reg" | tr -d '\r' | grep -v -E '^"(AutoLoginUser|RememberPassword)"=' |
         grep -v '^$' | sort >"$1"
 }
