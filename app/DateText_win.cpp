@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "app/DateTextSteps.h"
 
@@ -16,8 +16,9 @@ std::string TimestampToDateText(const std::string& timestamp) {
     SYSTEMTIME fields{};
     if (!FileTimeToSystemTime(&local, &fields)) fields = SYSTEMTIME{};
 
-    char text[64];
-    std::snprintf(text, sizeof text, "%d年%d月%d日", std::max<int>(fields.wYear, 100),
-                  std::max<int>(fields.wMonth, 1), std::max<int>(fields.wDay, 1));
-    return text;
+    // Plain decimal digits: std::to_string, not the printf family, which would bring about 20 KB
+    // of formatting code into the program for this one line.
+    return std::to_string(std::max<int>(fields.wYear, 100)) + "年" +
+           std::to_string(std::max<int>(fields.wMonth, 1)) + "月" +
+           std::to_string(std::max<int>(fields.wDay, 1)) + "日";
 }
