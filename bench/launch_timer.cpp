@@ -6,10 +6,11 @@
 //       Both programs are started in turn, RUNS times each: the time from CreateProcess until a
 //       visible top-level window with the given title belongs to the process. The window is
 //       then closed (WM_CLOSE) and the process waited for. Medians and their ratio.
-//   launch_timer switch RUNS STEAMDIR SWITCH_EXE ARG FLOOR_EXE
+//   launch_timer switch RUNS STEAMDIR SWITCH_EXE ARG FLOOR_EXE [MINIMAL_EXE]
 //       STEAMDIR\steam.exe is started and left running; then SWITCH_EXE ARG is started and
 //       timed until a steam.exe process other than the one started runs. FLOOR_EXE (a program
 //       that does nothing) is timed from its creation to its end. Medians and their ratio.
+//       MINIMAL_EXE ARG, a program doing only what a switch must, is timed like SWITCH_EXE.
 //   launch_timer memory TITLE EXE [ARGS]
 //       Starts EXE, waits for its visible window, lets it settle and prints the process's peak
 //       working set.
@@ -211,17 +212,21 @@ double TimeDoNothing(const std::wstring& exe) {
 }
 
 int SwitchCommand(int runs, const std::wstring& steamDirectory, const std::wstring& switchExe,
-                  const std::wstring& argument, const std::wstring& floorExe) {
+                  const std::wstring& argument, const std::wstring& floorExe,
+                  const std::wstring& minimalExe) {
     const std::wstring steamExe = steamDirectory + L"\\steam.exe";
-    std::vector<double> s, f;
+    std::vector<double> s, f, m;
     (void)TimeSwitch(steamExe, switchExe, argument);
     (void)TimeDoNothing(floorExe);
+    if (!minimalExe.empty()) (void)TimeSwitch(steamExe, minimalExe, argument);
     for (int i = 0; i < runs; ++i) {
         const double ts = TimeSwitch(steamExe, switchExe, argument);
         const double tf = TimeDoNothing(floorExe);
+        const double tm = minimalExe.empty() ? 0 : TimeSwitch(steamExe, minimalExe, argument);
         if (ts > 0) s.push_back(ts);
         if (tf > 0) f.push_back(tf);
-        std::printf("run %2d: %8.1f ms %8.1f ms\n", i + 1, ts * 1e3, tf * 1e3);
+        if (tm > 0) m.push_back(tm);
+        std::printf("run %2d: %8.1f ms %8.1f ms %8.1f ms\n", i + 1, ts * 1e3, tf * 1e3, tm * 1e3);
     }
     if (s.empty() || f.empty()) {
         std::printf("switch: no new client seen\n");
@@ -234,6 +239,11 @@ int SwitchCommand(int runs, const std::wstring& steamDirectory, const std::wstri
         "figure switch_ms %.1f\nfigure switch_less_wait_ms %.1f\nfigure switch_floor_ms %.1f\n"
         "figure switch_ratio %.2f\n",
         ms * 1e3, own * 1e3, mf * 1e3, own / mf);
+    if (!m.empty()) {
+        const double minimal = Median(m) - 0.5;
+        std::printf("figure switch_minimal_less_wait_ms %.1f\nfigure switch_vs_minimal_ratio %.2f\n",
+                    minimal * 1e3, own / minimal);
+    }
     return 0;
 }
 
@@ -269,8 +279,8 @@ int main() {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"startup" && argc == 7)
         return StartUpCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6]);
-    if (command == L"switch" && argc == 7)
-        return SwitchCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6]);
+    if (command == L"switch" && (argc == 7 || argc == 8))
+        return SwitchCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6], argc == 8 ? argv[7] : L"");
     if (command == L"memory" && argc >= 4) {
         std::wstring arguments;
         for (int i = 4; i < argc; ++i) arguments += (i > 4 ? L" " : L"") + Quote(argv[i]);

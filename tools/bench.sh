@@ -30,7 +30,7 @@ done
 # The floors are built as the product is: static, stripped, GUI subsystem, optimised for size.
 floor="$build64/bench/floor"
 mkdir -p "$floor"
-for name in empty_window do_nothing; do
+for name in empty_window do_nothing min_switch; do
     x86_64-w64-mingw32-g++-posix -std=c++17 -Os -mwindows -static -s -ffunction-sections -fdata-sections \
         -Wl,--gc-sections -o "$floor/$name.exe" "$root/bench/floor/$name.cpp" || exit 1
 done
@@ -63,7 +63,7 @@ steam_dir="$WINEPREFIX/drive_c/BenchSteam"
 rm -rf "$bench_dir" "$steam_dir"
 mkdir -p "$bench_dir" "$steam_dir/config"
 cp "$build64/Sorvella.exe" "$build64/bench/launch_timer.exe" "$build64/bench/load_accounts.exe" \
-    "$floor/empty_window.exe" "$floor/do_nothing.exe" "$bench_dir/"
+    "$floor/empty_window.exe" "$floor/do_nothing.exe" "$floor/min_switch.exe" "$bench_dir/"
 cp "$build64/standin/steam.exe" "$steam_dir/"
 cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
 key='HKCU\Software\Valve\Steam'
@@ -81,9 +81,10 @@ echo "== 1. start-up: Sorvella (demo accounts) | empty 272x215 window, $runs run
 run 'C:\bench\launch_timer.exe' startup "$runs" 'Sorvella V1.4' 'C:\bench\Sorvella.exe' SorvellaFloor \
     'C:\bench\empty_window.exe'
 echo
-echo "== 2. switch: Sorvella -user= until the new client runs | a do-nothing program, $runs runs each"
+echo "== 2. switch: Sorvella -user= until the new client runs | a do-nothing program | a minimal switcher,"
+echo "   $runs runs each"
 run 'C:\bench\launch_timer.exe' switch "$runs" 'C:\BenchSteam' 'C:\bench\Sorvella.exe' -user=bench_user \
-    'C:\bench\do_nothing.exe'
+    'C:\bench\do_nothing.exe' 'C:\bench\min_switch.exe'
 echo
 echo "== 3. loading accounts"
 run 'C:\bench\load_accounts.exe'
@@ -92,6 +93,9 @@ echo "== 4. size and memory"
 size=$(stat -c %s "$build32/Sorvella.exe")
 echo "figure product_bytes $size" >>"$out"
 echo "32-bit product $build32/Sorvella.exe: $size bytes"
+echo "Sorvella with the demo accounts:"
+run 'C:\bench\launch_timer.exe' memory 'Sorvella V1.4' 'C:\bench\Sorvella.exe'
+demo_peak=$(figure peak_working_set_kb)
 python3 - "$steam_dir/config/loginusers.vdf" 10000 <<'EOF'
 import sys
 path, count = sys.argv[1], int(sys.argv[2])
@@ -118,7 +122,7 @@ cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
 
 # --- summary -------------------------------------------------------------------------------
 ratio_line() { # LABEL VALUE GOAL
-    printf '%-58s %-22s goal %s\n' "$1" "$2" "$3"
+    if [ -n "$3" ]; then printf '%-70s %-24s goal %s\n' "$1" "$2" "$3"; else printf '%-70s %s\n' "$1" "$2"; fi
 }
 load_flat=$(figure load_per_account_growth)
 load_ratio=$(figure reader_vs_rapidjson)
@@ -128,9 +132,11 @@ ratio_line "1. start-up / empty window (medians $(figure startup_ms) / $(figure 
     "$(figure startup_ratio)x" "<= 1.3x"
 ratio_line "2. switch less 500 ms / do-nothing start ($(figure switch_less_wait_ms) / $(figure switch_floor_ms) ms)" \
     "$(figure switch_ratio)x" "<= 1.5x"
+ratio_line "   the same against a minimal switcher ($(figure switch_minimal_less_wait_ms) ms less 500 ms)" \
+    "$(figure switch_vs_minimal_ratio)x" ""
 ratio_line "3a. load: per-account time, 100,000 vs 10,000 accounts" "${load_flat:-?}x" "flat (about 1x)"
 ratio_line "3b. load: JsonReader / RapidJSON DOM parse, 100,000 accounts" "${load_ratio:-?}x" "<= 2x"
 ratio_line "4a. stripped 32-bit product" "$size bytes ($((size / 1024)) KB)" "<= 307200 bytes (300 KB)"
-ratio_line "4b. peak working set, 10,000 accounts (empty window: ${floor_peak:-?} KB)" "${sorvella_peak:-?} KB" \
-    "none set; shown beside the floor"
+ratio_line "4b. peak working set, 10,000 accounts" "${sorvella_peak:-?} KB" "none set; beside it:"
+ratio_line "    the demo accounts / the empty window" "${demo_peak:-?} KB / ${floor_peak:-?} KB" ""
 echo "(raw output: $out)"
