@@ -76,6 +76,11 @@ EOF
 
 # --- command lines ---------------------------------------------------------------------------
 LONG_NAME=$(python3 -c 'print(("abcdefghij0123456789" * 15)[:300])')
+# Registry texts longer than the 1024-byte buffer they are first read into. The client's path
+# stays below about 1,040 characters: Wine 8's CreateProcessA itself faults on a longer
+# application name (Windows refuses it with an error).
+LONG_DIR='C:\'$(python3 -c 'print("d" * 2000)')
+LONG_EXE='C:\'$(python3 -c 'print("d" * 1015)')'\steam.exe'
 ARGS_none=()
 ARGS_long=("-user=$LONG_NAME")
 ARGS_chinese=("-user=张伟")
@@ -270,6 +275,8 @@ run_steps() {
 #   CLIENTS: how many stand-in clients run before Sorvella starts
 run_case() {
     CASE=$1
+    # BADINPUT_CASES=TEXT runs only the cases whose name holds TEXT (for working on one case).
+    [[ -z ${BADINPUT_CASES:-} || $CASE == *"$BADINPUT_CASES"* ]] || return 0
     local registry=$2 vdf=$3 clients=$4 argset=$5
     shift 5
     CASE_OK=1
@@ -336,6 +343,9 @@ run_case "SteamPath as REG_EXPAND_SZ with %SystemDrive%" 'SteamPath=REG_EXPAND_S
     window launch box 无任何账户 close exit unchanged
 run_case "SteamPath with forward slashes" "SteamPath=REG_SZ:C:/Steam" demo 1 none \
     window launch exit user frostbyte_cn started 1 clients 1
+run_case "SteamPath empty" "SteamPath=REG_SZ:" demo 0 alice startbox 失败 exit unchanged clients 0
+run_case "SteamPath of 2,000 characters" "SteamPath=REG_SZ:$LONG_DIR" demo 0 none \
+    window launch box 无任何账户 close exit unchanged
 run_case "SteamPath naming no directory" 'SteamPath=REG_SZ:C:\NoSuchSteam' demo 0 none \
     window launch box 无任何账户 close exit unchanged
 run_case "vdf empty" base empty 0 none window launch box 无任何账户 close exit unchanged
@@ -356,6 +366,8 @@ run_case "400 arguments passed through" base demo 0 many exit user bob started 1
 run_case "client not running" base demo 0 alice exit user alice started 1 clients 1
 run_case "two clients running" base demo 2 alice startbox "Steam仍在运行" exit unchanged started 0 clients 1
 run_case "SteamExe naming no file" 'SteamExe=REG_SZ:C:\Nowhere\steam.exe' demo 0 alice \
+    startbox 运行失败 window close exit user alice started 0 clients 0
+run_case "SteamExe of 1,028 characters" "SteamExe=REG_SZ:$LONG_EXE" demo 0 alice \
     startbox 运行失败 window close exit user alice started 0 clients 0
 run_case "SteamExe missing" "SteamExe=-" demo 0 alice \
     startbox 运行失败 window close exit user alice started 0 clients 0
