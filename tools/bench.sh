@@ -8,12 +8,12 @@
 #   4. the stripped 32-bit product's size, and the peak working set with 10,000 accounts
 # Every figure is a ratio of two things measured side by side in this run. Nothing here fails
 # on a figure; the script fails only when it cannot build or run what it measures.
-# Usage: tools/bench.sh [runs]   (start-ups and switches per program; default 9)
+# Usage: tools/bench.sh [runs]   (start-ups and switches per program; default 15)
 # SORVELLA_BENCH_BUILD / SORVELLA_BENCH_BUILD32 name build trees to use as they are (no build).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/setup.sh" || exit 1
-runs=${1:-9}
+runs=${1:-15}
 
 build64=${SORVELLA_BENCH_BUILD:-}
 build32=${SORVELLA_BENCH_BUILD32:-}
