@@ -21,11 +21,12 @@ void __verbose_terminate_handler() { std::abort(); }
 
 // The library's throw helpers (for a string or vector grown past its limit, an index out of
 // range and the like) build std::logic_error and std::runtime_error objects, which bring the
-// library's old reference-counted string with them: about 40 KB. The program catches none of
+// library's old reference-counted string with them: about 50 KB. The program catches none of
 // those types: only std::bad_alloc (in WinMain) and everything (catch (...)). So the allocation
 // failures throw what they always threw, and every other helper throws a plain std::exception,
 // which each of those catch clauses treats exactly as before; uncaught, it ends the program
-// through std::terminate as before.
+// through std::terminate as before. These helpers are libstdc++'s own; other libraries have none.
+#ifdef __GLIBCXX__
 namespace std {
 void __throw_bad_alloc() { throw bad_alloc(); }
 void __throw_bad_array_new_length() { throw bad_array_new_length(); }
@@ -43,6 +44,7 @@ void __throw_range_error(const char*) { throw exception(); }
 void __throw_overflow_error(const char*) { throw exception(); }
 void __throw_underflow_error(const char*) { throw exception(); }
 }  // namespace std
+#endif
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::set_new_handler(base::ReportOutOfMemory);
