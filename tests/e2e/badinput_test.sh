@@ -60,7 +60,7 @@ EOF
 [ "$(stat -c %s "$FIXTURES/big.vdf")" -ge 50000000 ] || fail "the 50 MB fixture is too small"
 
 # --- the registry every case starts from -----------------------------------------------------
-BASE_REG="$E2E_DIR/base.reg"
+BASE_REG="$WINEPREFIX/drive_c/base.reg"
 cat >"$BASE_REG" <<'EOF'
 REGEDIT4
 
@@ -112,8 +112,14 @@ crashed() { # a Wine crash box or a debugger means the program crashed
 
 reset_case() {
     kill_windows_processes steam.exe
-    wine reg delete "$STEAM_KEY" /f >/dev/null 2>&1
-    wine reg import "$(winepath -w "$BASE_REG")" >/dev/null 2>&1 || fail "reg import"
+    # wine reg now and then fails on a busy machine: try again before giving up.
+    local try
+    for try in 1 2 3 4 5; do
+        wine reg delete "$STEAM_KEY" /f >/dev/null 2>&1
+        wine reg import 'C:\base.reg' >/dev/null 2>&1 && [ "$(reg_get Language)" = schinese ] && break
+        [ "$try" = 5 ] && fail "the Steam key could not be reset"
+        sleep 1
+    done
     rm -rf "$WINEPREFIX/drive_c/Steam"
     steam_dir_create "$DEMO" >/dev/null
 }
