@@ -61,7 +61,7 @@ double Median(std::vector<double> values) {
 }
 
 struct Round {
-    double rewrite = 0, convert = 0, parseAndList = 0, reader = 0, rapidjson = 0;
+    double rewrite = 0, convert = 0, parseAndList = 0, reader = 0, list = 0, rapidjson = 0;
     bool ok = false;
     std::size_t records = 0;
 };
@@ -90,6 +90,12 @@ Round TimeOneRound(const std::string& vdf, int accounts) {
         readerOk = document.Parse(ansi);
         round.reader = Now() - r0;
         readerOk = readerOk && document.MemberNames().size() == static_cast<std::size_t>(accounts);
+        // BuildAccountList alone, on the document just parsed.
+        AccountRecords built;
+        const double l0 = Now();
+        BuildAccountList(document, built);
+        round.list = Now() - l0;
+        readerOk = readerOk && built.Count() == static_cast<std::size_t>(accounts);
     }
     bool rapidOk = false;
     {
@@ -107,14 +113,14 @@ Round TimeOneRound(const std::string& vdf, int accounts) {
 }  // namespace
 
 int main() {
-    std::printf("%9s %10s %10s %10s %10s %10s %11s | %10s %10s %6s\n", "accounts", "bytes", "rewrite",
-                "convert", "parse+list", "total", "us/account", "reader", "rapidjson", "ratio");
+    std::printf("%9s %10s %10s %10s %10s %10s %11s | %10s %10s %10s %6s\n", "accounts", "bytes", "rewrite",
+                "convert", "parse+list", "total", "us/account", "list", "reader", "rapidjson", "ratio");
     double perAccount10k = 0, perAccount100k = 0, ratio100k = 0;
     for (const int accounts : {100, 10000, 100000}) {
         const std::string vdf = MakeVdf(accounts);
         const int rounds = accounts <= 100 ? 51 : accounts <= 10000 ? 9 : 5;
         (void)TimeOneRound(vdf, accounts);  // warms the allocator and the caches
-        std::vector<double> rewrite, convert, parseAndList, total, reader, rapid;
+        std::vector<double> rewrite, convert, parseAndList, total, reader, list, rapid;
         bool ok = true;
         std::size_t records = 0;
         for (int i = 0; i < rounds; ++i) {
@@ -126,6 +132,7 @@ int main() {
             parseAndList.push_back(r.parseAndList);
             total.push_back(r.rewrite + r.convert + r.parseAndList);
             reader.push_back(r.reader);
+            list.push_back(r.list);
             rapid.push_back(r.rapidjson);
         }
         if (!ok) {
@@ -134,16 +141,19 @@ int main() {
         }
         const double t = Median(total), ours = Median(reader), theirs = Median(rapid);
         const double perAccount = t * 1e6 / accounts;
-        std::printf("%9d %10zu %8.2fms %8.2fms %8.2fms %8.2fms %11.3f | %8.2fms %8.2fms %5.2fx\n", accounts,
-                    vdf.size(), Median(rewrite) * 1e3, Median(convert) * 1e3, Median(parseAndList) * 1e3,
-                    t * 1e3, perAccount, ours * 1e3, theirs * 1e3, ours / theirs);
+        std::printf("%9d %10zu %8.2fms %8.2fms %8.2fms %8.2fms %11.3f | %8.2fms %8.2fms %8.2fms %5.2fx\n",
+                    accounts, vdf.size(), Median(rewrite) * 1e3, Median(convert) * 1e3,
+                    Median(parseAndList) * 1e3, t * 1e3, perAccount, Median(list) * 1e3, ours * 1e3,
+                    theirs * 1e3, ours / theirs);
         if (accounts == 10000) perAccount10k = perAccount;
         if (accounts == 100000) {
             perAccount100k = perAccount;
             ratio100k = ours / theirs;
         }
     }
-    std::printf("medians of several rounds; reader and rapidjson: parse alone of the same converted text\n");
+    std::printf(
+        "medians of several rounds; list: BuildAccountList alone; reader and rapidjson: parse alone of\n"
+        "the same converted text; ratio: reader / rapidjson\n");
     if (perAccount10k > 0 && perAccount100k > 0) {
         std::printf(
             "figure load_us_per_account_10000 %.3f\nfigure load_us_per_account_100000 %.3f\n"
