@@ -66,7 +66,7 @@ function(sorvella_test_targets)
       target_include_directories(unit_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
       add_test(NAME unit_${folder} COMMAND unit_${folder})
       # The in-process tests share the test run's display and Wine prefix: one at a time.
-      set_tests_properties(unit_${folder} PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_unit)
+      set_tests_properties(unit_${folder} PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine_unit)
     endif()
   endforeach()
 

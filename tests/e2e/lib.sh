@@ -165,8 +165,20 @@ standin_log() {
     [ -f "$dir/steam-launch.log" ] && iconv -f GBK -t UTF-8 "$dir/steam-launch.log"
 }
 
-# proclist: "pid<TAB>exe" lines of the prefix's Windows processes.
-proclist() { wine "$STANDIN_DIR/proclist.exe" 2>/dev/null | tr -d '\r'; }
+# proclist: "pid<TAB>exe" lines of the prefix's Windows processes. The lister always lists
+# itself, so an empty answer means the wine start failed (seen on a loaded machine): ask again.
+proclist() {
+    local out i
+    for i in 1 2 3 4 5; do
+        out=$(wine "$STANDIN_DIR/proclist.exe" 2>/dev/null | tr -d '\r')
+        if [ -n "$out" ]; then
+            printf '%s\n' "$out"
+            return 0
+        fi
+        sleep 0.5
+    done
+    fail "the process lister answered nothing"
+}
 
 # count_processes NAME: how many Windows processes have that exe name (case-insensitive).
 count_processes() { proclist | awk -F'\t' -v n="$1" 'tolower($2) == tolower(n)' | wc -l; }
