@@ -22,7 +22,12 @@
 #include "accounts/JsonReader.h"
 #include "accounts/VdfRewrite.h"
 
+#include "bench/BenchClock.h"
+
 namespace {
+
+using bench::Median;
+using bench::Now;
 
 std::string MakeVdf(int accounts) {
     std::string vdf = "\"users\"\n{\n";
@@ -41,23 +46,6 @@ std::string MakeVdf(int accounts) {
     }
     vdf += "}\n";
     return vdf;
-}
-
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / frequency;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Round {

@@ -36,22 +36,13 @@ for name in empty_window do_nothing min_switch; do
 done
 
 export WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 TZ=Asia/Shanghai
+source "$root/tools/wine-env.sh"
 export WINEPREFIX="$root/build/wine-bench"
-if [ ! -f "$WINEPREFIX/.ready" ]; then
-    rm -rf "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.ready"
-fi
-display_file=$(mktemp)
-Xvfb -displayfd 9 -screen 0 1024x768x24 -wr -nolisten tcp 9>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$display_file")"
-rm -f "$display_file"
+sorvella_boot_prefix "$WINEPREFIX"
+sorvella_start_display || { echo "bench: Xvfb did not start" >&2; exit 1; }
 cleanup() {
     wineserver -k >/dev/null 2>&1
-    kill "$xvfb_pid" >/dev/null 2>&1
+    kill "$SORVELLA_XVFB_PID" >/dev/null 2>&1
 }
 trap cleanup EXIT
 wineserver -p

@@ -16,26 +16,18 @@ SORVELLA_TARGETS="Sorvella standin_steam" "$root/tools/build.sh" win64 || exit 1
 [ "${1:-}" = "--" ] && shift
 
 export WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 TZ=${TZ:-Asia/Shanghai}
+source "$root/tools/wine-env.sh"
 export WINEPREFIX="$root/build/wine-demo"
 key='HKCU\Software\Valve\Steam'
-if [ ! -f "$WINEPREFIX/.ready" ]; then
-    echo "run: preparing the demo Wine prefix (once)"
-    rm -rf "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.ready"
-fi
+[ -f "$WINEPREFIX/.ready" ] || echo "run: preparing the demo Wine prefix (once)"
+sorvella_boot_prefix "$WINEPREFIX"
 
 pids=()
 headless=0
 if [ -z "${DISPLAY:-}" ] || ! xdotool getdisplaygeometry >/dev/null 2>&1; then
     headless=1
-    display_file=$(mktemp)
-    Xvfb -displayfd 9 -screen 0 1024x768x24 -wr -nolisten tcp 9>"$display_file" >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
-    export DISPLAY=":$(head -n1 "$display_file")"
-    rm -f "$display_file"
+    sorvella_start_display || { echo "run: Xvfb did not start" >&2; exit 1; }
+    pids+=("$SORVELLA_XVFB_PID")
     xcompmgr >/dev/null 2>&1 &
     pids+=($!)
 fi

@@ -8,27 +8,21 @@ source "$root/tools/setup.sh" || exit 1
 "$root/tools/build.sh" win32 win64 || exit 1
 
 export WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 TZ=Asia/Shanghai
+source "$root/tools/wine-env.sh"
 export WINEPREFIX="$root/build/wine-unit"
-if [ ! -f "$WINEPREFIX/.ready" ]; then
-    rm -rf "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.ready"
-fi
+sorvella_boot_prefix "$WINEPREFIX"
 
 # One display and one long-lived wineserver for the in-process tests; the end-to-end tests make
 # their own.
-display_file=$(mktemp)
-Xvfb -displayfd 9 -screen 0 1024x768x24 -wr -nolisten tcp 9>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$display_file")"
-rm -f "$display_file"
+sorvella_start_display || { echo "test: Xvfb did not start" >&2; exit 1; }
 wineserver -p
+# The prefix's first process starts Wine's services, which outlive it and keep its output open:
+# started under a test, they would make CTest wait for that test until its timeout.
+wine cmd /c exit >/dev/null 2>&1
 
 cleanup() {
     WINEPREFIX="$root/build/wine-unit" wineserver -k >/dev/null 2>&1
-    kill "$xvfb_pid" >/dev/null 2>&1
+    kill "$SORVELLA_XVFB_PID" >/dev/null 2>&1
 }
 trap cleanup EXIT
 

@@ -25,17 +25,14 @@ fail() {
 
 note() { echo "[$TEST_NAME] $*"; }
 
+source "${SORVELLA_SOURCE:?}/tools/wine-env.sh"
+
 # The template prefix is booted once per build tree and copied for every test.
 _template_prefix() {
     local template="$SORVELLA_BUILD/wine-template"
     (
         flock 9
-        if [ ! -f "$template/.ready" ]; then
-            rm -rf "$template"
-            WINEPREFIX="$template" wineboot -i >/dev/null 2>&1
-            WINEPREFIX="$template" wineserver -w
-            touch "$template/.ready"
-        fi
+        sorvella_boot_prefix "$template"
     ) 9>"$SORVELLA_BUILD/wine-template.lock"
     echo "$template"
 }
@@ -63,15 +60,8 @@ e2e_setup() {
 
     # A display of our own, white like a desktop so the window's shadow shows, with a
     # compositor so layered windows blend as on Windows.
-    Xvfb -displayfd 8 -screen 0 1024x768x24 -wr -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 8>"$E2E_DIR/display" &
-    E2E_PIDS+=($!)
-    local i
-    for i in $(seq 100); do
-        [ -s "$E2E_DIR/display" ] && break
-        sleep 0.05
-    done
-    [ -s "$E2E_DIR/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
+    sorvella_start_display || fail "Xvfb did not start"
+    E2E_PIDS+=("$SORVELLA_XVFB_PID")
     xcompmgr >/dev/null 2>&1 &
     E2E_PIDS+=($!)
 
