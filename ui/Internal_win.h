@@ -5,6 +5,12 @@
 #include <windows.h>
 // GDI+ needs IStream and PROPID, which the lean <windows.h> leaves out.
 #include <objidl.h>
+#include <algorithm>
+// With NOMINMAX the Windows SDK's GDI+ headers look for min and max in their own namespace.
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
 #include <gdiplus.h>
 // clang-format on
 
