@@ -60,7 +60,7 @@ visible_titles() {
     for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do xdotool getwindowname "$id"; done | sort -u
 }
 
-echo "run: Sorvella.exe $*"
+if [ $# -gt 0 ]; then echo "run: Sorvella.exe $(printf '%q ' "$@")"; else echo "run: Sorvella.exe"; fi
 (cd "$root/build/win64" && exec wine ./Sorvella.exe "$@") &
 sorvella=$!
 
