@@ -1,16 +1,12 @@
 #include <windows.h>
 
-#include <vector>
-
 #include "base/Handles.h"
 #include "base/ProgramEnd.h"
+#include "base/Registry.h"
 #include "switching/ProcessControl.h"
 #include "switching/SystemSwitchEnvironment.h"
 
 namespace {
-// The first read goes into a buffer of this size; a longer value gets one of its own size.
-constexpr DWORD kFirstReadSize = 1024;
-
 // Opens or creates the key for writing and sets one value. Written only when RegSetValueExA
 // succeeded.
 bool WriteValue(const std::string& key, const std::string& valueName, DWORD type, const void* data,
@@ -45,23 +41,7 @@ bool SystemSwitchEnvironment::RegistryWriteDword(const std::string& key, const s
 }
 
 std::string SystemSwitchEnvironment::RegistryReadText(const std::string& key, const std::string& valueName) {
-    base::UniqueKey opened;
-    if (RegOpenKeyA(HKEY_CURRENT_USER, key.c_str(), opened.Put()) != ERROR_SUCCESS) return {};
-    std::vector<BYTE> buffer(kFirstReadSize);
-    DWORD type = 0;
-    DWORD size = 0;
-    LSTATUS status = ERROR_MORE_DATA;
-    // The value can grow between two reads; ask again until it fits.
-    while (status == ERROR_MORE_DATA) {
-        size = static_cast<DWORD>(buffer.size());
-        status = RegQueryValueExA(opened.Get(), valueName.c_str(), nullptr, &type, buffer.data(), &size);
-        if (status == ERROR_MORE_DATA) buffer.resize(size > buffer.size() ? size : buffer.size() * 2);
-    }
-    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
-    // The text runs to its first zero byte, and never past the data the system returned.
-    const auto* text = reinterpret_cast<const char*>(buffer.data());
-    const std::size_t length = strnlen(text, size);
-    return std::string(text, length);
+    return base::ReadRegistryText(key.c_str(), valueName.c_str());
 }
 
 std::uint32_t SystemSwitchEnvironment::StartProcess(const std::string& applicationPath,

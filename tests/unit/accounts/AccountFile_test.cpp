@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accounts/SteamPath.h"
+#include "base/Registry.h"
 #include "base/Handles.h"
 
 namespace {
@@ -177,8 +178,8 @@ TEST_F(RegistryText, TakesStringValuesLiterally) {
         {"Empty", ""},
         {"Missing", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(ReadRegistryText(kKey, c.value), c.text) << c.value;
-    EXPECT_EQ(ReadRegistryText("Software\\SorvellaTest\\NoSuchKey", "Plain"), "");
+    for (const auto& c : cases) EXPECT_EQ(base::ReadRegistryText(kKey, c.value), c.text) << c.value;
+    EXPECT_EQ(base::ReadRegistryText("Software\\SorvellaTest\\NoSuchKey", "Plain"), "");
 }
 
 using LoadAccountsFromDirectoryTest = AnsiCodePage936;

@@ -1,0 +1,13 @@
+#pragma once
+// Reading a text value from the current user's registry.
+#include <string>
+
+namespace base {
+
+// The text of a value under HKEY_CURRENT_USER\subKey, when it is of type REG_SZ or
+// REG_EXPAND_SZ (taken literally, nothing expanded), up to its first zero byte. Empty when the
+// key or the value is missing or of another type. The first read goes into a 1,024-byte buffer;
+// a longer value is read again into one of the size the system reports.
+[[nodiscard]] std::string ReadRegistryText(const char* subKey, const char* valueName);
+
+}  // namespace base
