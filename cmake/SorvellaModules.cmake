@@ -90,7 +90,9 @@ function(sorvella_test_targets)
   foreach(script IN LISTS e2e)
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME e2e_${name} COMMAND bash ${script})
-    set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600 ENVIRONMENT
+    # One at a time: the switch gives a stopped client 500 ms to go, and two Wine-heavy tests
+    # side by side on two cores can stretch that past the limit.
+    set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK e2e ENVIRONMENT
       "SORVELLA_EXE=$<TARGET_FILE:Sorvella>;STANDIN_DIR=${CMAKE_BINARY_DIR}/standin;SORVELLA_SOURCE=${PROJECT_SOURCE_DIR};SORVELLA_BUILD=${CMAKE_BINARY_DIR}")
   endforeach()
 endfunction()
