@@ -46,6 +46,16 @@ box_closed() { # BOX
     return 1
 }
 
+# The box closed with nothing done: Sorvella still runs, nothing written, no client started.
+box_closed_and_nothing_changed() { # LABEL (uses $box)
+    box_closed "$box" || fail "$1: the box is still open"
+    sleep 1
+    is_running || fail "$1: Sorvella ended"
+    [ "$(reg_get AutoLoginUser)" = before ] || fail "$1: AutoLoginUser is '$(reg_get AutoLoginUser)'"
+    [ "$(count_processes steam.exe)" = 0 ] || fail "$1: a client was started"
+    note "$1: nothing changed"
+}
+
 sorvella_start
 win=$(wait_window "$MAIN_TITLE" 30) || fail "no main window"
 sleep 0.5
@@ -55,22 +65,12 @@ box=$(open_box "$win")
 type_into_field "$box" carol
 screenshot "$SHOTS/typed-carol.png"
 click_at "$box" $CANCEL_X $CANCEL_Y
-box_closed "$box" || fail "取消: the box is still open"
-sleep 1
-is_running || fail "取消: Sorvella ended"
-[ "$(reg_get AutoLoginUser)" = before ] || fail "取消: AutoLoginUser is '$(reg_get AutoLoginUser)'"
-[ "$(count_processes steam.exe)" = 0 ] || fail "取消: a client was started"
-note "取消: nothing changed"
+box_closed_and_nothing_changed "取消"
 
 # 2. "新建" with an empty field: nothing happens.
 box=$(open_box "$win")
 click_at "$box" $NEW_X $NEW_Y
-box_closed "$box" || fail "empty 新建: the box is still open"
-sleep 1
-is_running || fail "empty 新建: Sorvella ended"
-[ "$(reg_get AutoLoginUser)" = before ] || fail "empty 新建: AutoLoginUser is '$(reg_get AutoLoginUser)'"
-[ "$(count_processes steam.exe)" = 0 ] || fail "empty 新建: a client was started"
-note "empty 新建: nothing changed"
+box_closed_and_nothing_changed "empty 新建"
 
 # 3. A name typed over two lines, then "新建": the switch runs with the line break removed.
 box=$(open_box "$win")
