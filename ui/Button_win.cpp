@@ -1,4 +1,6 @@
 // The push button: caption, optional icon beside it, optional tooltip, click event.
+#include <vector>
+
 #include "base/Text.h"
 #include "ui/Internal_win.h"
 #include "ui/Toolkit.h"
@@ -13,40 +15,60 @@ constexpr int kIconGap = 4;
 struct Button::Impl final : detail::Element {
     std::wstring caption;
     std::wstring tooltip;
+    // The icon file as given, and its frame for the DPI last drawn at: the frame drawn for that
+    // size, decoded again when the window moves to another scale.
+    std::vector<unsigned char> iconFile;
     detail::GdiplusPtr<Gdiplus::Bitmap> icon;
+    int iconDpi = 0;
+    int iconFrame = 0;
     std::function<void()> onClick;
+
+    void TakeIconFor(int dpi) {
+        if (iconFile.empty() || dpi == iconDpi) return;
+        iconDpi = dpi;
+        iconFrame = detail::IconFrameFor(iconFile.data(), iconFile.size(), ScaleEdge(kIconSize, dpi));
+        icon = detail::DecodeIconFile(iconFile.data(), iconFile.size(), iconFrame);
+    }
 
     void Paint(Gdiplus::Graphics& g, detail::PaintState state) override {
         using namespace detail;
-        const Gdiplus::RectF box = ToRectF(Bounds());
+        const Gdiplus::RectF box = ToRectF(PixelBounds());
+        const int dpi = Dpi();
+        TakeIconFor(dpi);
         const COLORREF face = state.pressed ? theme::kPressedFace
                               : state.hot   ? theme::kHotFace
                                             : theme::kControlFace;
         const COLORREF border = state.pressed ? theme::kPressedBorder
                                 : state.hot   ? theme::kHotBorder
                                               : theme::kControlBorder;
-        FillRoundRect(g, box, 4, ColorFromRef(face));
-        StrokeRoundRect(g, box, 4, ColorFromRef(border));
+        const float radius = ScaleLength(4, dpi);
+        FillRoundRect(g, box, radius, ColorFromRef(face));
+        StrokeRoundRect(g, box, radius, ColorFromRef(border), LineWidth(dpi));
 
-        // Icon and caption side by side, centred together on the button.
-        const float textWidth = caption.empty() ? 0 : MeasureText(caption, 0).Width;
-        const float iconWidth = icon ? static_cast<float>(kIconSize) : 0;
-        const float gap = icon && !caption.empty() ? static_cast<float>(kIconGap) : 0;
+        // Icon and caption side by side, centred together on the button. The icon's box is the
+        // 16 pixels of 96 DPI scaled; the frame in it is drawn at its own size.
+        const int iconBox = ScaleEdge(kIconSize, dpi);
+        const float textWidth = caption.empty() ? 0 : MeasureText(caption, 0, dpi).Width;
+        const float iconWidth = icon ? static_cast<float>(iconBox) : 0;
+        const float gap = icon && !caption.empty() ? static_cast<float>(ScaleEdge(kIconGap, dpi)) : 0;
         const float total = iconWidth + gap + textWidth;
         float x = box.X + (box.Width - total) / 2;
-        if (x < box.X + 2) x = box.X + 2;
+        const float inset = static_cast<float>(ScaleEdge(2, dpi));
+        if (x < box.X + inset) x = box.X + inset;
         if (icon) {
-            const float y = box.Y + (box.Height - kIconSize) / 2;
+            const float y = box.Y + (box.Height - iconBox) / 2;
+            const int inside = (iconBox - iconFrame) / 2;
+            const float frame = static_cast<float>(iconFrame);
             const Gdiplus::InterpolationMode mode = g.GetInterpolationMode();
             g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
             CheckStatus(g.DrawImage(
-                icon.get(), Gdiplus::RectF(static_cast<float>(static_cast<int>(x)),
-                                           static_cast<float>(static_cast<int>(y)), kIconSize, kIconSize)));
+                icon.get(), Gdiplus::RectF(static_cast<float>(static_cast<int>(x) + inside),
+                                           static_cast<float>(static_cast<int>(y) + inside), frame, frame)));
             g.SetInterpolationMode(mode);
             x += iconWidth + gap;
         }
         DrawLine(g, caption, Gdiplus::RectF(x, box.Y, box.X + box.Width - x, box.Height),
-                 ColorFromRef(theme::kText), icon ? TextAlign::kLeft : TextAlign::kCenter);
+                 ColorFromRef(theme::kText), icon ? TextAlign::kLeft : TextAlign::kCenter, dpi);
     }
 
     void OnClick() override {
@@ -66,7 +88,13 @@ void Button::Create(HWND parent, int x, int y, int width, int height, std::strin
 }
 
 void Button::SetIconImage(const void* iconFile, std::size_t size) {
-    impl_->icon = detail::DecodeIconFile(iconFile, size, kIconSize);
+    const auto* bytes = static_cast<const unsigned char*>(iconFile);
+    impl_->iconFile.assign(bytes, bytes != nullptr ? bytes + size : bytes);
+    impl_->icon.reset();
+    impl_->iconDpi = 0;
+    impl_->TakeIconFor(impl_->Dpi());
+    // Bytes that are no icon show no image.
+    if (!impl_->icon) std::vector<unsigned char>().swap(impl_->iconFile);
     impl_->Invalidate();
 }
 
@@ -80,6 +108,7 @@ void Button::Release() noexcept {
     if (!impl_) return;
     impl_->Detach();
     impl_->icon.reset();
+    std::vector<unsigned char>().swap(impl_->iconFile);
     impl_->onClick = nullptr;
     std::wstring().swap(impl_->caption);
     std::wstring().swap(impl_->tooltip);

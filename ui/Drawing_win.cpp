@@ -47,26 +47,26 @@ Gdiplus::GraphicsPath* RoundPath(Gdiplus::GraphicsPath& path, const Gdiplus::Rec
 }  // namespace
 
 void DrawLine(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box, Gdiplus::Color color,
-              TextAlign align) {
+              TextAlign align, int dpi) {
     if (text.empty()) return;
     Gdiplus::StringFormat format;
     SetUpFormat(format, align, true);
     Gdiplus::SolidBrush brush(color);
     CheckStatus(
-        g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(), box, &format, &brush));
+        g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(dpi), box, &format, &brush));
 }
 
 void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box,
-                 Gdiplus::Color color) {
+                 Gdiplus::Color color, int dpi) {
     if (text.empty()) return;
     Gdiplus::StringFormat format;
     SetUpFormat(format, TextAlign::kLeft, false);
     Gdiplus::SolidBrush brush(color);
     CheckStatus(
-        g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(), box, &format, &brush));
+        g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(dpi), box, &format, &brush));
 }
 
-Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth) {
+Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth, int dpi) {
     Gdiplus::SizeF size;
     if (!GdiplusRunning()) return size;
     HDC screen = GetDC(nullptr);
@@ -79,7 +79,7 @@ Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth) {
         const Gdiplus::SizeF limit(maxWidth > 0 ? maxWidth : 10000.0f, 10000.0f);
         const wchar_t* chars = text.empty() ? L" " : text.data();
         const INT length = text.empty() ? 1 : static_cast<INT>(text.size());
-        CheckStatus(g.MeasureString(chars, length, &DefaultFont(), limit, &format, &size));
+        CheckStatus(g.MeasureString(chars, length, &DefaultFont(dpi), limit, &format, &size));
     }
     ReleaseDC(nullptr, screen);
     return size;
@@ -91,12 +91,37 @@ void FillRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius
     CheckStatus(g.FillPath(&brush, RoundPath(path, box, radius)));
 }
 
-void StrokeRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color line) {
-    // A one-pixel line sits on pixel centres: half a pixel inside the box on every side.
-    const Gdiplus::RectF inner(box.X + 0.5f, box.Y + 0.5f, box.Width - 1, box.Height - 1);
+void StrokeRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color line,
+                     int width) {
+    // A line of whole pixels sits on the middle of its pixels: half its width inside the box on
+    // every side.
+    const float half = static_cast<float>(width) / 2;
+    const Gdiplus::RectF inner(box.X + half, box.Y + half, box.Width - 2 * half, box.Height - 2 * half);
     Gdiplus::GraphicsPath path;
-    Gdiplus::Pen pen(line, 1);
+    Gdiplus::Pen pen(line, static_cast<float>(width));
     CheckStatus(g.DrawPath(&pen, RoundPath(path, inner, radius)));
+}
+
+void FillFrame(Gdiplus::Graphics& g, const RECT& box, int width, Gdiplus::Color color) {
+    const Gdiplus::SmoothingMode mode = g.GetSmoothingMode();
+    g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
+    if (width == 1) {
+        // The one-pixel line as it always was drawn.
+        Gdiplus::Pen frame(color, 1);
+        CheckStatus(g.DrawRectangle(&frame, static_cast<float>(box.left), static_cast<float>(box.top),
+                                    static_cast<float>(box.right - box.left - 1),
+                                    static_cast<float>(box.bottom - box.top - 1)));
+    } else {
+        Gdiplus::SolidBrush brush(color);
+        const INT w = box.right - box.left;
+        const INT h = box.bottom - box.top;
+        const Gdiplus::Rect sides[] = {{box.left, box.top, w, width},
+                                       {box.left, box.bottom - width, w, width},
+                                       {box.left, box.top + width, width, h - 2 * width},
+                                       {box.right - width, box.top + width, width, h - 2 * width}};
+        for (const Gdiplus::Rect& side : sides) CheckStatus(g.FillRectangle(&brush, side));
+    }
+    g.SetSmoothingMode(mode);
 }
 
 void PaintBufferedImpl(HWND window, void (*call)(void*, Gdiplus::Graphics&), void* context) {
@@ -197,6 +222,21 @@ GdiplusPtr<Gdiplus::Bitmap> DecodeBySystem(const BYTE* data, std::size_t size, i
 }
 
 }  // namespace
+
+int IconFrameFor(const void* bytes, std::size_t size, int boxSize) noexcept {
+    const BYTE* file = static_cast<const BYTE*>(bytes);
+    if (file == nullptr || size < 6) return boxSize;
+    const int count = file[4] | file[5] << 8;
+    int fitting = 0;
+    int smallest = 0;
+    for (int i = 0; i < count && size >= 6 + static_cast<std::size_t>(i + 1) * 16; ++i) {
+        const int width = file[6 + i * 16] == 0 ? 256 : file[6 + i * 16];
+        if (width <= boxSize && width > fitting) fitting = width;
+        if (smallest == 0 || width < smallest) smallest = width;
+    }
+    if (fitting != 0) return fitting;
+    return smallest != 0 ? smallest : boxSize;
+}
 
 GdiplusPtr<Gdiplus::Bitmap> DecodeIconFile(const void* bytes, std::size_t size, int wantedSize) {
     const BYTE* file = static_cast<const BYTE*>(bytes);

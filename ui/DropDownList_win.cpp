@@ -35,22 +35,28 @@ struct DropDownList::Impl final : detail::Element {
 
     void Paint(Gdiplus::Graphics& g, detail::PaintState state) override {
         using namespace detail;
-        const Gdiplus::RectF box = ToRectF(Bounds());
+        const Gdiplus::RectF box = ToRectF(PixelBounds());
+        const int dpi = Dpi();
         const bool open = popup != nullptr;
-        FillRoundRect(g, box, 3, ColorFromRef(theme::kControlFace));
-        StrokeRoundRect(g, box, 3,
-                        ColorFromRef(open || state.hot ? theme::kHotBorder : theme::kControlBorder));
+        const float radius = ScaleLength(3, dpi);
+        FillRoundRect(g, box, radius, ColorFromRef(theme::kControlFace));
+        StrokeRoundRect(g, box, radius,
+                        ColorFromRef(open || state.hot ? theme::kHotBorder : theme::kControlBorder),
+                        LineWidth(dpi));
+        const float padding = static_cast<float>(ScaleEdge(kTextPadding, dpi));
+        const float arrowZone = static_cast<float>(ScaleEdge(kArrowZone, dpi));
         if (current >= 1 && current <= static_cast<int>(items.size())) {
             DrawLine(g, items[current - 1].wideText,
-                     Gdiplus::RectF(box.X + kTextPadding, box.Y, box.Width - kTextPadding - kArrowZone,
-                                    box.Height),
-                     ColorFromRef(theme::kText), TextAlign::kLeft);
+                     Gdiplus::RectF(box.X + padding, box.Y, box.Width - padding - arrowZone, box.Height),
+                     ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
         }
         // The chevron that says "this opens".
-        const float cx = box.X + box.Width - kArrowZone / 2.0f;
+        const float cx = box.X + box.Width - arrowZone / 2.0f;
         const float cy = box.Y + box.Height / 2.0f;
-        Gdiplus::Pen pen(Gdiplus::Color(255, 0x50, 0x5A, 0x68), 1.3f);
-        const Gdiplus::PointF chevron[] = {{cx - 4, cy - 2}, {cx, cy + 2}, {cx + 4, cy - 2}};
+        const float w = ScaleLength(4, dpi);
+        const float h = ScaleLength(2, dpi);
+        Gdiplus::Pen pen(Gdiplus::Color(255, 0x50, 0x5A, 0x68), ScaleLength(1.3f, dpi));
+        const Gdiplus::PointF chevron[] = {{cx - w, cy - h}, {cx, cy + h}, {cx + w, cy - h}};
         CheckStatus(g.DrawLines(&pen, chevron, 3));
     }
 
@@ -108,15 +114,17 @@ struct DropDownList::Impl final : detail::Element {
         if (host == nullptr || items.empty()) return;
         detail::RegisterWindowClass(detail::kDropListClass, PopupProc, 0, nullptr, nullptr);
 
-        const RECT field = Bounds();
-        POINT topLeft{field.left, field.bottom + 1};
+        // Sizes at the window's DPI: the list lies one pixel of 96 DPI below the field.
+        const int dpi = Dpi();
+        const RECT field = PixelBounds();
+        POINT topLeft{field.left, ScaleEdge(Bounds().bottom + 1, dpi)};
         ClientToScreen(host->Window(), &topLeft);
         const int width = field.right - field.left;
-        const int height = VisibleRows() * kRowHeight + 2;
+        const int height = RowTop(VisibleRows()) + LineWidth(dpi);
         const RECT area = detail::WorkAreaNear(host->Window());
         int y = topLeft.y;
         // No room below the field: the list opens upward.
-        if (y + height > area.bottom) y = topLeft.y - (field.bottom - field.top) - 2 - height;
+        if (y + height > area.bottom) y = topLeft.y - (field.bottom - field.top) - ScaleEdge(2, dpi) - height;
 
         hoverRow = current - 1;
         firstRow = std::clamp(current - 1, 0, static_cast<int>(items.size()) - VisibleRows());
@@ -150,12 +158,22 @@ struct DropDownList::Impl final : detail::Element {
         if (std::function<void()> handler = onSelectionChanged) handler();
     }
 
+    // The top edge of the i-th row shown, in the list's pixels: below the one-pixel (at 96 DPI)
+    // border, each row kRowHeight high, every edge scaled on its own so rows neither overlap
+    // nor leave gaps.
+    [[nodiscard]] int RowTop(int i) const noexcept { return ScaleEdge(1 + i * kRowHeight, Dpi()); }
+
     [[nodiscard]] int RowAt(POINT point) const noexcept {
         RECT client;
         GetClientRect(popup, &client);
         if (!PtInRect(&client, point)) return -1;
-        const int row = firstRow + (point.y - 1) / kRowHeight;
-        return row >= 0 && row < static_cast<int>(items.size()) && point.y >= 1 ? row : -1;
+        for (int i = 0; i < VisibleRows(); ++i) {
+            if (point.y >= RowTop(i) && point.y < RowTop(i + 1)) {
+                const int row = firstRow + i;
+                return row < static_cast<int>(items.size()) ? row : -1;
+            }
+        }
+        return -1;
     }
 
     void SetHoverRow(int row, bool keepVisible) {
@@ -180,35 +198,37 @@ struct DropDownList::Impl final : detail::Element {
             RECT client;
             GetClientRect(popup, &client);
             const Gdiplus::RectF box = ToRectF(client);
+            const int dpi = Dpi();
+            const int border = LineWidth(dpi);
+            const float padding = static_cast<float>(ScaleEdge(kTextPadding, dpi));
             Gdiplus::SolidBrush face(ColorFromRef(theme::kControlFace));
             CheckStatus(g.FillRectangle(&face, box));
             const int count = static_cast<int>(items.size());
             for (int i = 0; i < VisibleRows() && firstRow + i < count; ++i) {
                 const int row = firstRow + i;
-                const Gdiplus::RectF line(1, 1.0f + static_cast<float>(i * kRowHeight), box.Width - 2,
-                                          kRowHeight);
+                const Gdiplus::RectF line(static_cast<float>(border), static_cast<float>(RowTop(i)),
+                                          box.Width - 2 * border,
+                                          static_cast<float>(RowTop(i + 1) - RowTop(i)));
                 if (row == hoverRow) {
                     Gdiplus::SolidBrush highlight(ColorFromRef(theme::kSelection));
                     CheckStatus(g.FillRectangle(&highlight, line));
                 }
-                DrawLine(
-                    g, items[row].wideText,
-                    Gdiplus::RectF(line.X + kTextPadding, line.Y, line.Width - 2 * kTextPadding, line.Height),
-                    ColorFromRef(theme::kText), TextAlign::kLeft);
+                DrawLine(g, items[row].wideText,
+                         Gdiplus::RectF(line.X + padding, line.Y, line.Width - 2 * padding, line.Height),
+                         ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
             }
             // A thin thumb on the right edge when not every item fits.
             if (count > VisibleRows()) {
-                const float track = box.Height - 4;
+                const float inset = static_cast<float>(ScaleEdge(2, dpi));
+                const float track = box.Height - 2 * inset;
                 const float thumb = track * VisibleRows() / count;
-                const float top = 2 + track * firstRow / count;
-                FillRoundRect(g, Gdiplus::RectF(box.Width - 5, top, 3, thumb), 1.5f,
-                              Gdiplus::Color(255, 0xB0, 0xB8, 0xC4));
+                const float top = inset + track * firstRow / count;
+                FillRoundRect(g,
+                              Gdiplus::RectF(box.Width - ScaleEdge(5, dpi), top,
+                                             static_cast<float>(ScaleEdge(3, dpi)), thumb),
+                              ScaleLength(1.5f, dpi), Gdiplus::Color(255, 0xB0, 0xB8, 0xC4));
             }
-            const Gdiplus::SmoothingMode mode = g.GetSmoothingMode();
-            g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
-            Gdiplus::Pen border(ColorFromRef(theme::kHotBorder), 1);
-            CheckStatus(g.DrawRectangle(&border, 0.0f, 0.0f, box.Width - 1, box.Height - 1));
-            g.SetSmoothingMode(mode);
+            FillFrame(g, client, border, ColorFromRef(theme::kHotBorder));
         });
     }
 

@@ -20,24 +20,34 @@ public:
     explicit CaptionButton(bool close) : close_(close) {}
 
     void Paint(Gdiplus::Graphics& g, PaintState state) override {
-        const Gdiplus::RectF box = ToRectF(Bounds());
+        const Gdiplus::RectF box = ToRectF(PixelBounds());
+        const int dpi = Dpi();
         if (state.pressed || state.hot) {
             const COLORREF face = state.pressed ? (close_ ? theme::kClosePressed : theme::kCaptionPressed)
                                                 : (close_ ? theme::kCloseHover : theme::kCaptionHover);
             Gdiplus::SolidBrush brush(ColorFromRef(face));
             CheckStatus(g.FillRectangle(&brush, box));
         }
-        Gdiplus::Pen pen(Gdiplus::Color(255, 255, 255, 255), 1.2f);
+        Gdiplus::Pen pen(Gdiplus::Color(255, 255, 255, 255), ScaleLength(1.2f, dpi));
         const float cx = box.X + box.Width / 2;
         const float cy = box.Y + box.Height / 2;
+        const float arm = static_cast<float>(ScaleEdge(5, dpi));
         if (close_) {
-            CheckStatus(g.DrawLine(&pen, cx - 5, cy - 5, cx + 5, cy + 5));
-            CheckStatus(g.DrawLine(&pen, cx - 5, cy + 5, cx + 5, cy - 5));
+            CheckStatus(g.DrawLine(&pen, cx - arm, cy - arm, cx + arm, cy + arm));
+            CheckStatus(g.DrawLine(&pen, cx - arm, cy + arm, cx + arm, cy - arm));
         } else {
             const Gdiplus::SmoothingMode mode = g.GetSmoothingMode();
             g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
-            Gdiplus::Pen flat(Gdiplus::Color(255, 255, 255, 255), 1);
-            CheckStatus(g.DrawLine(&flat, cx - 5, cy, cx + 5, cy));
+            const int width = LineWidth(dpi);
+            if (width == 1) {
+                Gdiplus::Pen flat(Gdiplus::Color(255, 255, 255, 255), 1);
+                CheckStatus(g.DrawLine(&flat, cx - arm, cy, cx + arm, cy));
+            } else {
+                // Thicker strokes as whole pixel rows from the middle row down.
+                Gdiplus::SolidBrush flat(Gdiplus::Color(255, 255, 255, 255));
+                const float row = box.Y + static_cast<float>(static_cast<int>(box.Height / 2));
+                CheckStatus(g.FillRectangle(&flat, cx - arm, row, 2 * arm, static_cast<float>(width)));
+            }
             g.SetSmoothingMode(mode);
         }
     }
@@ -78,6 +88,10 @@ void Element::Detach() noexcept {
 void Element::Invalidate() const noexcept {
     if (host_ != nullptr) host_->InvalidateRect(bounds_);
 }
+
+RECT Element::PixelBounds() const noexcept { return host_ != nullptr ? host_->ToPixels(bounds_) : bounds_; }
+
+int Element::Dpi() const noexcept { return host_ != nullptr ? host_->Dpi() : kBaseDpi; }
 
 // ---- Helpers --------------------------------------------------------------------------------
 
@@ -121,7 +135,8 @@ Host* Host::FromWindow(HWND window) noexcept {
     return static_cast<Host*>(GetPropW(window, kHostProperty));
 }
 
-HWND Host::Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owner, const RECT& rect) {
+HWND Host::Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owner, SIZE size,
+                  Placement place) {
     Destroy();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     // The application icon; absent in test programs, which have no resources.
@@ -134,14 +149,41 @@ HWND Host::Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owne
     // No CS_DBLCLKS: two quick clicks on a button are two clicks.
     RegisterWindowClass(kPageClass, WindowProc, 0, icon, smallIcon);
     title_.assign(title);
-    window_ = CreateWindowExW(exStyle, kPageClass, title_.c_str(), style, rect.left, rect.top,
-                              rect.right - rect.left, rect.bottom - rect.top, owner, nullptr, instance, this);
-    if (window_ != nullptr) {
-        if (icon != nullptr) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        if (smallIcon != nullptr)
-            SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    size_ = size;
+    // The DPI where it opens: its owner's, or the primary monitor's, where a window without an
+    // owner is centred. The window itself says for sure once it exists.
+    dpi_ = owner != nullptr ? WindowDpi(owner) : SystemDpi();
+    SIZE pixels{ScaleEdge(size.cx, dpi_), ScaleEdge(size.cy, dpi_)};
+    POINT at = place(owner, pixels);
+    window_ = CreateWindowExW(exStyle, kPageClass, title_.c_str(), style, at.x, at.y, pixels.cx, pixels.cy,
+                              owner, nullptr, instance, this);
+    if (window_ == nullptr) return nullptr;
+    const int dpi = WindowDpi(window_);
+    if (dpi != dpi_) {
+        dpi_ = dpi;
+        pixels = SIZE{ScaleEdge(size.cx, dpi_), ScaleEdge(size.cy, dpi_)};
+        at = place(owner, pixels);
+        SetWindowPos(window_, nullptr, at.x, at.y, pixels.cx, pixels.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    SetIcons();
     return window_;
+}
+
+void Host::SetIcons() {
+    // The frames drawn for this DPI, not one frame scaled by the system.
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    auto load = [&](int width, int height) {
+        return base::UniqueIcon(
+            static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(129), IMAGE_ICON, width, height, 0)));
+    };
+    base::UniqueIcon big = load(SystemMetricForDpi(SM_CXICON, dpi_), SystemMetricForDpi(SM_CYICON, dpi_));
+    base::UniqueIcon small =
+        load(SystemMetricForDpi(SM_CXSMICON, dpi_), SystemMetricForDpi(SM_CYSMICON, dpi_));
+    // The window lets go of the old icons before they are destroyed.
+    if (big) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
+    if (small) SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
+    if (big) bigIcon_ = std::move(big);
+    if (small) smallIcon_ = std::move(small);
 }
 
 void Host::Bind(COLORREF background, int opacity, unsigned captionItems) {
@@ -164,23 +206,23 @@ void Host::Bind(COLORREF background, int opacity, unsigned captionItems) {
     SetWindowPos(window_, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 
-    RECT client;
-    GetClientRect(window_, &client);
+    // Flush with the top-right corner, in the same 96-DPI units as every other element.
+    const int width = size_.cx;
     for (auto& button : captionButtons_) button->Detach();
     captionButtons_.clear();
     if ((captionItems & kCaptionClose) != 0) {
         auto close = std::make_unique<CaptionButton>(true);
-        close->Attach(window_, RECT{client.right - kCloseWidth, 0, client.right, kCaptionButtonHeight});
+        close->Attach(window_, RECT{width - kCloseWidth, 0, width, kCaptionButtonHeight});
         captionButtons_.push_back(std::move(close));
     }
     if ((captionItems & kCaptionMinimize) != 0) {
-        const int right = (captionItems & kCaptionClose) != 0 ? client.right - kCloseWidth : client.right;
+        const int right = (captionItems & kCaptionClose) != 0 ? width - kCloseWidth : width;
         auto minimize = std::make_unique<CaptionButton>(false);
         minimize->Attach(window_, RECT{right - kMinimizeWidth, 0, right, kCaptionButtonHeight});
         captionButtons_.push_back(std::move(minimize));
     }
     if (!shadow_) shadow_ = std::make_unique<Shadow>(window_);
-    shadow_->Follow();
+    shadow_->Follow(dpi_);
     ::InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -189,6 +231,8 @@ void Host::Destroy() noexcept {
     // WM_DESTROY already let everything go; this covers a window that was never created.
     OnDestroy();
     window_ = nullptr;
+    bigIcon_.Reset();
+    smallIcon_.Reset();
 }
 
 void Host::Add(Element& element) {
@@ -209,13 +253,16 @@ void Host::Remove(Element& element) noexcept {
 }
 
 void Host::InvalidateRect(const RECT& rect) const noexcept {
-    if (window_ != nullptr) ::InvalidateRect(window_, &rect, FALSE);
+    if (window_ == nullptr) return;
+    const RECT pixels = ToPixels(rect);
+    ::InvalidateRect(window_, &pixels, FALSE);
 }
 
 Element* Host::ElementAt(POINT point) const noexcept {
     // Later elements lie on top of earlier ones.
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
-        if ((*it)->TakesMouse() && PtInRect(&(*it)->Bounds(), point)) return *it;
+        const RECT pixels = ToPixels((*it)->Bounds());
+        if ((*it)->TakesMouse() && PtInRect(&pixels, point)) return *it;
     }
     return nullptr;
 }
@@ -295,8 +342,11 @@ LRESULT Host::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CANCELMODE:
             CancelModes();
             break;
+        case WM_DPICHANGED:
+            OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_WINDOWPOSCHANGED:
-            if (shadow_) shadow_->Follow();
+            if (shadow_) shadow_->Follow(dpi_);
             if ((reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_NOMOVE) == 0) CancelModes();
             break;
         case WM_CLOSE:
@@ -319,19 +369,17 @@ void Host::OnPaint() {
         Gdiplus::SolidBrush background(ColorFromRef(background_));
         CheckStatus(g.FillRectangle(&background, all));
         if (captionItems_ != 0) {
+            const float captionHeight = static_cast<float>(ScaleEdge(kCaptionHeight, dpi_));
             Gdiplus::SolidBrush caption(ColorFromRef(theme::kCaption));
-            CheckStatus(g.FillRectangle(&caption, Gdiplus::RectF(0, 0, all.Width, kCaptionHeight)));
+            CheckStatus(g.FillRectangle(&caption, Gdiplus::RectF(0, 0, all.Width, captionHeight)));
             if ((captionItems_ & kCaptionTitle) != 0) {
-                const float buttons = static_cast<float>(kCloseWidth + kMinimizeWidth);
-                DrawLine(g, title_, Gdiplus::RectF(12, 0, all.Width - 12 - buttons, kCaptionHeight),
-                         Gdiplus::Color(255, 255, 255, 255), TextAlign::kLeft);
+                const RECT title =
+                    ToPixels(RECT{12, 0, size_.cx - kCloseWidth - kMinimizeWidth, kCaptionHeight});
+                DrawLine(g, title_, ToRectF(title), Gdiplus::Color(255, 255, 255, 255), TextAlign::kLeft,
+                         dpi_);
             }
             // A hairline frame keeps the edge of the window visible on a light desktop.
-            const Gdiplus::SmoothingMode mode = g.GetSmoothingMode();
-            g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
-            Gdiplus::Pen frame(ColorFromRef(theme::kFrame), 1);
-            CheckStatus(g.DrawRectangle(&frame, 0.0f, 0.0f, all.Width - 1, all.Height - 1));
-            g.SetSmoothingMode(mode);
+            FillFrame(g, client, LineWidth(dpi_), ColorFromRef(theme::kFrame));
         }
         if (hooks_.paint != nullptr) hooks_.paint(hooks_.context, g);
         for (Element* element : elements_) {
@@ -407,7 +455,8 @@ LRESULT Host::OnHitTest(LPARAM lParam) {
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(window_, &point);
     // The caption strip moves the window, except where a caption button sits.
-    if (captionItems_ != 0 && point.y >= 0 && point.y < kCaptionHeight && ElementAt(point) == nullptr) {
+    if (captionItems_ != 0 && point.y >= 0 && point.y < ScaleEdge(kCaptionHeight, dpi_) &&
+        ElementAt(point) == nullptr) {
         return HTCAPTION;
     }
     return HTCLIENT;
@@ -431,11 +480,26 @@ void Host::OnTooltipTimer() {
     // Pointer outside the element (a synthesised rest, or it left meanwhile): below the element.
     POINT clientCursor = cursor;
     ScreenToClient(window_, &clientCursor);
-    if (!PtInRect(&hot_->Bounds(), clientCursor)) {
-        cursor = POINT{hot_->Bounds().left, hot_->Bounds().bottom - 16};
+    const RECT bounds = ToPixels(hot_->Bounds());
+    if (!PtInRect(&bounds, clientCursor)) {
+        cursor = POINT{bounds.left, bounds.bottom - ScaleEdge(16, dpi_)};
         ClientToScreen(window_, &cursor);
     }
-    tooltip_->Show(text, cursor);
+    tooltip_->Show(text, cursor, dpi_);
+}
+
+void Host::OnDpiChanged(int dpi, const RECT& suggested) {
+    // Open lists and tips were placed for the old scale.
+    CancelModes();
+    dpi_ = dpi > 0 ? dpi : kBaseDpi;
+    // The suggested place, with the size every edge of the page is scaled to, so the caption
+    // buttons stay flush with the corner (the system's rounding may differ by a pixel).
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, ScaleEdge(size_.cx, dpi_),
+                 ScaleEdge(size_.cy, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetIcons();
+    if (shadow_) shadow_->Follow(dpi_);
+    // Fonts and images are taken for the new DPI as everything repaints.
+    ::InvalidateRect(window_, nullptr, FALSE);
 }
 
 void Host::HideTooltip() noexcept {

@@ -19,13 +19,17 @@ using std::min;
 #include <string_view>
 #include <vector>
 
+#include "base/Handles.h"
+#include "ui/Dpi.h"
+
 namespace ui::detail {
 
 // ---- Module: GDI+ and the default font ------------------------------------------------------
 
 [[nodiscard]] bool GdiplusRunning() noexcept;
-// The default font (created on first use, after StartModule).
-[[nodiscard]] const Gdiplus::Font& DefaultFont();
+// The default font at a display scale (created on first use, after StartModule; one per DPI,
+// kept until ShutdownModule or SetDefaultFont).
+[[nodiscard]] const Gdiplus::Font& DefaultFont(int dpi = kBaseDpi);
 // The face actually used: the requested one, or the CJK face that stands in for it.
 [[nodiscard]] std::wstring DefaultFontFace();
 [[nodiscard]] Gdiplus::TextRenderingHint DefaultTextHint() noexcept;
@@ -56,17 +60,22 @@ using GdiplusPtr = std::unique_ptr<T, GdiplusDelete>;
 [[nodiscard]] Gdiplus::RectF ToRectF(const RECT& rect) noexcept;
 
 enum class TextAlign { kLeft, kCenter };
+// Boxes, widths and dpi below are in device pixels: the default font is taken at dpi.
 // One line of text in the default font, vertically centred in the box, cut with an ellipsis.
 void DrawLine(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box, Gdiplus::Color color,
-              TextAlign align);
+              TextAlign align, int dpi = kBaseDpi);
 // Wrapped text from the top-left of the box.
 void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box,
-                 Gdiplus::Color color);
+                 Gdiplus::Color color, int dpi = kBaseDpi);
 // Size of text in the default font, wrapped at maxWidth (0: one line).
-[[nodiscard]] Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth);
+[[nodiscard]] Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth, int dpi = kBaseDpi);
 
 void FillRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color fill);
-void StrokeRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color line);
+// The outline lies inside the box: width whole pixels wide on every side.
+void StrokeRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color line,
+                     int width = 1);
+// A frame of whole pixels just inside the box, drawn without anti-aliasing.
+void FillFrame(Gdiplus::Graphics& g, const RECT& box, int width, Gdiplus::Color color);
 
 // Paints a window through an off-screen bitmap, so nothing flickers: paint receives a Graphics
 // with the toolkit's text rendering and anti-aliasing set.
@@ -99,8 +108,22 @@ constexpr COLORREF kPressedBorder = RGB(0x2A, 0x62, 0xA8);
 constexpr COLORREF kSelection = RGB(0xD6, 0xE8, 0xFB);
 }  // namespace theme
 
+// The frame of an .ico file to show in a box of boxSize pixels: the largest that fits, or the
+// smallest there is when none fits. Drawn at its own size, it stays as sharp as it was drawn.
+[[nodiscard]] int IconFrameFor(const void* bytes, std::size_t size, int boxSize) noexcept;
+
+// ---- Display scale --------------------------------------------------------------------------
+
+// The DPI of the system (the primary monitor's), and of the monitor a window is on where the
+// system tells it (GetDpiForWindow, looked up at run time); the system's DPI otherwise.
+[[nodiscard]] int SystemDpi() noexcept;
+[[nodiscard]] int WindowDpi(HWND window) noexcept;
+// A system metric at a DPI (GetSystemMetricsForDpi where it exists).
+[[nodiscard]] int SystemMetricForDpi(int index, int dpi) noexcept;
+
 // ---- Elements and their host window ---------------------------------------------------------
 
+// Sizes of the skin, at 96 DPI.
 constexpr int kCaptionHeight = 36;
 constexpr int kCloseWidth = 33;
 constexpr int kMinimizeWidth = 28;
@@ -133,12 +156,17 @@ public:
     void Detach() noexcept;
     void Invalidate() const noexcept;
     [[nodiscard]] Host* HostOf() const noexcept { return host_; }
+    // Where the program put it, at 96 DPI.
     [[nodiscard]] const RECT& Bounds() const noexcept { return bounds_; }
+    // Where it is in the host window's client area, in device pixels, and the DPI it is drawn
+    // at (96 while detached). Paint draws in device pixels.
+    [[nodiscard]] RECT PixelBounds() const noexcept;
+    [[nodiscard]] int Dpi() const noexcept;
 
     virtual void Paint(Gdiplus::Graphics& g, PaintState state) = 0;
     [[nodiscard]] virtual bool TakesMouse() const noexcept { return true; }
-    // The left button went down over it. True: the host tracks the press and calls OnClick when
-    // the button comes up over this element again.
+    // The left button went down over it (point in client pixels). True: the host tracks the press and calls
+    // OnClick when the button comes up over this element again.
     virtual bool OnMouseDown(POINT) { return true; }
     virtual void OnClick() {}
     // Keys and wheel of the host window; true when used.
@@ -175,7 +203,10 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    HWND Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owner, const RECT& rect);
+    // A window of size (at 96 DPI) at the DPI where it opens; place gives the top-left corner in
+    // screen pixels for the window's size in pixels (called again if the DPI turns out other).
+    using Placement = POINT (*)(HWND owner, SIZE pixels);
+    HWND Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owner, SIZE size, Placement place);
     void Bind(COLORREF background, int opacity, unsigned captionItems);
     void SetHooks(const Hooks& hooks) noexcept { hooks_ = hooks; }
     [[nodiscard]] HWND Window() const noexcept { return window_; }
@@ -184,8 +215,13 @@ public:
 
     void Add(Element& element);
     void Remove(Element& element) noexcept;
+    // rect at 96 DPI.
     void InvalidateRect(const RECT& rect) const noexcept;
+    // point in client pixels.
     [[nodiscard]] Element* ElementAt(POINT point) const noexcept;
+    // The window's DPI, and a rectangle given at 96 DPI in client pixels at that DPI.
+    [[nodiscard]] int Dpi() const noexcept { return dpi_; }
+    [[nodiscard]] RECT ToPixels(const RECT& rect) const noexcept { return ScaleRect(rect, dpi_); }
     [[nodiscard]] const std::vector<Element*>& Elements() const noexcept { return elements_; }
     // The tooltip window while it is shown (for tests and for hiding it).
     [[nodiscard]] HWND TooltipWindow() const noexcept;
@@ -202,12 +238,18 @@ private:
     LRESULT OnHitTest(LPARAM lParam);
     bool OnKeyDown(WPARAM key);
     void OnTooltipTimer();
+    void OnDpiChanged(int dpi, const RECT& suggested);
+    void SetIcons();
     void OnDestroy() noexcept;
     void CancelModes() noexcept;
     void SetHot(Element* element);
     void HideTooltip() noexcept;
 
     HWND window_ = nullptr;
+    int dpi_ = kBaseDpi;
+    SIZE size_{};  // at 96 DPI
+    base::UniqueIcon bigIcon_;
+    base::UniqueIcon smallIcon_;
     COLORREF background_ = RGB(0xFF, 0xFF, 0xFF);
     unsigned captionItems_ = 0;
     std::wstring title_;
@@ -229,13 +271,14 @@ public:
     ~Shadow();
     Shadow(const Shadow&) = delete;
     Shadow& operator=(const Shadow&) = delete;
-    // Matches the target's position and visibility.
-    void Follow() noexcept;
+    // Matches the target's position and visibility, drawn for the target's DPI.
+    void Follow(int dpi = kBaseDpi) noexcept;
     [[nodiscard]] HWND Window() const noexcept { return window_; }
+    // Its width around the target, at 96 DPI.
     static constexpr int kMargin = 10;
 
 private:
-    void Build(int width, int height) noexcept;
+    void Build(int width, int height, int margin) noexcept;
     HWND target_;
     HWND window_ = nullptr;
     HDC memory_ = nullptr;
@@ -243,6 +286,7 @@ private:
     HGDIOBJ oldBitmap_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    int margin_ = 0;
 };
 
 // The tooltip popup: one line of text near the pointer.
@@ -252,7 +296,8 @@ public:
     ~Tooltip();
     Tooltip(const Tooltip&) = delete;
     Tooltip& operator=(const Tooltip&) = delete;
-    void Show(std::wstring_view text, POINT screenPoint);
+    // Text in the default font at dpi; the point is in screen pixels.
+    void Show(std::wstring_view text, POINT screenPoint, int dpi = kBaseDpi);
     void Hide() noexcept;
     [[nodiscard]] HWND Window() const noexcept { return window_; }
     [[nodiscard]] bool Visible() const noexcept;
@@ -262,6 +307,7 @@ private:
     HWND owner_;
     HWND window_ = nullptr;
     std::wstring text_;
+    int dpi_ = kBaseDpi;
 };
 
 // Registers a window class once per process; returns false when the system refuses.

@@ -10,8 +10,8 @@ struct Label::Impl final : detail::Element {
     std::wstring wideText;
 
     void Paint(Gdiplus::Graphics& g, detail::PaintState) override {
-        detail::DrawLine(g, wideText, detail::ToRectF(Bounds()), detail::ColorFromRef(detail::theme::kText),
-                         detail::TextAlign::kLeft);
+        detail::DrawLine(g, wideText, detail::ToRectF(PixelBounds()),
+                         detail::ColorFromRef(detail::theme::kText), detail::TextAlign::kLeft, Dpi());
     }
     [[nodiscard]] bool TakesMouse() const noexcept override { return false; }
 };

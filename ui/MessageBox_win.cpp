@@ -52,10 +52,11 @@ void PaintIcon(Gdiplus::Graphics& g, unsigned icon, const Gdiplus::RectF& box) {
             FillRoundRect(g, box, box.Width / 2, Gdiplus::Color(255, 0x1E, 0x78, 0xD7));
             Gdiplus::SolidBrush brush(white);
             if ((icon & 0xF0) == MB_ICONQUESTION) {
+                const Gdiplus::GraphicsState state = g.Save();
                 g.TranslateTransform(cx, cy);
                 g.ScaleTransform(1.8f, 1.8f);
                 DrawLine(g, L"?", Gdiplus::RectF(-8, -8, 16, 16), white, TextAlign::kCenter);
-                g.ResetTransform();
+                g.Restore(state);
             } else {
                 CheckStatus(g.FillEllipse(&brush, cx - 2.5f, cy - 10, 5.0f, 5.0f));
                 FillRoundRect(g, Gdiplus::RectF(cx - 2, cy - 3, 4, 13), 1.5f, white);
@@ -78,20 +79,34 @@ struct MessageBoxState {
 
     static void Paint(void* context, Gdiplus::Graphics& g) {
         auto* self = static_cast<MessageBoxState*>(context);
+        const int dpi = self->host.Dpi();
         RECT client;
         GetClientRect(self->host.Window(), &client);
         Gdiplus::SolidBrush footer(detail::ColorFromRef(kFooter));
-        PaintFooter(g, footer, client);
-        PaintIcon(g, self->icon, detail::ToRectF(self->iconBox));
-        detail::DrawWrapped(g, self->text, detail::ToRectF(self->textBox),
-                            detail::ColorFromRef(detail::theme::kText));
+        PaintFooter(g, footer, client, dpi);
+        const RECT iconBox = self->host.ToPixels(self->iconBox);
+        if (dpi == kBaseDpi) {
+            PaintIcon(g, self->icon, detail::ToRectF(iconBox));
+        } else {
+            // The icon is all curves: drawn at its 96-DPI size and scaled into its box.
+            const Gdiplus::GraphicsState state = g.Save();
+            g.TranslateTransform(static_cast<float>(iconBox.left), static_cast<float>(iconBox.top));
+            g.ScaleTransform(static_cast<float>(iconBox.right - iconBox.left) / kIconSize,
+                             static_cast<float>(iconBox.bottom - iconBox.top) / kIconSize);
+            PaintIcon(g, self->icon, Gdiplus::RectF(0, 0, kIconSize, kIconSize));
+            g.Restore(state);
+        }
+        detail::DrawWrapped(g, self->text, detail::ToRectF(self->host.ToPixels(self->textBox)),
+                            detail::ColorFromRef(detail::theme::kText), dpi);
     }
-    static void PaintFooter(Gdiplus::Graphics& g, Gdiplus::SolidBrush& brush, const RECT& client) {
+    static void PaintFooter(Gdiplus::Graphics& g, Gdiplus::SolidBrush& brush, const RECT& client, int dpi) {
         // Inside the hairline frame, so the frame stays whole.
-        detail::CheckStatus(g.FillRectangle(
-            &brush,
-            Gdiplus::RectF(1, static_cast<float>(client.bottom - kFooterHeight),
-                           static_cast<float>(client.right - 2), static_cast<float>(kFooterHeight - 1))));
+        const int frame = LineWidth(dpi);
+        const int top = client.bottom - ScaleEdge(kFooterHeight, dpi);
+        detail::CheckStatus(
+            g.FillRectangle(&brush, Gdiplus::RectF(static_cast<float>(frame), static_cast<float>(top),
+                                                   static_cast<float>(client.right - 2 * frame),
+                                                   static_cast<float>(client.bottom - frame - top))));
     }
     static bool Key(void* context, WPARAM key) {
         if (key != VK_RETURN && key != VK_ESCAPE && key != VK_SPACE) return false;
@@ -104,7 +119,9 @@ struct MessageBoxState {
     }
 };
 
-RECT PlaceBox(HWND owner, int width, int height) {
+POINT PlaceBox(HWND owner, SIZE pixels) {
+    const int width = pixels.cx;
+    const int height = pixels.cy;
     // Over the middle of the owner, also while the owner is still hidden (its place is already
     // set); a minimised or absent owner puts the box in the middle of the work area.
     const bool ownerUsable = owner != nullptr && IsWindow(owner) && !IsIconic(owner);
@@ -117,7 +134,7 @@ RECT PlaceBox(HWND owner, int width, int height) {
                    std::max(static_cast<int>(area.left), static_cast<int>(area.right) - width));
     y = std::clamp(y, static_cast<int>(area.top),
                    std::max(static_cast<int>(area.top), static_cast<int>(area.bottom) - height));
-    return RECT{x, y, x + width, y + height};
+    return POINT{x, y};
 }
 
 }  // namespace
@@ -133,9 +150,13 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     state->text = base::Cp936ToWide(text);
     state->icon = icon;
 
-    const Gdiplus::SizeF measured = detail::MeasureText(state->text, kMaxTextWidth);
-    const int textWidth = static_cast<int>(std::ceil(measured.Width)) + 2;
-    const int textHeight = static_cast<int>(std::ceil(measured.Height));
+    // The layout is stated at 96 DPI; the text is measured in the font it will be drawn with, at
+    // the DPI the box opens at (its owner's), and given back at 96 DPI, rounded up.
+    const int dpi = owner != nullptr ? detail::WindowDpi(owner) : detail::SystemDpi();
+    const Gdiplus::SizeF measured = detail::MeasureText(
+        state->text, static_cast<float>(ScaleEdge(static_cast<int>(kMaxTextWidth), dpi)), dpi);
+    const int textWidth = UnscaleCovering(static_cast<int>(std::ceil(measured.Width)), dpi) + 2;
+    const int textHeight = UnscaleCovering(static_cast<int>(std::ceil(measured.Height)), dpi);
     const bool hasIcon = (icon & 0xF0) != 0;
     const int iconSpace = hasIcon ? kIconSize + kIconGap : 0;
     const int width = std::max(kMinWidth, 2 * kPadding + iconSpace + textWidth);
@@ -152,7 +173,7 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     const bool ownerShown = owner != nullptr && IsWindowVisible(owner);
     const DWORD exStyle = ownerShown ? 0 : WS_EX_APPWINDOW;
     HWND box = state->host.Create(base::Cp936ToWide(title), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, exStyle,
-                                  owner, PlaceBox(owner, width, height));
+                                  owner, SIZE{width, height}, PlaceBox);
     if (box == nullptr) return;
     state->host.Bind(kBackground, 255, kCaptionTitle | kCaptionClose);
     detail::Host::Hooks hooks;

@@ -1,5 +1,6 @@
 // GDI+ start-up and shutdown, and the default font every control draws with.
 #include <array>
+#include <vector>
 
 #include "base/ProgramEnd.h"
 #include "base/Text.h"
@@ -18,7 +19,12 @@ struct FontSettings {
     float size = 12;
     Gdiplus::TextRenderingHint hint = Gdiplus::TextRenderingHintClearTypeGridFit;
     std::wstring usedFace;
-    detail::GdiplusPtr<Gdiplus::Font> font;
+    // One font per DPI the windows are drawn at; rarely more than one or two.
+    struct Scaled {
+        int dpi;
+        detail::GdiplusPtr<Gdiplus::Font> font;
+    };
+    std::vector<Scaled> fonts;
 };
 
 FontSettings& Settings() {
@@ -78,8 +84,8 @@ bool StartModule() noexcept {
 
 void ShutdownModule() noexcept {
     if (!gdiplusStarted) return;
-    // The font is the module's own GDI+ object; everything else was released before.
-    Settings().font.reset();
+    // The fonts are the module's own GDI+ objects; everything else was released before.
+    Settings().fonts.clear();
     Settings().usedFace.clear();
     Gdiplus::GdiplusShutdown(gdiplusToken);
     gdiplusStarted = false;
@@ -91,7 +97,7 @@ void SetDefaultFont(std::string_view face, float size, int textRenderingHint) {
     settings.requestedFace = base::Cp936ToWide(face);
     settings.size = size > 0 ? size : 12;
     settings.hint = static_cast<Gdiplus::TextRenderingHint>(textRenderingHint);
-    settings.font.reset();
+    settings.fonts.clear();
     settings.usedFace.clear();
 }
 
@@ -103,27 +109,34 @@ void CheckStatus(Gdiplus::Status status) noexcept {
     if (status == Gdiplus::OutOfMemory) base::ReportOutOfMemory();
 }
 
-const Gdiplus::Font& DefaultFont() {
+const Gdiplus::Font& DefaultFont(int dpi) {
     FontSettings& settings = Settings();
-    if (!settings.font) {
-        settings.usedFace = ChooseFace(settings.requestedFace);
-        // The size counts pixels: controls 20 pixels high hold one line of it.
-        if (!settings.usedFace.empty()) {
-            settings.font.reset(CheckCreated(new Gdiplus::Font(
-                settings.usedFace.c_str(), settings.size, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
-        } else {
-            // No CJK face at all: the system's GUI font still draws the Latin parts.
-            HDC screen = GetDC(nullptr);
-            settings.font.reset(CheckCreated(
-                new Gdiplus::Font(screen, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))));
-            ReleaseDC(nullptr, screen);
-        }
+    for (const FontSettings::Scaled& scaled : settings.fonts) {
+        if (scaled.dpi == dpi) return *scaled.font;
     }
-    return *settings.font;
+    if (settings.fonts.empty()) settings.usedFace = ChooseFace(settings.requestedFace);
+    GdiplusPtr<Gdiplus::Font> font;
+    // The size counts pixels at 96 DPI: controls 20 pixels high hold one line of it.
+    if (!settings.usedFace.empty()) {
+        font.reset(CheckCreated(new Gdiplus::Font(settings.usedFace.c_str(), ScaleLength(settings.size, dpi),
+                                                  Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
+    } else {
+        // No CJK face at all: the system's GUI font still draws the Latin parts.
+        HDC screen = GetDC(nullptr);
+        LOGFONTW guiFont{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof guiFont, &guiFont);
+        guiFont.lfHeight = guiFont.lfHeight * dpi / kBaseDpi;
+        base::UniqueFont scaled(dpi == kBaseDpi ? nullptr : CreateFontIndirectW(&guiFont));
+        font.reset(CheckCreated(new Gdiplus::Font(
+            screen, scaled ? scaled.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))));
+        ReleaseDC(nullptr, screen);
+    }
+    settings.fonts.push_back(FontSettings::Scaled{dpi, std::move(font)});
+    return *settings.fonts.back().font;
 }
 
 std::wstring DefaultFontFace() {
-    (void)DefaultFont();
+    (void)DefaultFont(kBaseDpi);
     return Settings().usedFace;
 }
 

@@ -12,15 +12,22 @@ struct Page::Impl {
 Page::Page() : impl_(std::make_unique<Impl>()) {}
 Page::~Page() = default;
 
-HWND Page::CreateTopLevel(std::string_view title, int width, int height) {
-    // Centred in the work area of the primary monitor, where the taskbar does not cover it.
+namespace {
+
+// Centred in the work area of the primary monitor, where the taskbar does not cover it.
+POINT CentreInWorkArea(HWND, SIZE pixels) {
     const RECT area = detail::WorkAreaNear(nullptr);
-    const int x = area.left + (area.right - area.left - width) / 2;
-    const int y = area.top + (area.bottom - area.top - height) / 2;
+    return POINT{area.left + (area.right - area.left - pixels.cx) / 2,
+                 area.top + (area.bottom - area.top - pixels.cy) / 2};
+}
+
+}  // namespace
+
+HWND Page::CreateTopLevel(std::string_view title, int width, int height) {
     // No frame: the page draws all of it, so the window size is the client size.
     constexpr DWORD kStyle = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    return impl_->host.Create(base::Cp936ToWide(title), kStyle, WS_EX_APPWINDOW, nullptr,
-                              RECT{x, y, x + width, y + height});
+    return impl_->host.Create(base::Cp936ToWide(title), kStyle, WS_EX_APPWINDOW, nullptr, SIZE{width, height},
+                              CentreInWorkArea);
 }
 
 void Page::Bind(HWND window, COLORREF background, int opacity, unsigned captionItems) {

@@ -31,7 +31,7 @@ Shadow::~Shadow() {
     if (bitmap_ != nullptr) DeleteObject(bitmap_);
 }
 
-void Shadow::Build(int width, int height) noexcept {
+void Shadow::Build(int width, int height, int margin) noexcept {
     if (memory_ == nullptr) memory_ = CreateCompatibleDC(nullptr);
     if (memory_ == nullptr) return;
     if (bitmap_ != nullptr) {
@@ -52,24 +52,27 @@ void Shadow::Build(int width, int height) noexcept {
     oldBitmap_ = SelectObject(memory_, bitmap_);
     width_ = width;
     height_ = height;
+    margin_ = margin;
+    // The drop scales with the margin: the shadow keeps its shape at every DPI.
+    const int drop = margin == kMargin ? kDropY : (kDropY * margin + kMargin / 2) / kMargin;
 
     // Premultiplied black whose alpha fades with the distance from the page's edge.
-    const int innerLeft = kMargin;
-    const int innerTop = kMargin + kDropY;
-    const int innerRight = width - kMargin;
-    const int innerBottom = height - kMargin + kDropY;
+    const int innerLeft = margin;
+    const int innerTop = margin + drop;
+    const int innerRight = width - margin;
+    const int innerBottom = height - margin + drop;
     auto* pixels = static_cast<DWORD*>(bits);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             // Under the page itself nothing is drawn (alpha 0 also shapes the window on Wine).
-            if (x >= kMargin && x < width - kMargin && y >= kMargin && y < height - kMargin) {
+            if (x >= margin && x < width - margin && y >= margin && y < height - margin) {
                 pixels[y * width + x] = 0;
                 continue;
             }
             const int dx = std::max({innerLeft - x, 0, x - (innerRight - 1)});
             const int dy = std::max({innerTop - y, 0, y - (innerBottom - 1)});
             const double distance = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-            double strength = 1.0 - distance / (kMargin + 1);
+            double strength = 1.0 - distance / (margin + 1);
             strength = strength > 0 ? strength * strength * kDarkest : 0;
             const DWORD alpha = static_cast<DWORD>(strength * 255 + 0.5);
             pixels[y * width + x] = alpha << 24;
@@ -78,7 +81,7 @@ void Shadow::Build(int width, int height) noexcept {
 
     // The ring only: the page's own rectangle is cut out of the shadow window.
     HRGN ring = CreateRectRgn(0, 0, width, height);
-    HRGN page = CreateRectRgn(kMargin, kMargin, width - kMargin, height - kMargin);
+    HRGN page = CreateRectRgn(margin, margin, width - margin, height - margin);
     if (ring != nullptr && page != nullptr && CombineRgn(ring, ring, page, RGN_DIFF) != ERROR) {
         if (SetWindowRgn(window_, ring, FALSE)) ring = nullptr;  // the system owns it now
     }
@@ -86,7 +89,7 @@ void Shadow::Build(int width, int height) noexcept {
     if (page != nullptr) DeleteObject(page);
 }
 
-void Shadow::Follow() noexcept {
+void Shadow::Follow(int dpi) noexcept {
     if (target_ == nullptr || !IsWindow(target_)) return;
     const bool visible = IsWindowVisible(target_) && !IsIconic(target_);
     if (!visible) {
@@ -103,12 +106,14 @@ void Shadow::Follow() noexcept {
     }
     RECT page;
     GetWindowRect(target_, &page);
-    const int width = page.right - page.left + 2 * kMargin;
-    const int height = page.bottom - page.top + 2 * kMargin;
-    if (width != width_ || height != height_ || bitmap_ == nullptr) Build(width, height);
+    const int margin = ScaleEdge(kMargin, dpi);
+    const int width = page.right - page.left + 2 * margin;
+    const int height = page.bottom - page.top + 2 * margin;
+    if (width != width_ || height != height_ || margin != margin_ || bitmap_ == nullptr)
+        Build(width, height, margin);
     if (bitmap_ == nullptr) return;
 
-    POINT position{page.left - kMargin, page.top - kMargin};
+    POINT position{page.left - margin, page.top - margin};
     SIZE size{width, height};
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

@@ -21,6 +21,10 @@ void ShutdownModule() noexcept;
 // CJK glyphs takes its place, so no text is lost. textRenderingHint is a GDI+ TextRenderingHint.
 void SetDefaultFont(std::string_view face, float size, int textRenderingHint);
 
+// The DPI the window is drawn at (the monitor's where the system says so, the system's
+// otherwise). Sizes and positions given to the toolkit are at 96 DPI; it scales them itself.
+[[nodiscard]] int WindowDpi(HWND window) noexcept;
+
 enum CaptionItem : unsigned { kCaptionTitle = 1, kCaptionClose = 2, kCaptionMinimize = 4 };
 
 // The top-level window and the page that covers it.
@@ -32,7 +36,7 @@ public:
     Page& operator=(const Page&) = delete;
 
     // A hidden, fixed-size popup window shown in the taskbar, centred in the work area, with the
-    // application icon (resource 129). Returns its handle.
+    // application icon (resource 129). The size is at 96 DPI. Returns its handle.
     HWND CreateTopLevel(std::string_view title, int width, int height);
     // Takes over painting and input of the window: caption strip, shadow, background.
     void Bind(HWND window, COLORREF background, int opacity, unsigned captionItems);

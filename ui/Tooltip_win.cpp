@@ -34,14 +34,11 @@ LRESULT CALLBACK Tooltip::WindowProc(HWND window, UINT message, WPARAM wParam, L
                     const Gdiplus::RectF box = ToRectF(client);
                     Gdiplus::SolidBrush face(Gdiplus::Color(255, 0xFF, 0xFF, 0xFF));
                     CheckStatus(g.FillRectangle(&face, box));
-                    const Gdiplus::SmoothingMode mode = g.GetSmoothingMode();
-                    g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
-                    Gdiplus::Pen border(Gdiplus::Color(255, 0x8A, 0x94, 0xA3), 1);
-                    CheckStatus(g.DrawRectangle(&border, 0.0f, 0.0f, box.Width - 1, box.Height - 1));
-                    g.SetSmoothingMode(mode);
-                    DrawLine(g, tooltip->text_,
-                             Gdiplus::RectF(kPaddingX, 0, box.Width - kPaddingX, box.Height),
-                             ColorFromRef(theme::kText), TextAlign::kLeft);
+                    const int dpi = tooltip->dpi_;
+                    FillFrame(g, client, LineWidth(dpi), Gdiplus::Color(255, 0x8A, 0x94, 0xA3));
+                    const float padding = static_cast<float>(ScaleEdge(kPaddingX, dpi));
+                    DrawLine(g, tooltip->text_, Gdiplus::RectF(padding, 0, box.Width - padding, box.Height),
+                             ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
                 });
                 return 0;
             }
@@ -52,8 +49,9 @@ LRESULT CALLBACK Tooltip::WindowProc(HWND window, UINT message, WPARAM wParam, L
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void Tooltip::Show(std::wstring_view text, POINT screenPoint) {
+void Tooltip::Show(std::wstring_view text, POINT screenPoint, int dpi) {
     text_.assign(text);
+    dpi_ = dpi;
     if (window_ == nullptr) {
         RegisterWindowClass(kTooltipClass, WindowProc, 0, nullptr, nullptr);
         window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTooltipClass, L"",
@@ -63,16 +61,17 @@ void Tooltip::Show(std::wstring_view text, POINT screenPoint) {
     }
     // The window text is the tip itself, so the tip can be found and read from outside.
     SetWindowTextW(window_, text_.c_str());
-    const Gdiplus::SizeF size = MeasureText(text_, 0);
+    const Gdiplus::SizeF size = MeasureText(text_, 0, dpi);
     // Two pixels of slack: grid-fitted glyphs may come out a little wider than measured.
-    const int width = static_cast<int>(size.Width + 0.99f) + 2 * kPaddingX + 2;
-    const int height = static_cast<int>(size.Height + 0.99f) + 2 * kPaddingY;
+    const int width =
+        static_cast<int>(size.Width + 0.99f) + 2 * ScaleEdge(kPaddingX, dpi) + ScaleEdge(2, dpi);
+    const int height = static_cast<int>(size.Height + 0.99f) + 2 * ScaleEdge(kPaddingY, dpi);
     // Below the pointer's arrow, kept inside the work area.
     const RECT area = WorkAreaNear(owner_);
     const int x = std::clamp(static_cast<int>(screenPoint.x), static_cast<int>(area.left),
                              std::max(static_cast<int>(area.left), static_cast<int>(area.right) - width));
-    int y = screenPoint.y + 20;
-    if (y + height > area.bottom) y = screenPoint.y - height - 4;
+    int y = screenPoint.y + ScaleEdge(20, dpi);
+    if (y + height > area.bottom) y = screenPoint.y - height - ScaleEdge(4, dpi);
     SetWindowPos(window_, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(window_, nullptr, FALSE);
 }

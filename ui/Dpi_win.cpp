@@ -1,0 +1,59 @@
+// The DPI a window is drawn at. The per-monitor functions exist from Windows 10 (1607) on; they
+// are looked up at run time so the program still starts on older systems, which scale every
+// monitor alike and report it through the screen's device context.
+#include "ui/Internal_win.h"
+#include "ui/Toolkit.h"
+
+namespace ui {
+
+namespace {
+
+template <typename Function>
+Function User32Function(const char* name) noexcept {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (user32 == nullptr) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+}
+
+int Checked(int dpi) noexcept { return dpi > 0 ? dpi : kBaseDpi; }
+
+}  // namespace
+
+namespace detail {
+
+int SystemDpi() noexcept {
+    using GetDpiForSystemFunction = UINT(WINAPI*)();
+    static const auto getDpiForSystem = User32Function<GetDpiForSystemFunction>("GetDpiForSystem");
+    if (getDpiForSystem != nullptr) return Checked(static_cast<int>(getDpiForSystem()));
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) return kBaseDpi;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return Checked(dpi);
+}
+
+int WindowDpi(HWND window) noexcept {
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    if (window != nullptr && getDpiForWindow != nullptr) {
+        const int dpi = static_cast<int>(getDpiForWindow(window));
+        if (dpi > 0) return dpi;
+    }
+    return SystemDpi();
+}
+
+int SystemMetricForDpi(int index, int dpi) noexcept {
+    using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
+    static const auto forDpi = User32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
+    if (forDpi != nullptr) return forDpi(index, static_cast<UINT>(dpi));
+    // The system's metrics are those of its own DPI: scale them from there.
+    const int metric = GetSystemMetrics(index);
+    const int systemDpi = SystemDpi();
+    return systemDpi == dpi ? metric : MulDiv(metric, dpi, systemDpi);
+}
+
+}  // namespace detail
+
+int WindowDpi(HWND window) noexcept { return detail::WindowDpi(window); }
+
+}  // namespace ui
