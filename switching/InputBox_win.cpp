@@ -12,6 +12,8 @@
 #include "base/Handles.h"
 #include "base/Text.h"
 #include "switching/InputBoxText.h"
+#include "ui/Dpi.h"
+#include "ui/Toolkit.h"
 
 namespace {
 
@@ -24,10 +26,30 @@ constexpr int kSecondButtonId = 2;
 // InputField: WS_CHILD, WS_VISIBLE, WS_CLIPSIBLINGS, WS_VSCROLL, ES_WANTRETURN,
 // ES_AUTOVSCROLL, ES_MULTILINE.
 constexpr DWORD kFieldStyle = 0x54201044;
+// The field's place and font at 96 DPI; the dialog's DPI scales them (FieldPlace).
 constexpr int kFieldX = 52;
 constexpr int kFieldY = 85;
 constexpr int kFieldMarginWidth = 68;
 constexpr int kFieldHeight = 80;
+constexpr int kFieldGap = 8;
+constexpr int kFieldFontHeight = 18;
+constexpr int kFallbackFontHeight = 12;
+
+// The field in the dialog's pixels: every edge scaled on its own, as the toolkit does.
+struct FieldPlace {
+    int x, y, marginWidth, height, gap, fontHeight, fallbackFontHeight;
+};
+
+FieldPlace FieldPlaceAt(int dpi) noexcept {
+    const int y = ui::ScaleEdge(kFieldY, dpi);
+    return FieldPlace{ui::ScaleEdge(kFieldX, dpi),
+                      y,
+                      ui::ScaleEdge(kFieldMarginWidth, dpi),
+                      ui::ScaleEdge(kFieldY + kFieldHeight, dpi) - y,
+                      ui::ScaleEdge(kFieldGap, dpi),
+                      ui::ScaleEdge(kFieldFontHeight, dpi),
+                      ui::ScaleEdge(kFallbackFontHeight, dpi)};
+}
 
 // Bound on first use. Only a found function is kept, so a later call looks again (for example
 // once an activation context with Common Controls 6 is active).
@@ -50,14 +72,14 @@ struct InputBoxState {
     base::UniqueFont font;
 };
 
-base::UniqueFont CreateFieldFont() noexcept {
-    base::UniqueFont font(CreateFontA(18, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                      OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, FF_MODERN,
-                                      "微软雅黑"));
+base::UniqueFont CreateFieldFont(const FieldPlace& place) noexcept {
+    base::UniqueFont font(CreateFontA(place.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                      DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS,
+                                      DEFAULT_QUALITY, FF_MODERN, "微软雅黑"));
     if (!font)
-        font.Reset(CreateFontA(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                               OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, FF_MODERN,
-                               "宋体"));
+        font.Reset(CreateFontA(place.fallbackFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                               DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY,
+                               FF_MODERN, "宋体"));
     return font;
 }
 
@@ -65,13 +87,13 @@ base::UniqueFont CreateFieldFont() noexcept {
 // dialog. Where that child is too small for the field's rectangle (Wine makes the main icon's
 // 32x32 Static the first child) the field goes into the dialog itself, so it can be seen and
 // typed into.
-HWND FieldParent(HWND dialog, int fieldWidth) noexcept {
+HWND FieldParent(HWND dialog, int fieldWidth, const FieldPlace& place) noexcept {
     HWND firstChild = GetWindow(dialog, GW_CHILD);
     if (firstChild == nullptr) return dialog;
     RECT client{};
     if (!GetClientRect(firstChild, &client)) return dialog;
-    const bool holdsField = client.right - client.left >= kFieldX + fieldWidth &&
-                            client.bottom - client.top >= kFieldY + kFieldHeight;
+    const bool holdsField = client.right - client.left >= place.x + fieldWidth &&
+                            client.bottom - client.top >= place.y + place.height;
     return holdsField ? firstChild : dialog;
 }
 
@@ -80,9 +102,9 @@ HWND FieldParent(HWND dialog, int fieldWidth) noexcept {
 // content's padding blanks, Wine's layout drops trailing blanks. Those controls move down
 // beneath the field and the dialog grows by as much. Text (Static) reaching into the band stays
 // where it is: moving it would only open a gap above the field.
-bool MovesBelowField(HWND child, const RECT& rect) noexcept {
-    if (rect.top >= kFieldY) return true;
-    if (rect.bottom <= kFieldY) return false;
+bool MovesBelowField(HWND child, const RECT& rect, const FieldPlace& place) noexcept {
+    if (rect.top >= place.y) return true;
+    if (rect.bottom <= place.y) return false;
     char className[16] = {};
     GetClassNameA(child, className, sizeof(className));
     return lstrcmpiA(className, "Static") != 0;
@@ -95,18 +117,17 @@ RECT RectInDialog(HWND dialog, HWND child) noexcept {
     return rect;
 }
 
-void MakeRoomForField(HWND dialog, HWND field) noexcept {
-    constexpr int kGap = 8;
+void MakeRoomForField(HWND dialog, HWND field, const FieldPlace& place) noexcept {
     int topMoved = INT_MAX;
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         const RECT rect = RectInDialog(dialog, child);
-        if (child != field && MovesBelowField(child, rect) && rect.top < topMoved) topMoved = rect.top;
+        if (child != field && MovesBelowField(child, rect, place) && rect.top < topMoved) topMoved = rect.top;
     }
-    const int shift = topMoved == INT_MAX ? 0 : kFieldY + kFieldHeight + kGap - topMoved;
+    const int shift = topMoved == INT_MAX ? 0 : place.y + place.height + place.gap - topMoved;
     if (shift <= 0) return;
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         const RECT rect = RectInDialog(dialog, child);
-        if (child != field && MovesBelowField(child, rect))
+        if (child != field && MovesBelowField(child, rect, place))
             SetWindowPos(child, nullptr, rect.left, rect.top + shift, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -117,16 +138,17 @@ void MakeRoomForField(HWND dialog, HWND field) noexcept {
 }
 
 void PlaceField(HWND dialog, InputBoxState& state) noexcept {
+    const FieldPlace place = FieldPlaceAt(ui::WindowDpi(dialog));
     RECT dialogRect{};
     GetWindowRect(dialog, &dialogRect);
-    const int fieldWidth = (dialogRect.right - dialogRect.left) - kFieldMarginWidth;
-    HWND parent = FieldParent(dialog, fieldWidth);
+    const int fieldWidth = (dialogRect.right - dialogRect.left) - place.marginWidth;
+    HWND parent = FieldParent(dialog, fieldWidth, place);
     state.field = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", kFieldStyle, 0, 0, 0, 0, parent, nullptr,
                                   nullptr, nullptr);
     if (state.field == nullptr) return;
-    SetWindowPos(state.field, HWND_TOP, kFieldX, kFieldY, fieldWidth, kFieldHeight, 0);
-    if (parent == dialog) MakeRoomForField(dialog, state.field);
-    state.font = CreateFieldFont();
+    SetWindowPos(state.field, HWND_TOP, place.x, place.y, fieldWidth, place.height, 0);
+    if (parent == dialog) MakeRoomForField(dialog, state.field, place);
+    state.font = CreateFieldFont(place);
     SendMessageA(state.field, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.Get()), 0);
 }
 

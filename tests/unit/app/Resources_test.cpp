@@ -1,5 +1,5 @@
-// The resources of the built Sorvella.exe (path in SORVELLA_EXE): icon group 129 with one
-// 32x32 32-bit image, the Launch button's icon file, the manifest, and the version block.
+// The resources of the built Sorvella.exe (path in SORVELLA_EXE): icon group 129 with a 32-bit
+// frame for every usual size, the Launch button's icon file, the manifest, and the version block.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ protected:
                 if (c == '/') c = '\\';
             path = "Z:" + path;
         }
-        module_ = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        module_ =
+            LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(module_, nullptr) << path;
     }
     void TearDown() override {
@@ -51,25 +52,65 @@ protected:
     HMODULE module_ = nullptr;
 };
 
-TEST_F(Resources, ApplicationIconIsOne32x32ImageOf32Bits) {
+// Every frame of the application icon, as the group lists it: 32 bits each; up to 32 pixels a
+// bitmap, larger ones PNG (256 is written as 0 in the group).
+TEST_F(Resources, ApplicationIconHasAFrameForEveryUsualSize) {
     const std::string group = Resource(RT_GROUP_ICON, MAKEINTRESOURCEA(IDI_SORVELLA));
     ASSERT_GE(group.size(), sizeof(GroupIconHeader));
     const auto* header = reinterpret_cast<const GroupIconHeader*>(group.data());
-    ASSERT_EQ(header->count, 1);
-    EXPECT_EQ(header->entries[0].width, 32);
-    EXPECT_EQ(header->entries[0].height, 32);
-    EXPECT_EQ(header->entries[0].bitCount, 32);
-    const std::string image = Resource(RT_ICON, MAKEINTRESOURCEA(header->entries[0].id));
-    ASSERT_GE(image.size(), sizeof(BITMAPINFOHEADER));
-    EXPECT_EQ(reinterpret_cast<const BITMAPINFOHEADER*>(image.data())->biBitCount, 32);
+    const int sizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+    ASSERT_EQ(header->count, 8);
+    ASSERT_GE(group.size(), 6 + 14u * header->count);
+    for (int i = 0; i < 8; ++i) {
+        const GroupIconEntry& entry = header->entries[i];
+        EXPECT_EQ(entry.width == 0 ? 256 : entry.width, sizes[i]) << i;
+        EXPECT_EQ(entry.height == 0 ? 256 : entry.height, sizes[i]) << i;
+        EXPECT_EQ(entry.bitCount, 32) << sizes[i];
+        const std::string image = Resource(RT_ICON, MAKEINTRESOURCEA(entry.id));
+        ASSERT_GE(image.size(), sizeof(BITMAPINFOHEADER)) << sizes[i];
+        if (sizes[i] <= 32) {
+            const auto* bitmap = reinterpret_cast<const BITMAPINFOHEADER*>(image.data());
+            EXPECT_EQ(bitmap->biBitCount, 32) << sizes[i];
+            EXPECT_EQ(bitmap->biWidth, sizes[i]);
+        } else {
+            EXPECT_EQ(image.substr(1, 3), "PNG") << sizes[i];
+        }
+    }
 }
 
-TEST_F(Resources, LaunchIconIsA16x16IconFileOf1150Bytes) {
+// The system picks the drawn frame for each size the window asks for (PNG frames included),
+// rather than scaling another one.
+TEST_F(Resources, EverySizeLoadsAsItsOwnFrame) {
+    for (int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
+        HICON icon = static_cast<HICON>(
+            LoadImageW(module_, MAKEINTRESOURCEW(IDI_SORVELLA), IMAGE_ICON, size, size, 0));
+        ASSERT_NE(icon, nullptr) << size;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info)) << size;
+        BITMAP colour{};
+        GetObjectW(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+}
+
+// The Launch button's icon file: one 32-bit bitmap frame for each of 16, 20, 24 and 32 pixels.
+TEST_F(Resources, LaunchIconFileHasItsFourFrames) {
     const std::string file = Resource(RT_RCDATA, MAKEINTRESOURCEA(IDR_LAUNCH_ICON));
-    ASSERT_EQ(file.size(), 1150u);
-    EXPECT_EQ(static_cast<unsigned char>(file[6]), 16);   // width
-    EXPECT_EQ(static_cast<unsigned char>(file[7]), 16);   // height
-    EXPECT_EQ(static_cast<unsigned char>(file[12]), 32);  // bits per pixel
+    ASSERT_GE(file.size(), 6u + 4 * 16);
+    EXPECT_EQ(static_cast<unsigned char>(file[4]), 4);  // frames
+    const int sizes[] = {16, 20, 24, 32};
+    for (int i = 0; i < 4; ++i) {
+        const char* entry = file.data() + 6 + i * 16;
+        EXPECT_EQ(static_cast<unsigned char>(entry[0]), sizes[i]);  // width
+        EXPECT_EQ(static_cast<unsigned char>(entry[1]), sizes[i]);  // height
+        EXPECT_EQ(static_cast<unsigned char>(entry[6]), 32);        // bits per pixel
+    }
+    // The first frame is the original 16-pixel image, as before: 40 + 16*16*4 + 16*4 bytes.
+    EXPECT_EQ(static_cast<unsigned char>(file[14]) | static_cast<unsigned char>(file[15]) << 8, 1128);
 }
 
 TEST_F(Resources, ManifestAsksForCommonControls6AndNoExecutionLevel) {
@@ -77,6 +118,18 @@ TEST_F(Resources, ManifestAsksForCommonControls6AndNoExecutionLevel) {
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(manifest.find("version=\"6.0.0.0\""), std::string::npos);
     EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos);
+}
+
+// Per-monitor awareness: the 2016 setting for Windows 10 and later, the 2005 one (with "/pm")
+// for older systems, each in its own namespace.
+TEST_F(Resources, ManifestDeclaresPerMonitorDpiAwareness) {
+    const std::string manifest = Resource(MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1));
+    EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                            "PerMonitorV2, PerMonitor</dpiAwareness>"),
+              std::string::npos);
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
+                            "true/pm</dpiAware>"),
+              std::string::npos);
 }
 
 TEST_F(Resources, VersionBlockNamesSorvella140) {
