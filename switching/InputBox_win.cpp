@@ -62,17 +62,22 @@ base::UniqueFont CreateFieldFont() noexcept {
 }
 
 // The window that holds the field: the dialog's first child, which on Windows covers the whole
-// dialog. Where that child is too small for the field's rectangle (Wine makes the main icon's
-// 32x32 Static the first child) the field goes into the dialog itself, so it can be seen and
-// typed into.
-HWND FieldParent(HWND dialog, int fieldWidth) noexcept {
+// dialog. Only where that child is the small Static of the main icon (Wine builds the dialog
+// from plain controls, the icon first) does the field go into the dialog itself, so it can be
+// seen and typed into. A size test alone could misfire on a Windows frame a few pixels wider.
+HWND FieldParent(HWND dialog) noexcept {
+    // The main icon's window: 32 by 32 at 96 DPI; twice that leaves room for display scaling.
+    constexpr int kIconWindowMaxSide = 64;
     HWND firstChild = GetWindow(dialog, GW_CHILD);
     if (firstChild == nullptr) return dialog;
+    char className[16] = {};
+    GetClassNameA(firstChild, className, sizeof(className));
     RECT client{};
-    if (!GetClientRect(firstChild, &client)) return dialog;
-    const bool holdsField = client.right - client.left >= kFieldX + fieldWidth &&
-                            client.bottom - client.top >= kFieldY + kFieldHeight;
-    return holdsField ? firstChild : dialog;
+    GetClientRect(firstChild, &client);
+    const bool iconStatic = lstrcmpiA(className, "Static") == 0 &&
+                            client.right - client.left <= kIconWindowMaxSide &&
+                            client.bottom - client.top <= kIconWindowMaxSide;
+    return iconStatic ? dialog : firstChild;
 }
 
 // With the field in the dialog itself, the dialog's own controls that reach down into the
@@ -120,7 +125,7 @@ void PlaceField(HWND dialog, InputBoxState& state) noexcept {
     RECT dialogRect{};
     GetWindowRect(dialog, &dialogRect);
     const int fieldWidth = (dialogRect.right - dialogRect.left) - kFieldMarginWidth;
-    HWND parent = FieldParent(dialog, fieldWidth);
+    HWND parent = FieldParent(dialog);
     state.field = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", kFieldStyle, 0, 0, 0, 0, parent, nullptr,
                                   nullptr, nullptr);
     if (state.field == nullptr) return;
