@@ -10,9 +10,10 @@
 #include "base/Handles.h"
 #include "base/ProgramEnd.h"
 
-std::string ReadWholeFile(const std::string& path) {
-    base::UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+std::string ReadWholeFile(const std::wstring& pathWide) {
+    base::UniqueKernelHandle file(CreateFileW(pathWide.c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0) return {};
@@ -44,28 +45,32 @@ std::wstring Utf8ToWide(std::string_view utf8) {
     return wide;
 }
 
-std::string WideToAnsi(std::wstring_view wide) {
+// Code page 936 named explicitly: the window keeps every text in it, so a persona name shows
+// the same on a system whose ANSI code page is another one.
+constexpr UINT kCp936 = 936;
+
+std::string WideToCp936(std::wstring_view wide) {
     if (wide.empty()) return {};
     const int units = static_cast<int>(wide.size());
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(kCp936, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return {};
     std::string text(static_cast<std::size_t>(bytes), '\0');
     const int written =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), units, text.data(), bytes, nullptr, nullptr);
+        WideCharToMultiByte(kCp936, 0, wide.data(), units, text.data(), bytes, nullptr, nullptr);
     text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
     return text;
 }
 
 }  // namespace
 
-std::string Utf8ToAnsi(std::string_view utf8) {
-    return WideToAnsi(Utf8ToWide(utf8.substr(0, utf8.find('\0'))));
+std::string Utf8ToCp936(std::string_view utf8) {
+    return WideToCp936(Utf8ToWide(utf8.substr(0, utf8.find('\0'))));
 }
 
-bool LoadAccountsFromDirectory(const std::string& steamDirectory, AccountRecords& list,
+bool LoadAccountsFromDirectory(const std::wstring& steamDirectoryWide, AccountRecords& list,
                                const MessageSink& showMessage) {
-    const std::string vdf = ReadWholeFile(steamDirectory + "\\config\\loginusers.vdf");
-    if (ParseAccountText(Utf8ToAnsi(RewriteVdfAsJson(vdf)), list)) return true;
+    const std::string vdf = ReadWholeFile(steamDirectoryWide + L"\\config\\loginusers.vdf");
+    if (ParseAccountText(Utf8ToCp936(RewriteVdfAsJson(vdf)), list)) return true;
     showMessage("失败", "数据解析失败 / 本机无任何可用的账户信息");
     return false;
 }

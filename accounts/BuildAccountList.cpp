@@ -22,9 +22,11 @@ void BuildAccountList(const JsonReader& document, AccountRecords& list) {
         account.PersonaName = Field(document, key, "PersonaName");
         account.RememberPassword = Field(document, key, "RememberPassword");
         // Older clients write mostrecent, newer ones MostRecent; the lower-case one wins
-        // whenever it is not empty.
+        // whenever it is not empty. Since 2026 the client writes neither and marks the account
+        // signed in last with AutoLogin "1" instead. (AllowAutoLogin is another setting.)
         account.MostRecent = Field(document, key, "mostrecent");
         if (account.MostRecent.empty()) account.MostRecent = Field(document, key, "MostRecent");
+        if (account.MostRecent.empty()) account.MostRecent = Field(document, key, "AutoLogin");
         account.Timestamp = Field(document, key, "Timestamp");
         list.Append(std::move(account));
     }

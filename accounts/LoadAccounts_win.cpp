@@ -5,11 +5,11 @@
 #include "base/ProgramEnd.h"
 
 bool LoadAccounts(AccountRecords& list, const MessageSink& showMessage) {
-    const std::string steamDirectory = ReadSteamPath();
-    if (steamDirectory.empty()) {
+    const std::wstring steamDirectoryWide = ReadSteamPathWide();
+    if (steamDirectoryWide.empty()) {
         // Without the Steam directory there is nothing this program can do.
         showMessage("失败", "Steam目录读取失败");
         base::EndProgram(0);
     }
-    return LoadAccountsFromDirectory(steamDirectory, list, showMessage);
+    return LoadAccountsFromDirectory(steamDirectoryWide, list, showMessage);
 }

@@ -2,4 +2,6 @@
 
 #include "base/Registry.h"
 
-std::string ReadSteamPath() { return base::ReadRegistryText("Software\\Valve\\Steam", "SteamPath"); }
+std::wstring ReadSteamPathWide() {
+    return base::ReadRegistryWideText(L"Software\\Valve\\Steam", L"SteamPath");
+}

@@ -1,67 +1,71 @@
 #include "app/CommandLine.h"
 
-#include "base/Cp936.h"
-
 namespace {
-constexpr std::string_view kUserSwitch = "-user=";
+constexpr std::wstring_view kUserSwitch = L"-user=";
+
+wchar_t FoldAsciiUpper(wchar_t c) noexcept {
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
-bool ContainsUserSwitch(std::string_view argument) noexcept {
-    return base::FindAtCharBoundary(argument, kUserSwitch) != std::string_view::npos;
-}
-
-std::string RemoveUserSwitches(std::string_view argument) {
-    std::string result;
-    result.reserve(argument.size());
-    std::size_t pos = 0;
-    while (pos < argument.size()) {
-        const std::size_t hit = base::FindAtCharBoundary(argument, kUserSwitch, pos, /*foldCase=*/true);
-        if (hit == std::string_view::npos) break;
-        result.append(argument.substr(pos, hit - pos));
-        pos = hit + kUserSwitch.size();
+// Whether "-user=" stands at argument[pos], A to Z folded. In UTF-16 every unit of an ASCII
+// needle is a whole character, so any position can start a match.
+bool UserSwitchAt(std::wstring_view argument, std::size_t pos) noexcept {
+    if (argument.size() - pos < kUserSwitch.size()) return false;
+    for (std::size_t i = 0; i < kUserSwitch.size(); ++i) {
+        if (FoldAsciiUpper(argument[pos + i]) != kUserSwitch[i]) return false;
     }
-    result.append(argument.substr(pos < argument.size() ? pos : argument.size()));
+    return true;
+}
+}  // namespace
+
+bool ContainsUserSwitch(std::wstring_view argumentWide) noexcept {
+    return argumentWide.find(kUserSwitch) != std::wstring_view::npos;
+}
+
+std::wstring RemoveUserSwitches(std::wstring_view argumentWide) {
+    std::wstring result;
+    result.reserve(argumentWide.size());
+    for (std::size_t pos = 0; pos < argumentWide.size();) {
+        if (UserSwitchAt(argumentWide, pos)) {
+            pos += kUserSwitch.size();
+            continue;
+        }
+        result += argumentWide[pos++];
+    }
     return result;
 }
 
-void AppendPassThroughArgument(std::string& passThrough, std::string_view argument) {
-    passThrough += ' ';
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos) {
-        passThrough.append(argument);
+void AppendPassThroughArgument(std::wstring& passThroughWide, std::wstring_view argumentWide) {
+    passThroughWide += L' ';
+    if (!argumentWide.empty() && argumentWide.find_first_of(L" \t\"") == std::wstring_view::npos) {
+        passThroughWide.append(argumentWide);
         return;
     }
     // The inverse of CommandLineToArgvW: backslashes count only before a quote (or the closing
-    // quote), where they are doubled; a quote is escaped. A two-byte character is one unit
-    // even when its second byte is 0x5C.
-    passThrough += '"';
+    // quote), where they are doubled; a quote is escaped.
+    passThroughWide += L'"';
     std::size_t backslashes = 0;
-    for (std::size_t pos = 0; pos < argument.size();) {
-        const std::size_t len = base::CharLengthAt(argument, pos);
-        const char c = argument[pos];
-        if (len == 1 && c == '\\') {
+    for (const wchar_t c : argumentWide) {
+        if (c == L'\\') {
             ++backslashes;
-        } else if (len == 1 && c == '"') {
-            passThrough.append(backslashes * 2 + 1, '\\');
-            passThrough += '"';
-            backslashes = 0;
-            pos += len;
-            continue;
-        } else {
-            passThrough.append(backslashes, '\\');
-            backslashes = 0;
-            passThrough.append(argument.substr(pos, len));
-            pos += len;
             continue;
         }
-        pos += len;
+        if (c == L'"') {
+            passThroughWide.append(backslashes * 2 + 1, L'\\');
+        } else {
+            passThroughWide.append(backslashes, L'\\');
+        }
+        passThroughWide += c;
+        backslashes = 0;
     }
-    passThrough.append(backslashes * 2, '\\');
-    passThrough += '"';
+    passThroughWide.append(backslashes * 2, L'\\');
+    passThroughWide += L'"';
 }
 
-void SortArgument(std::string_view argument, std::string& requestedUser, std::string& passThrough) {
-    if (ContainsUserSwitch(argument))
-        requestedUser = RemoveUserSwitches(argument);
+void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWide,
+                  std::wstring& passThroughWide) {
+    if (ContainsUserSwitch(argumentWide))
+        requestedUserWide = RemoveUserSwitches(argumentWide);
     else
-        AppendPassThroughArgument(passThrough, argument);
+        AppendPassThroughArgument(passThroughWide, argumentWide);
 }

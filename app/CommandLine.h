@@ -1,26 +1,29 @@
 #pragma once
 // Sorting the command-line arguments into the account to switch to and the arguments that are
-// handed on to the Steam client. Plain C++: texts are code-page-936 bytes.
+// handed on to the Steam client. Plain C++: the arguments stay UTF-16 as CommandLineToArgvW gives
+// them, so whatever the user typed reaches the client and the registry unchanged, on every code
+// page.
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Whether the argument contains "-user=" (case-sensitive, starting on a character boundary).
-[[nodiscard]] bool ContainsUserSwitch(std::string_view argument) noexcept;
+// Whether the argument contains "-user=" (case-sensitive).
+[[nodiscard]] bool ContainsUserSwitch(std::wstring_view argumentWide) noexcept;
 
 // The argument with every "-user=" deleted, left to right without overlap, A to Z folded.
-[[nodiscard]] std::string RemoveUserSwitches(std::string_view argument);
+[[nodiscard]] std::wstring RemoveUserSwitches(std::wstring_view argumentWide);
 
 // Appends one argument to the pass-through text so that the client's CommandLineToArgvW gives
 // back exactly this argument: a blank, then the argument as it is when it is not empty and holds
 // no blank, tab or double quote; otherwise quoted by the standard Windows rules.
-void AppendPassThroughArgument(std::string& passThrough, std::string_view argument);
+void AppendPassThroughArgument(std::wstring& passThroughWide, std::wstring_view argumentWide);
 
-// Sorts one argument: one that contains "-user=" replaces requestedUser (the last one wins),
-// every other one is appended to passThrough.
-void SortArgument(std::string_view argument, std::string& requestedUser, std::string& passThrough);
+// Sorts one argument: one that contains "-user=" replaces requestedUserWide (the last one wins),
+// every other one is appended to passThroughWide.
+void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWide,
+                  std::wstring& passThroughWide);
 
 // Reads the process's command line into list (program path left out); returns the count.
-int ReadCommandArgs(std::vector<std::string>& list);
+int ReadCommandArgs(std::vector<std::wstring>& listWide);
 // The same for a given UTF-16 command line.
-int SplitCommandArgs(const wchar_t* commandLine, std::vector<std::string>& list);
+int SplitCommandArgs(const wchar_t* commandLine, std::vector<std::wstring>& listWide);

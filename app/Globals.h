@@ -9,9 +9,11 @@
 #include "accounts/AccountList.h"
 #include "ui/Toolkit.h"
 
-extern std::string RequestedUser;
-extern std::vector<std::string> CommandArgs;
-extern std::string PassThroughArguments;
+// The command line's texts stay UTF-16 (as CommandLineToArgvW gives them) all the way to the
+// registry and the client's command line.
+extern std::wstring RequestedUserWide;
+extern std::vector<std::wstring> CommandArgsWide;
+extern std::wstring PassThroughArgumentsWide;
 extern HWND MainWindow;
 extern ui::Page MainPage;
 extern ui::DropDownList AccountPicker;

@@ -2,9 +2,9 @@
 
 #include "ui/Toolkit.h"
 
-std::string RequestedUser;
-std::vector<std::string> CommandArgs;
-std::string PassThroughArguments;
+std::wstring RequestedUserWide;
+std::vector<std::wstring> CommandArgsWide;
+std::wstring PassThroughArgumentsWide;
 HWND MainWindow = nullptr;
 ui::Page MainPage;
 ui::DropDownList AccountPicker;
@@ -23,10 +23,10 @@ void ReleaseText(T& value) noexcept {
 }  // namespace
 
 void ReleaseGlobalState() noexcept {
-    ReleaseText(RequestedUser);
-    for (std::string& arg : CommandArgs) ReleaseText(arg);
-    ReleaseText(CommandArgs);
-    ReleaseText(PassThroughArguments);
+    ReleaseText(RequestedUserWide);
+    for (std::wstring& arg : CommandArgsWide) ReleaseText(arg);
+    ReleaseText(CommandArgsWide);
+    ReleaseText(PassThroughArgumentsWide);
     // The controls and the page hold GDI+ objects, so the toolkit itself goes after them.
     MainPage.Release();
     MainWindow = nullptr;

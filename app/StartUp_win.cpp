@@ -14,15 +14,16 @@ constexpr int kClearTypeGridFit = 5;
 }  // namespace
 
 int StartUp() {
-    RequestedUser.clear();
-    ReadCommandArgs(CommandArgs);
-    for (const std::string& argument : CommandArgs) SortArgument(argument, RequestedUser, PassThroughArguments);
+    RequestedUserWide.clear();
+    ReadCommandArgs(CommandArgsWide);
+    for (const std::wstring& argument : CommandArgsWide)
+        SortArgument(argument, RequestedUserWide, PassThroughArgumentsWide);
 
     ui::SetDefaultFont("微软雅黑", 12, kClearTypeGridFit);
     BuildMainWindow();
     (void)LoadAccounts(AccountList, ShowProgramMessage);
     FillAccountPicker();
-    if (!RequestedUser.empty()) SwitchToAccount(RequestedUser, /*endWhenSteamRuns=*/true);
+    if (!RequestedUserWide.empty()) SwitchToAccount(RequestedUserWide, /*endWhenSteamRuns=*/true);
     ShowMainWindow();
     RunMessageLoop(MainWindow, 1);
     return 0;

@@ -219,17 +219,15 @@ int SwitchCommand(int runs, const std::wstring& steamDirectory, const std::wstri
         std::printf("switch: no new client seen\n");
         return 0;
     }
+    // Whole times: the switch waits on the stopped client only as long as it takes to go, so
+    // nothing is subtracted.
     const double ms = Median(s), mf = Median(f);
-    // The switch waits a fixed 500 ms for the old client to go; that is not the program's cost.
-    const double own = ms - 0.5;
-    std::printf(
-        "figure switch_ms %.1f\nfigure switch_less_wait_ms %.1f\nfigure switch_floor_ms %.1f\n"
-        "figure switch_ratio %.2f\n",
-        ms * 1e3, own * 1e3, mf * 1e3, own / mf);
+    std::printf("figure switch_ms %.1f\nfigure switch_floor_ms %.1f\nfigure switch_ratio %.2f\n", ms * 1e3,
+                mf * 1e3, ms / mf);
     if (!m.empty()) {
-        const double minimal = Median(m) - 0.5;
-        std::printf("figure switch_minimal_less_wait_ms %.1f\nfigure switch_vs_minimal_ratio %.2f\n",
-                    minimal * 1e3, own / minimal);
+        const double minimal = Median(m);
+        std::printf("figure switch_minimal_ms %.1f\nfigure switch_vs_minimal_ratio %.2f\n", minimal * 1e3,
+                    ms / minimal);
     }
     return 0;
 }

@@ -59,7 +59,7 @@ Round TimeOneRound(const std::string& vdf, int accounts) {
     const double t0 = Now();
     const std::string json = RewriteVdfAsJson(vdf);
     const double t1 = Now();
-    const std::string ansi = Utf8ToAnsi(json);
+    const std::string ansi = Utf8ToCp936(json);
     const double t2 = Now();
     AccountRecords list;
     const bool parsed = ParseAccountText(ansi, list);

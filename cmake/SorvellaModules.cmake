@@ -29,6 +29,9 @@ function(sorvella_windows_targets)
     target_link_libraries(sorvella_${folder} PUBLIC ${SORVELLA_DEPS_${folder}} ${SORVELLA_SYSTEM_LIBS})
   endforeach()
 
+  # The resource compiler's dependency scan does not see the files the script pulls in.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/res/Sorvella.rc PROPERTIES OBJECT_DEPENDS
+    "${PROJECT_SOURCE_DIR}/res/Sorvella.ico;${PROJECT_SOURCE_DIR}/res/Launch.ico;${PROJECT_SOURCE_DIR}/res/Sorvella.manifest")
   add_executable(Sorvella WIN32 app/Main.cpp res/Sorvella.rc)
   target_link_libraries(Sorvella PRIVATE sorvella_app)
   if(MINGW)

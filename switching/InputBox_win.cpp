@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/Cp936.h"
 #include "base/Handles.h"
 #include "base/Text.h"
 #include "switching/InputBoxText.h"
@@ -84,17 +85,23 @@ base::UniqueFont CreateFieldFont(const FieldPlace& place) noexcept {
 }
 
 // The window that holds the field: the dialog's first child, which on Windows covers the whole
-// dialog. Where that child is too small for the field's rectangle (Wine makes the main icon's
-// 32x32 Static the first child) the field goes into the dialog itself, so it can be seen and
-// typed into.
-HWND FieldParent(HWND dialog, int fieldWidth, const FieldPlace& place) noexcept {
+// dialog. Only where that child is the small Static of the main icon (Wine builds the dialog
+// from plain controls, the icon first) does the field go into the dialog itself, so it can be
+// seen and typed into. A size test alone could misfire on a Windows frame a few pixels wider.
+HWND FieldParent(HWND dialog, int dpi) noexcept {
+    // The main icon's window: 32 by 32 at 96 DPI; twice that, at the dialog's scale, is the
+    // largest it can be.
+    const int iconWindowMaxSide = MulDiv(64, dpi, 96);
     HWND firstChild = GetWindow(dialog, GW_CHILD);
     if (firstChild == nullptr) return dialog;
+    char className[16] = {};
+    GetClassNameA(firstChild, className, sizeof(className));
     RECT client{};
-    if (!GetClientRect(firstChild, &client)) return dialog;
-    const bool holdsField = client.right - client.left >= place.x + fieldWidth &&
-                            client.bottom - client.top >= place.y + place.height;
-    return holdsField ? firstChild : dialog;
+    GetClientRect(firstChild, &client);
+    const bool iconStatic = lstrcmpiA(className, "Static") == 0 &&
+                            client.right - client.left <= iconWindowMaxSide &&
+                            client.bottom - client.top <= iconWindowMaxSide;
+    return iconStatic ? dialog : firstChild;
 }
 
 // With the field in the dialog itself, the dialog's own controls that reach down into the
@@ -142,7 +149,7 @@ void PlaceField(HWND dialog, InputBoxState& state) noexcept {
     RECT dialogRect{};
     GetWindowRect(dialog, &dialogRect);
     const int fieldWidth = (dialogRect.right - dialogRect.left) - place.marginWidth;
-    HWND parent = FieldParent(dialog, fieldWidth, place);
+    HWND parent = FieldParent(dialog, ui::WindowDpi(dialog));
     state.field = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", kFieldStyle, 0, 0, 0, 0, parent, nullptr,
                                   nullptr, nullptr);
     if (state.field == nullptr) return;
@@ -153,12 +160,23 @@ void PlaceField(HWND dialog, InputBoxState& state) noexcept {
 }
 
 // The first button copies the field's text over the result; every button closes the dialog.
+// The field is read as UTF-16 and kept as code-page-936 text, like every text of the program,
+// whatever the system's code page is; at most 511 bytes, cut between characters.
 void TakeFieldText(const InputBoxState& state) {
-    char buffer[kInputBoxTextSize] = {};
-    if (state.field != nullptr) GetWindowTextA(state.field, buffer, static_cast<int>(sizeof(buffer)));
-    // The text and its terminating zero go over the start of the 512 blanks, so the result
-    // reads as exactly the typed text.
-    state.result->assign(buffer, strnlen(buffer, sizeof(buffer) - 1));
+    wchar_t wide[kInputBoxTextSize] = {};
+    const int units =
+        state.field != nullptr ? GetWindowTextW(state.field, wide, static_cast<int>(kInputBoxTextSize)) : 0;
+    std::string typed = base::WideToCp936(wide, units > 0 ? units : 0);
+    std::size_t kept = 0;
+    while (kept < typed.size()) {
+        const std::size_t next = kept + base::CharLengthAt(typed, kept);
+        if (next > kInputBoxTextSize - 1) break;
+        kept = next;
+    }
+    typed.resize(kept);
+    // The text goes over the start of the 512 blanks, so the result reads as exactly the typed
+    // text.
+    *state.result = std::move(typed);
 }
 
 HRESULT CALLBACK InputBoxCallback(HWND dialog, UINT notification, WPARAM wParam, LPARAM, LONG_PTR data) {

@@ -4,8 +4,9 @@
 
 // Stops the client, writes AutoLoginUser and RememberPassword, starts the client and ends the
 // program; every failure is told in a message box. With endWhenSteamRuns a client that cannot
-// be stopped ends the program after the message; otherwise the call returns.
-void SwitchToAccount(const std::string& account, bool endWhenSteamRuns);
+// be stopped ends the program after the message; otherwise the call returns. The name is UTF-16
+// and written as it is.
+void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns);
 // The Launch button: switches to the account selected in the picker.
 void LaunchSelectedAccount();
 // The New button: asks for an account name and switches to it.

@@ -1,4 +1,5 @@
 #include "app/Globals.h"
+#include "base/Text.h"
 #include "switching/InputBox.h"
 #include "switching/Switch.h"
 #include "switching/SystemSwitchEnvironment.h"
@@ -9,16 +10,18 @@ constexpr const char* kNewAccountPrompt =
     "1.请输入用于快速切换的Steam帐号-->新建\r\n2.正常登入Steam\r\n3.正常退出\r\n4.再次运行本程序";
 }  // namespace
 
-void SwitchToAccount(const std::string& account, bool endWhenSteamRuns) {
+void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns) {
     SystemSwitchEnvironment env(ShowProgramMessage);
-    (void)RunSwitch(account, endWhenSteamRuns, PassThroughArguments, env);
+    (void)RunSwitch(accountWide, endWhenSteamRuns, PassThroughArgumentsWide, env);
 }
 
 void LaunchSelectedAccount() {
     const int index = AccountPicker.CurrentIndex();
-    const std::string text = index == 0 ? std::string() : AccountPicker.ItemText(index);
+    // The item's text is code page 936, as the picker keeps it.
+    const std::wstring textWide =
+        index == 0 ? std::wstring() : base::Cp936ToWide(AccountPicker.ItemText(index));
     SystemSwitchEnvironment env(ShowProgramMessage);
-    (void)RunLaunchSelected(index, text, PassThroughArguments, env);
+    (void)RunLaunchSelected(index, textWide, PassThroughArgumentsWide, env);
 }
 
 void PrepareNewAccount() {
@@ -27,7 +30,7 @@ void PrepareNewAccount() {
         std::string typed;
         (void)InputBox(nullptr, "输入Steam帐号", kNewAccountPrompt, typed, /*commandLinks=*/true,
                        {"新建", "取消"});
-        return typed;
+        return base::Cp936ToWide(typed);
     };
-    (void)RunNewAccountFlow(InputBoxAvailable(), askName, PassThroughArguments, env);
+    (void)RunNewAccountFlow(InputBoxAvailable(), askName, PassThroughArgumentsWide, env);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The switch procedure's environment on the real system: process control, the registry of
 // HKEY_CURRENT_USER, a message box and the program's end.
+#include "base/Handles.h"
 #include "switching/SwitchProcedure.h"
 
 class SystemSwitchEnvironment final : public SwitchEnvironment {
@@ -10,19 +11,22 @@ public:
     explicit SystemSwitchEnvironment(MessageFunction showMessage) noexcept : showMessage_(showMessage) {}
 
     void KillProcessByName(const std::string& name) override;
-    void WaitPumping(int milliseconds) override;
+    void WaitForStoppedProcess(int milliseconds) override;
     [[nodiscard]] long long FindProcessByName(const std::string& name) override;
-    [[nodiscard]] bool RegistryWriteString(const std::string& key, const std::string& valueName,
-                                           const std::string& text) override;
+    [[nodiscard]] bool RegistryWriteWideString(const std::string& key, const std::string& valueName,
+                                               const std::wstring& textWide) override;
     [[nodiscard]] bool RegistryWriteDword(const std::string& key, const std::string& valueName,
                                           std::uint32_t value) override;
-    [[nodiscard]] std::string RegistryReadText(const std::string& key, const std::string& valueName) override;
-    [[nodiscard]] std::uint32_t StartProcess(const std::string& applicationPath,
-                                             const std::string& workingDirectory, int hidden,
-                                             const std::string& commandLine) override;
+    [[nodiscard]] std::wstring RegistryReadWideText(const std::string& key,
+                                                    const std::string& valueName) override;
+    [[nodiscard]] std::uint32_t StartProcess(const std::wstring& applicationPathWide,
+                                             const std::wstring& workingDirectoryWide, int hidden,
+                                             const std::wstring& commandLineWide) override;
     void ShowMessage(const std::string& title, const std::string& text) override;
     void EndProgram() override;
 
 private:
     MessageFunction showMessage_;
+    // The process the last KillProcessByName stopped, kept open to wait for its end.
+    base::UniqueKernelHandle stopped_;
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures Sorvella against its floors under Wine and prints four figures with their goals:
 #   1. start-up: process creation until the main window is visible, against an empty window
-#   2. a switch (-user=): creation until the new client process runs, less the fixed 500 ms
-#      wait, against the start of a program that does nothing
+#   2. a switch (-user=): creation until the new client process runs, against the start of a
+#      program that does nothing (the switch waits on the stopped client only as long as it
+#      takes to go, so nothing is subtracted)
 #   3. loading accounts: time per account at 100 / 10,000 / 100,000 accounts, and the JSON
 #      reader against RapidJSON's DOM parse of the same text
 #   4. the stripped 32-bit product's size, and the peak working set with 10,000 accounts
@@ -121,9 +122,9 @@ echo
 echo "== summary (Wine $(wine --version 2>/dev/null), $(nproc) cores, $(date -u +%Y-%m-%d))"
 ratio_line "1. start-up / empty window (medians $(figure startup_ms) / $(figure startup_floor_ms) ms)" \
     "$(figure startup_ratio)x" "<= 1.3x"
-ratio_line "2. switch less 500 ms / do-nothing start ($(figure switch_less_wait_ms) / $(figure switch_floor_ms) ms)" \
+ratio_line "2. switch / do-nothing start ($(figure switch_ms) / $(figure switch_floor_ms) ms)" \
     "$(figure switch_ratio)x" "<= 1.5x"
-ratio_line "   the same against a minimal switcher ($(figure switch_minimal_less_wait_ms) ms less 500 ms)" \
+ratio_line "   the same against a minimal switcher ($(figure switch_minimal_ms) ms)" \
     "$(figure switch_vs_minimal_ratio)x" ""
 ratio_line "3a. load: per-account time, 100,000 vs 10,000 accounts" "${load_flat:-?}x" "flat (about 1x)"
 ratio_line "3b. load: JsonReader / RapidJSON DOM parse, 100,000 accounts" "${load_ratio:-?}x" "<= 2x"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Sorvella and runs it under Wine against the demo Steam set-up: a private prefix whose
-# HKCU\Software\Valve\Steam names a demo Steam directory with a loginusers.vdf of four accounts
+# HKCU\Software\Valve\Steam names a demo Steam directory with a loginusers.vdf of four accounts,
+# laid out as this year's Steam client writes it (AutoLogin marks the account signed in last),
 # and a stand-in steam.exe, already "running" when Sorvella starts.
 #
 #   tools/run.sh                     opens the window (on a virtual display when there is none:
@@ -96,7 +97,7 @@ echo "RememberPassword: $(value RememberPassword)"
 starts=$(grep -c '^cmdline=' "$steam_unix/steam-launch.log" 2>/dev/null)
 if [ "${starts:-0}" -gt 1 ]; then
     echo "Steam client started by Sorvella:"
-    iconv -f GBK -t UTF-8 "$steam_unix/steam-launch.log" | grep -E '^(cmdline|cwd)=' | tail -n 2 | sed 's/^/  /'
+    grep -E '^(cmdline|cwd)=' "$steam_unix/steam-launch.log" | tail -n 2 | sed 's/^/  /'
 else
     echo "Steam client: not restarted (the demo client is still the one started before Sorvella)"
 fi

@@ -189,10 +189,14 @@ GdiplusPtr<Gdiplus::Bitmap> DecodeBgraImage(const BYTE* data, std::size_t size) 
     for (std::size_t i = 3; i < pixelBytes; i += 4) anyAlpha = anyAlpha || pixels[i] != 0;
 
     GdiplusPtr<Gdiplus::Bitmap> image(CheckCreated(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB)));
-    Gdiplus::BitmapData locked;
+    // Zeroed, so a failed lock leaves no stray pointer to write through; only a lock that
+    // succeeded is copied into.
+    Gdiplus::BitmapData locked{};
     Gdiplus::Rect all(0, 0, width, height);
-    CheckStatus(image->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &locked));
-    if (locked.Scan0 == nullptr) return nullptr;
+    const Gdiplus::Status lockStatus =
+        image->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &locked);
+    CheckStatus(lockStatus);
+    if (lockStatus != Gdiplus::Ok || locked.Scan0 == nullptr) return nullptr;
     for (int y = 0; y < height; ++y) {
         const int sourceRow = height - 1 - y;
         const BYTE* source = pixels + static_cast<std::size_t>(sourceRow) * width * 4;

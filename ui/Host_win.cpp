@@ -519,7 +519,8 @@ void Host::OnDestroy() noexcept {
     // The elements outlive the window: they fall back to detached objects.
     for (Element* element : elements_) element->host_ = nullptr;
     elements_.clear();
-    captionButtons_.clear();
+    // The caption buttons stay alive, detached, until the next Bind or the host's end: the close
+    // button's own click is what destroys the window, and its handler is still running then.
     hot_ = nullptr;
     pressed_ = nullptr;
     trackingLeave_ = false;

@@ -1,6 +1,7 @@
 // What any program that switches the client has to do, and nothing more: create its (hidden)
-// window, stop steam.exe, wait 500 ms, look again, write AutoLoginUser and RememberPassword,
-// read SteamExe and SteamPath, start the client. The account name is the text after "-user="
+// window, stop steam.exe, wait for it to end (at most 500 ms, dispatching messages, as Sorvella
+// does), look again, write AutoLoginUser and RememberPassword, read SteamExe and SteamPath, start
+// the client. The account name is the text after "-user="
 // on the command line. Built like the product by tools/bench.sh; it shows how much of a
 // switch's time is Sorvella's own.
 #include <windows.h>
@@ -36,12 +37,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     HWND window = CreateWindowExA(0, "STATIC", "MinSwitch", WS_POPUP, 0, 0, 272, 215, nullptr, nullptr,
                                   instance, nullptr);
     if (DWORD id = FindSteam()) {
-        if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id)) {
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
             TerminateProcess(process, 0);
+            const DWORD start = GetTickCount();
+            for (DWORD elapsed = 0; elapsed < 500; elapsed = GetTickCount() - start) {
+                if (MsgWaitForMultipleObjects(1, &process, FALSE, 500 - elapsed, QS_ALLINPUT) != WAIT_OBJECT_0 + 1)
+                    break;
+                MSG message;
+                while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+            }
             CloseHandle(process);
         }
     }
-    Sleep(500);
     if (FindSteam()) return 0;
     HKEY key = nullptr;
     RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Valve\\Steam", 0, nullptr, 0, KEY_WRITE | KEY_READ, nullptr,

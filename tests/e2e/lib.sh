@@ -149,10 +149,11 @@ start_standin() {
     fail "stand-in steam.exe did not start in $dir"
 }
 
-# standin_log [UNIX_DIR]: what the stand-in clients started there recorded (UTF-8).
+# standin_log [UNIX_DIR]: what the stand-in clients started there recorded (the stand-in writes
+# UTF-8).
 standin_log() {
     local dir=${1:-$STEAM_DIR_UNIX}
-    [ -f "$dir/steam-launch.log" ] && iconv -f GBK -t UTF-8 "$dir/steam-launch.log"
+    [ -f "$dir/steam-launch.log" ] && cat "$dir/steam-launch.log"
 }
 
 # proclist: "pid<TAB>exe" lines of the prefix's Windows processes. The lister always lists

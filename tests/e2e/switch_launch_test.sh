@@ -27,24 +27,31 @@ close_window "$win"
 [ "$(wait_exit 20)" = 0 ] || fail "empty: exit code"
 note "empty picker: box, nothing touched"
 
-# 2. The demo accounts: the preselected account is switched to; the running client is replaced.
-cp "$SORVELLA_SOURCE/tests/fixtures/demo/loginusers.vdf" "$STEAM_DIR_UNIX/config/loginusers.vdf"
-sorvella_start -silent
-win=$(wait_window "$MAIN_TITLE" 30) || fail "demo: no main window"
-sleep 0.5
-click_at "$win" $LAUNCH_X $LAUNCH_Y
-code=$(wait_exit 30)
-[ "$code" = 0 ] || fail "demo: exit code $code"
-[ "$(reg_get AutoLoginUser)" = frostbyte_cn ] || fail "demo: AutoLoginUser is '$(reg_get AutoLoginUser)'"
-[ "$(reg_get RememberPassword)" = 0x1 ] || fail "demo: RememberPassword is '$(reg_get RememberPassword)'"
-now=$(proclist | awk -F'\t' 'tolower($2) == "steam.exe" {print $1}')
-[ -n "$now" ] && [ "$now" != "$running" ] && [ "$(echo $now | wc -w)" = 1 ] ||
-    fail "demo: clients before [$running], after [$now]"
-for i in $(seq 100); do
-    [ "$(standin_log | grep -c '^pid=')" -ge 2 ] && break
-    sleep 0.05
+# 2. The demo accounts, in today's layout (AutoLogin marks the account signed in last) and in the
+# older one (MostRecent beside AllowAutoLogin): the preselected account is switched to; the
+# running client is replaced.
+for layout in demo/loginusers.vdf layouts/allowautologin-mostrecent.vdf; do
+    running=$(proclist | awk -F'\t' 'tolower($2) == "steam.exe" {print $1}')
+    starts=$(standin_log | grep -c '^pid=')
+    reg_set AutoLoginUser REG_SZ before
+    cp "$SORVELLA_SOURCE/tests/fixtures/$layout" "$STEAM_DIR_UNIX/config/loginusers.vdf"
+    sorvella_start -silent
+    win=$(wait_window "$MAIN_TITLE" 30) || fail "demo: no main window"
+    sleep 0.5
+    click_at "$win" $LAUNCH_X $LAUNCH_Y
+    code=$(wait_exit 30)
+    [ "$code" = 0 ] || fail "demo: exit code $code"
+    [ "$(reg_get AutoLoginUser)" = frostbyte_cn ] || fail "demo: AutoLoginUser is '$(reg_get AutoLoginUser)'"
+    [ "$(reg_get RememberPassword)" = 0x1 ] || fail "demo: RememberPassword is '$(reg_get RememberPassword)'"
+    now=$(proclist | awk -F'\t' 'tolower($2) == "steam.exe" {print $1}')
+    [ -n "$now" ] && [ "$now" != "$running" ] && [ "$(echo $now | wc -w)" = 1 ] ||
+        fail "demo: clients before [$running], after [$now]"
+    for i in $(seq 100); do
+        [ "$(standin_log | grep -c '^pid=')" -gt "$starts" ] && break
+        sleep 0.05
 done
 [ "$(standin_log | grep '^cmdline=' | tail -n1)" = 'cmdline="C:\Steam\steam.exe"  -silent' ] ||
     fail "demo: client command line $(standin_log | grep '^cmdline=' | tail -n1)"
-note "demo: switched to frostbyte_cn"
+note "demo ($layout): switched to frostbyte_cn"
+done
 note "ok"

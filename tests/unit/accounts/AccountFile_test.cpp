@@ -1,6 +1,7 @@
 // The Windows half of loading accounts: registry text, the file read, the conversion from
 // UTF-8, and the whole load from a Steam directory. Runs under Wine with LANG=zh_CN.UTF-8,
-// where the ANSI code page is 936.
+// where the ANSI code page is 936; the conversion names code page 936 itself, so its tests hold
+// on any code page.
 #include "accounts/AccountFile.h"
 
 #include <windows.h>
@@ -14,8 +15,9 @@
 #include <vector>
 
 #include "accounts/SteamPath.h"
-#include "base/Registry.h"
 #include "base/Handles.h"
+#include "base/Registry.h"
+#include "base/Text.h"
 
 namespace {
 
@@ -69,17 +71,19 @@ struct LoadResult {
     std::vector<Message> messages;
 };
 
-LoadResult Load(const SteamDirectory& steam) {
+LoadResult Load(const std::wstring& steamDirectoryWide) {
     LoadResult result;
     AccountRecords list;
-    result.loaded =
-        LoadAccountsFromDirectory(steam.Path(), list, [&](const std::string& title, const std::string& text) {
-            result.messages.push_back({title, text});
-        });
+    result.loaded = LoadAccountsFromDirectory(steamDirectoryWide, list,
+                                              [&](const std::string& title, const std::string& text) {
+                                                  result.messages.push_back({title, text});
+                                              });
     for (std::size_t position = 1; position <= list.Count(); ++position)
         result.records.push_back(list.At(position));
     return result;
 }
+
+LoadResult Load(const SteamDirectory& steam) { return Load(base::Cp936ToWide(steam.Path())); }
 
 class AnsiCodePage936 : public testing::Test {
 protected:
@@ -88,9 +92,7 @@ protected:
     }
 };
 
-using Utf8ToAnsiTest = AnsiCodePage936;
-
-TEST_F(Utf8ToAnsiTest, ConvertsUpToTheFirstZeroByte) {
+TEST(Utf8ToCp936, ConvertsUpToTheFirstZeroByte) {
     const struct {
         std::string utf8;
         std::string ansi;
@@ -102,11 +104,11 @@ TEST_F(Utf8ToAnsiTest, ConvertsUpToTheFirstZeroByte) {
         {std::string("\0abc", 4), ""},
         {u8"€", "\x80"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToCp936(c.utf8), c.ansi) << c.utf8;
 }
 
-TEST_F(Utf8ToAnsiTest, WhatTheCodePageLacksBecomesQuestionMarks) {
-    const std::string ansi = Utf8ToAnsi(u8"a😀b\u00C5");
+TEST(Utf8ToCp936, WhatTheCodePageLacksBecomesQuestionMarks) {
+    const std::string ansi = Utf8ToCp936(u8"a😀b\u00C5");
     EXPECT_EQ(ansi.front(), 'a');
     EXPECT_NE(ansi.find('?'), std::string::npos);
     std::string cleaned = ansi;
@@ -114,8 +116,8 @@ TEST_F(Utf8ToAnsiTest, WhatTheCodePageLacksBecomesQuestionMarks) {
     EXPECT_EQ(cleaned, "ab");
 }
 
-TEST_F(Utf8ToAnsiTest, InvalidUtf8ConvertsWithoutZeroBytes) {
-    const std::string ansi = Utf8ToAnsi("a\xC3\x28\xFF\xE2\x82z");
+TEST(Utf8ToCp936, InvalidUtf8ConvertsWithoutZeroBytes) {
+    const std::string ansi = Utf8ToCp936("a\xC3\x28\xFF\xE2\x82z");
     EXPECT_EQ(ansi.find('\0'), std::string::npos);
     EXPECT_EQ(ansi.front(), 'a');
     EXPECT_EQ(ansi.back(), 'z');
@@ -123,7 +125,8 @@ TEST_F(Utf8ToAnsiTest, InvalidUtf8ConvertsWithoutZeroBytes) {
 
 TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
     SteamDirectory steam;
-    EXPECT_EQ(ReadWholeFile(steam.VdfPath()), "");
+    const std::wstring vdfWide = base::Cp936ToWide(steam.VdfPath());
+    EXPECT_EQ(ReadWholeFile(vdfWide), "");
     const std::string bytes("\"users\"\n{\0}\r\n", 13);
     steam.WriteVdf(bytes);
     // Steam keeps the file open for writing while it runs.
@@ -131,8 +134,38 @@ TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(writer);
-    EXPECT_EQ(ReadWholeFile(steam.VdfPath()), bytes);
-    EXPECT_EQ(ReadWholeFile(steam.Path()), "");
+    EXPECT_EQ(ReadWholeFile(vdfWide), bytes);
+    EXPECT_EQ(ReadWholeFile(base::Cp936ToWide(steam.Path())), "");
+}
+
+// A Steam folder whose name code page 936 cannot hold (nor the system's ANSI code page): the
+// file is still found and read.
+TEST(LoadAccountsFromDirectory, ReadsFromAFolderOutsideTheCodePage) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring outer =
+        std::wstring(temp) + L"sorvella-\uAC8C\uC784-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring steamWide = outer + L"\\Steam";
+    ASSERT_TRUE(CreateDirectoryW(outer.c_str(), nullptr));
+    CreateDirectoryW(steamWide.c_str(), nullptr);
+    CreateDirectoryW((steamWide + L"\\config").c_str(), nullptr);
+    const std::wstring vdfWide = steamWide + L"\\config\\loginusers.vdf";
+    const std::string bytes = Fixture("demo/loginusers.vdf");
+    {
+        base::UniqueKernelHandle file(CreateFileW(vdfWide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    }
+    const LoadResult result = Load(steamWide);
+    DeleteFileW(vdfWide.c_str());
+    RemoveDirectoryW((steamWide + L"\\config").c_str());
+    RemoveDirectoryW(steamWide.c_str());
+    RemoveDirectoryW(outer.c_str());
+    EXPECT_TRUE(result.loaded);
+    ASSERT_EQ(result.records.size(), 4u);
+    EXPECT_EQ(result.records[1].PersonaName, "寒霜Frost");
 }
 
 // A key of our own under HKEY_CURRENT_USER, deleted afterwards.
@@ -147,6 +180,11 @@ protected:
     void TearDown() override {
         key_.Reset();
         RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\SorvellaTest");
+    }
+    void SetWide(const wchar_t* name, const std::wstring& text) {
+        ASSERT_EQ(RegSetValueExW(key_.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
     }
     void Set(const char* name, DWORD type, const std::string& data) {
         ASSERT_EQ(RegSetValueExA(key_.Get(), name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
@@ -165,6 +203,7 @@ TEST_F(RegistryText, TakesStringValuesLiterally) {
     Set("Unterminated", REG_BINARY, "C:\\Steam");
     Set("Number", REG_DWORD, std::string("\x01\0\0\0", 4));
     Set("Empty", REG_SZ, std::string("\0", 1));
+    SetWide(L"Korean", L"D:\\\uAC8C\uC784\\Steam");
     const struct {
         const char* value;
         std::string text;
@@ -178,8 +217,14 @@ TEST_F(RegistryText, TakesStringValuesLiterally) {
         {"Empty", ""},
         {"Missing", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(base::ReadRegistryText(kKey, c.value), c.text) << c.value;
-    EXPECT_EQ(base::ReadRegistryText("Software\\SorvellaTest\\NoSuchKey", "Plain"), "");
+    const std::wstring keyWide = base::Cp936ToWide(kKey);
+    for (const auto& c : cases)
+        EXPECT_EQ(base::ReadRegistryWideText(keyWide.c_str(), base::Cp936ToWide(c.value).c_str()),
+                  base::Cp936ToWide(c.text))
+            << c.value;
+    // Read with the W functions: nothing passes through a code page.
+    EXPECT_EQ(base::ReadRegistryWideText(keyWide.c_str(), L"Korean"), L"D:\\\uAC8C\uC784\\Steam");
+    EXPECT_EQ(base::ReadRegistryWideText(L"Software\\SorvellaTest\\NoSuchKey", L"Plain"), L"");
 }
 
 using LoadAccountsFromDirectoryTest = AnsiCodePage936;

@@ -1,12 +1,18 @@
 // Filling the account picker and showing the picked account's details, on a stand-in for the
 // drop-down list and the labels.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "accounts/AccountFile.h"
 #include "app/AccountPickerView.h"
 #include "app/DateText.h"
+#include "base/Text.h"
 
 namespace {
 
@@ -138,6 +144,90 @@ TEST(ShowAccountDetails, NothingCurrentChangesNothing) {
     ShowAccountDetails(accounts, picker);
     EXPECT_EQ(picker.nickname, "用户昵称: ");
     EXPECT_EQ(picker.lastLogin, "上次登入: ");
+}
+
+// The Steam client's file layouts, each from the file on disk through the load into the picker:
+// which accounts are listed and which one is preselected.
+class FileLayout : public testing::Test {
+protected:
+    // Writes the fixture as a Steam directory's loginusers.vdf and loads it.
+    AccountRecords LoadFixture(const std::string& name) {
+        std::string source = __FILE__;
+        source = source.substr(0, source.rfind("unit")) + "fixtures/layouts/" + name;
+        if (!source.empty() && source.front() == '/') source = "Z:" + source;
+        std::ifstream in(source, std::ios::binary);
+        EXPECT_TRUE(in.good()) << source;
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        std::ofstream(config_ + "\\loginusers.vdf", std::ios::binary | std::ios::trunc) << bytes.str();
+
+        AccountRecords list;
+        EXPECT_TRUE(LoadAccountsFromDirectory(
+            base::Cp936ToWide(steam_), list,
+            [](const std::string& title, const std::string&) { ADD_FAILURE() << "message " << title; }));
+        return list;
+    }
+    void SetUp() override {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        steam_ = std::string(temp) + "sorvella-layout-" + std::to_string(GetCurrentProcessId());
+        config_ = steam_ + "\\config";
+        CreateDirectoryA(steam_.c_str(), nullptr);
+        CreateDirectoryA(config_.c_str(), nullptr);
+    }
+    void TearDown() override {
+        DeleteFileA((config_ + "\\loginusers.vdf").c_str());
+        RemoveDirectoryA(config_.c_str());
+        RemoveDirectoryA(steam_.c_str());
+    }
+
+private:
+    std::string steam_;
+    std::string config_;
+};
+
+TEST_F(FileLayout, PreselectsTheAccountSignedInLast) {
+    const struct {
+        const char* file;
+        std::vector<std::string> items;
+        int current;
+        std::string nickname;
+    } cases[] = {
+        // Since 2026: neither mostrecent nor MostRecent; AutoLogin "1" marks the last sign-in.
+        {"today.vdf", {"kestrel_main", "quill_smurf", "ember_alt"}, 2, "用户昵称: Gogurt"},
+        // The oldest clients: mostrecent in lower case.
+        {"mostrecent.vdf", {"old_one", "old_two", "old_three"}, 2, "用户昵称: 旧号"},
+        // AllowAutoLogin "1" on three accounts is another setting: MostRecent decides.
+        {"allowautologin-mostrecent.vdf",
+         {"lin_xiaoyu", "frostbyte_cn", "zhang_wei_88"},
+         2,
+         "用户昵称: 寒霜Frost"},
+        // Per record: a MostRecent "0" is not overruled by AutoLogin "1"; a record with only
+        // AutoLogin "1" counts as most recent, and of several the last one wins; AllowAutoLogin
+        // alone counts for nothing.
+        {"mixed.vdf",
+         {"kept_mostrecent", "mostrecent_zero", "autologin_only", "allow_only"},
+         3,
+         "用户昵称: AL"},
+        // The AutoLogin account whose password is not remembered: neither listed nor selected.
+        {"today-not-remembered.vdf", {"kestrel_main", "ember_alt"}, 0, "用户昵称: "},
+    };
+    for (const auto& c : cases) {
+        const AccountRecords accounts = LoadFixture(c.file);
+        FakePicker picker;
+        FillAccountPicker(accounts, picker);
+        EXPECT_EQ(picker.items, c.items) << c.file;
+        EXPECT_EQ(picker.current, c.current) << c.file;
+        EXPECT_EQ(picker.nickname, c.nickname) << c.file;
+    }
+}
+
+TEST_F(FileLayout, MostRecentTakesAutoLoginOnlyWhenBothSpellingsAreEmpty) {
+    const AccountRecords accounts = LoadFixture("mixed.vdf");
+    ASSERT_EQ(accounts.Count(), 4u);
+    const char* expected[] = {"1", "0", "1", ""};
+    for (std::size_t position = 1; position <= accounts.Count(); ++position)
+        EXPECT_EQ(accounts.At(position).MostRecent, expected[position - 1]) << position;
 }
 
 }  // namespace

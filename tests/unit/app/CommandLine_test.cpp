@@ -14,48 +14,50 @@ namespace {
 
 struct SortCase {
     const char* name;
-    std::vector<std::string> args;
-    std::string requestedUser;
-    std::string passThrough;
+    std::vector<std::wstring> args;
+    std::wstring requestedUser;
+    std::wstring passThrough;
 };
 
 class ArgumentSorting : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(ArgumentSorting, SortsIntoRequestedUserAndPassThrough) {
     const SortCase& c = GetParam();
-    std::string requestedUser;
-    std::string passThrough;
-    for (const std::string& arg : c.args) SortArgument(arg, requestedUser, passThrough);
+    std::wstring requestedUser;
+    std::wstring passThrough;
+    for (const std::wstring& arg : c.args) SortArgument(arg, requestedUser, passThrough);
     EXPECT_EQ(requestedUser, c.requestedUser);
     EXPECT_EQ(passThrough, c.passThrough);
 }
 
-// Literals are code-page-936 text (the build compiles narrow literals as GBK).
+// The arguments stay UTF-16 from CommandLineToArgvW on.
 INSTANTIATE_TEST_SUITE_P(
     Table, ArgumentSorting,
     ::testing::Values(
-        SortCase{"none", {}, "", ""},
-        SortCase{"user_only", {"-user=alice"}, "alice", ""},
-        SortCase{"user_then_arg", {"-user=alice", "-a"}, "alice", " -a"},
-        SortCase{"args_around_user", {"-a", "-user=alice", "-b", "5"}, "alice", " -a -b 5"},
-        SortCase{"capitals_not_recognised", {"-USER=alice"}, "", " -USER=alice"},
-        SortCase{"prefix_kept", {"x-user=alice"}, "xalice", ""},
-        SortCase{"removal_folds_case", {"-user=-USER=bob"}, "bob", ""},
-        SortCase{"removal_folds_mixed_case", {"-user=a-User=b"}, "ab", ""},
-        SortCase{"last_wins", {"-user=a", "-user=b"}, "b", ""},
-        SortCase{"empty_name", {"-user="}, "", ""},
-        SortCase{"chinese_name", {"-user=张三"}, "张三", ""},
-        // 0x81 starts a two-byte character, so the '-' after it is its second byte and
-        // "-user=" does not begin there.
-        SortCase{"second_byte_is_dash", {"\x81-user=bob"}, "", " \x81-user=bob"},
-        SortCase{"after_whole_character", {"\x81\x81-user=bob"}, "\x81\x81" "bob", ""},
-        SortCase{"removal_skips_second_bytes", {"-user=\x81-user="}, "\x81-user=", ""},
+        SortCase{"none", {}, L"", L""}, SortCase{"user_only", {L"-user=alice"}, L"alice", L""},
+        SortCase{"user_then_arg", {L"-user=alice", L"-a"}, L"alice", L" -a"},
+        SortCase{"args_around_user", {L"-a", L"-user=alice", L"-b", L"5"}, L"alice", L" -a -b 5"},
+        SortCase{"capitals_not_recognised", {L"-USER=alice"}, L"", L" -USER=alice"},
+        SortCase{"prefix_kept", {L"x-user=alice"}, L"xalice", L""},
+        SortCase{"removal_folds_case", {L"-user=-USER=bob"}, L"bob", L""},
+        SortCase{"removal_folds_mixed_case", {L"-user=a-User=b"}, L"ab", L""},
+        SortCase{"last_wins", {L"-user=a", L"-user=b"}, L"b", L""},
+        SortCase{"empty_name", {L"-user="}, L"", L""},
+        SortCase{"chinese_name", {L"-user=张三"}, L"张三", L""},
+        // Characters before and inside the switch are whole characters in UTF-16.
+        SortCase{"after_chinese_character", {L"张-user=bob"}, L"张bob", L""},
+        SortCase{
+            "removal_keeps_characters_around", {L"-user=\uAC8C-user=\U0001F3AE"}, L"\uAC8C\U0001F3AE", L""},
+        SortCase{"characters_cp936_lacks_pass_unchanged",
+                 {L"-title=Gr\u00FC\u00DFe \U0001F3AE"},
+                 L"",
+                 L" \"-title=Gr\u00FC\u00DFe \U0001F3AE\""},
         // Quoted the Windows way so the client sees the same words (see below).
-        SortCase{"blank_inside", {"a b"}, "", " \"a b\""},
-        SortCase{"empty_argument", {""}, "", " \"\""},
-        SortCase{"quote_inside", {"a\"b"}, "", " \"a\\\"b\""},
-        SortCase{"trailing_backslash_with_blank", {"c:\\my dir\\"}, "", " \"c:\\my dir\\\\\""},
-        SortCase{"backslashes_without_quote_unchanged", {"c:\\dir\\"}, "", " c:\\dir\\"}),
+        SortCase{"blank_inside", {L"a b"}, L"", L" \"a b\""},
+        SortCase{"empty_argument", {L""}, L"", L" \"\""},
+        SortCase{"quote_inside", {L"a\"b"}, L"", L" \"a\\\"b\""},
+        SortCase{"trailing_backslash_with_blank", {L"c:\\my dir\\"}, L"", L" \"c:\\my dir\\\\\""},
+        SortCase{"backslashes_without_quote_unchanged", {L"c:\\dir\\"}, L"", L" c:\\dir\\"}),
     [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
 
 // Whatever Sorvella was given reaches the client as the same words: the pass-through text,
@@ -75,42 +77,46 @@ TEST(PassThroughArguments, RoundTripThroughCommandLineToArgvW) {
         L"\\\\server\\share dir\\\\",
         L"\"",
         L"\\\"",
-        base::Cp936ToWide("\x95\x5C\"x"),  // a character whose second byte is 0x5C, then a quote
+        base::Cp936ToWide("\x95\x5C\"x"),  // a character whose GBK second byte is 0x5C, then a quote
         base::Cp936ToWide("\x95\x5C y"),
+        L"-title=Gr\u00FC\u00DFe \U0001F3AE",
+        L"\uAC8C\uC784 \\",
     };
-    std::string passThrough;
-    for (const std::wstring& arg : originals) AppendPassThroughArgument(passThrough, base::WideToCp936(arg));
+    std::wstring passThrough;
+    for (const std::wstring& arg : originals) AppendPassThroughArgument(passThrough, arg);
 
-    const std::wstring commandLine = L"\"C:\\Steam\\steam.exe\" " + base::Cp936ToWide(passThrough);
+    const std::wstring commandLine = L"\"C:\\Steam\\steam.exe\" " + passThrough;
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(commandLine.c_str(), &count);
     ASSERT_NE(words, nullptr);
     ASSERT_EQ(count, static_cast<int>(originals.size()) + 1);
     EXPECT_STREQ(words[0], L"C:\\Steam\\steam.exe");
-    for (std::size_t i = 0; i < originals.size(); ++i) EXPECT_EQ(std::wstring(words[i + 1]), originals[i]) << i;
+    for (std::size_t i = 0; i < originals.size(); ++i)
+        EXPECT_EQ(std::wstring(words[i + 1]), originals[i]) << i;
     LocalFree(words);
 }
 
 TEST(ReadCommandArgs, ProgramPathIsNeverSorted) {
-    std::vector<std::string> list{"stale"};
+    std::vector<std::wstring> list{L"stale"};
     EXPECT_EQ(SplitCommandArgs(L"\"C:\\x -user=y\\Sorvella.exe\" -a", list), 1);
-    EXPECT_EQ(list, std::vector<std::string>{"-a"});
+    EXPECT_EQ(list, std::vector<std::wstring>{L"-a"});
     EXPECT_EQ(SplitCommandArgs(L"C:\\Sorvella.exe", list), 0);
     EXPECT_TRUE(list.empty());
 }
 
-TEST(ReadCommandArgs, ChineseArrivesAsCp936WhateverTheCodePage) {
-    std::vector<std::string> list;
-    ASSERT_EQ(SplitCommandArgs(L"Sorvella.exe -user=张三 \"b c\" \"\"", list), 3);
-    EXPECT_EQ(list[0], "-user=\xD5\xC5\xC8\xFD");
-    EXPECT_EQ(list[1], "b c");
-    EXPECT_EQ(list[2], "");
-}
-
-TEST(ReadCommandArgs, CharactersCp936LacksBecomeTheDefaultCharacter) {
-    std::vector<std::string> list;
-    ASSERT_EQ(SplitCommandArgs(L"Sorvella.exe a\u0E01b", list), 1);
-    EXPECT_EQ(list[0], "a?b");
+// Nothing passes through a code page: Chinese, characters code page 936 lacks and emoji arrive
+// as they were given.
+TEST(ReadCommandArgs, ArgumentsArriveUnchangedWhateverTheCodePage) {
+    std::vector<std::wstring> list;
+    ASSERT_EQ(
+        SplitCommandArgs(
+            L"Sorvella.exe -user=张三 \"b c\" \"\" a\u0E01b \"-title=Gr\u00FC\u00DFe \U0001F3AE\"", list),
+        5);
+    EXPECT_EQ(list[0], L"-user=张三");
+    EXPECT_EQ(list[1], L"b c");
+    EXPECT_EQ(list[2], L"");
+    EXPECT_EQ(list[3], L"a\u0E01b");
+    EXPECT_EQ(list[4], L"-title=Gr\u00FC\u00DFe \U0001F3AE");
 }
 
 }  // namespace

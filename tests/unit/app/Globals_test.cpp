@@ -13,18 +13,18 @@ namespace {
 TEST(ReleaseGlobalState, EmptiesEverythingAndCanRunTwice) {
     ASSERT_TRUE(ui::StartModule());
     ui::SetDefaultFont("微软雅黑", 12, 5);
-    RequestedUser = "alice";
-    CommandArgs = {"-user=alice", "-a"};
-    PassThroughArguments = " -a";
+    RequestedUserWide = L"alice";
+    CommandArgsWide = {L"-user=alice", L"-a"};
+    PassThroughArgumentsWide = L" -a";
     AccountList.Append(SteamAccount{"alice", "Alice", "1", "1", "1700000000"});
     BuildMainWindow();
     const HWND window = MainWindow;
     ASSERT_TRUE(IsWindow(window));
 
     ReleaseGlobalState();
-    EXPECT_TRUE(RequestedUser.empty());
-    EXPECT_TRUE(CommandArgs.empty());
-    EXPECT_TRUE(PassThroughArguments.empty());
+    EXPECT_TRUE(RequestedUserWide.empty());
+    EXPECT_TRUE(CommandArgsWide.empty());
+    EXPECT_TRUE(PassThroughArgumentsWide.empty());
     EXPECT_EQ(MainWindow, nullptr);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(AccountList.Count(), 0u);
@@ -64,7 +64,8 @@ TEST(RunMessageLoop, EndsRightAfterTheWindowIsDestroyed) {
 }
 
 TEST(RunMessageLoop, LeavesOnQuitAndReturnsItsCode) {
-    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     PostQuitMessage(3);
     EXPECT_EQ(RunMessageLoop(window, 1), 3u);

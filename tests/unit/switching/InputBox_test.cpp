@@ -138,7 +138,7 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
                 IntersectRect(&overlap, &rect, &script->fieldInParent))
                 script->coveringSiblings.push_back(ClassOf(sibling) + L" " + WindowText(sibling));
         }
-        SetWindowTextA(script->field, script->typed.c_str());
+        SetWindowTextW(script->field, base::Cp936ToWide(script->typed).c_str());
     }
     SendMessageW(script->dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(script->button), 0);
 }
@@ -174,6 +174,17 @@ TEST_F(InputBoxTest, FirstButtonHandsBackTheTypedText) {
         {" 张三 ", " 张三 "},
         {"", ""},
         {std::string(600, 'x'), std::string(511, 'x')},
+        // Two-byte characters are cut between characters: 255 of them fill 510 bytes.
+        {[] {
+             std::string t;
+             for (int i = 0; i < 300; ++i) t += "张";
+             return t;
+         }(),
+         [] {
+             std::string t;
+             for (int i = 0; i < 255; ++i) t += "张";
+             return t;
+         }()},
     };
     for (const Case& c : cases) {
         Script s;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Handles.h"
+#include "base/Text.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST_F(ProcessControlTest, KillStopsOnlyTheFirstMatch) {
     const StandInProcess& first = firstListed == one.Id() ? one : two;
     const StandInProcess& second = firstListed == one.Id() ? two : one;
 
-    KillProcessByName("steam.exe");
+    (void)KillProcessByName("steam.exe");
     EXPECT_TRUE(first.WaitForExit());
     EXPECT_TRUE(second.Running());
     EXPECT_EQ(FindProcessByName("steam.exe"), second.Id());
@@ -203,8 +204,8 @@ TEST_F(ProcessControlTest, KillStopsOnlyTheFirstMatch) {
 TEST_F(ProcessControlTest, KillWithoutMatchLeavesOthersAlone) {
     StandInProcess helper(folder_.Path(), "steamwebhelper.exe");
     ASSERT_FALSE(ListedName(helper.Id()).empty());
-    KillProcessByName("steam.exe");
-    KillProcessByName("");
+    EXPECT_FALSE(KillProcessByName("steam.exe"));  // nothing stopped, nothing to wait for
+    EXPECT_FALSE(KillProcessByName(""));
     EXPECT_TRUE(helper.Running());
 }
 
@@ -238,11 +239,23 @@ void Terminate(std::uint32_t id) {
     WaitForSingleObject(process.Get(), 5000);
 }
 
+// The stand-in writes its log in UTF-8.
+std::string Utf8(const std::wstring& wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
+                        nullptr);
+    return text;
+}
+
+std::wstring Wide(const std::string& text) { return base::Cp936ToWide(text); }
+
 TEST_F(ProcessControlTest, StartProcessWithMissingPathGivesZero) {
-    const std::string missing = folder_.Path() + "\\missing\\steam.exe";
-    EXPECT_EQ(StartProcess(missing, folder_.Path(), 0, "\"" + missing + "\" "), 0u);
-    EXPECT_EQ(StartProcess("", "", 0, "\"\" "), 0u);
-    EXPECT_EQ(StartProcess("", "", 0, ""), 0u);  // nothing named at all
+    const std::wstring missing = Wide(folder_.Path() + "\\missing\\steam.exe");
+    EXPECT_EQ(StartProcess(missing, Wide(folder_.Path()), 0, L"\"" + missing + L"\" "), 0u);
+    EXPECT_EQ(StartProcess(L"", L"", 0, L"\"\" "), 0u);
+    EXPECT_EQ(StartProcess(L"", L"", 0, L""), 0u);  // nothing named at all
 }
 
 TEST_F(ProcessControlTest, StartProcessHandsOverCommandLineAndDirectory) {
@@ -250,7 +263,7 @@ TEST_F(ProcessControlTest, StartProcessHandsOverCommandLineAndDirectory) {
     ASSERT_TRUE(CopyFileA(StandInPath().c_str(), exe.c_str(), FALSE));
     const std::string workDir = folder_.Path();
     const std::string commandLine = "\"" + exe + "\"  -a \"b c\" \"\"";
-    const std::uint32_t id = StartProcess(exe, workDir, 0, commandLine);
+    const std::uint32_t id = StartProcess(Wide(exe), Wide(workDir), 0, Wide(commandLine));
     ASSERT_NE(id, 0u);
     const std::string log = LaunchLog(exe);
     Terminate(id);
@@ -265,12 +278,45 @@ TEST_F(ProcessControlTest, EmptyDirectoryInheritsOursAndEmptyPathTakesTheCommand
     char ours[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, ours);
     const std::string commandLine = "\"" + exe + "\" -x";
-    const std::uint32_t id = StartProcess("", "", 1, commandLine);
+    const std::uint32_t id = StartProcess(L"", L"", 1, Wide(commandLine));
     ASSERT_NE(id, 0u);
     const std::string log = LaunchLog(exe);
     Terminate(id);
     EXPECT_NE(log.find("cmdline=" + commandLine + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find(std::string("cwd=") + ours + "\n"), std::string::npos) << log;
+}
+
+// A Steam folder outside every code page and an argument with an emoji reach the client as
+// they were given.
+TEST_F(ProcessControlTest, StartProcessHandsOverTextOutsideTheCodePage) {
+    const std::wstring folderWide = Wide(folder_.Path()) + L"\\\uAC8C\uC784";
+    ASSERT_TRUE(CreateDirectoryW(folderWide.c_str(), nullptr));
+    const std::wstring exeWide = folderWide + L"\\steam.exe";
+    ASSERT_TRUE(CopyFileW(Wide(StandInPath()).c_str(), exeWide.c_str(), FALSE));
+    const std::wstring commandLine =
+        L"\"" + exeWide + L"\"  \"-title=Gr\u00FC\u00DFe \U0001F3AE\" -user=张三";
+    const std::uint32_t id = StartProcess(exeWide, folderWide, 0, commandLine);
+    ASSERT_NE(id, 0u);
+    const std::wstring logWide = folderWide + L"\\steam-launch.log";
+    std::string log;
+    for (int attempt = 0; attempt < 100 && log.find("pid=") == std::string::npos; ++attempt) {
+        base::UniqueKernelHandle file(CreateFileW(logWide.c_str(), GENERIC_READ,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                  0, nullptr));
+        if (file) {
+            log.assign(GetFileSize(file.Get(), nullptr), '\0');
+            DWORD read = 0;
+            ReadFile(file.Get(), log.data(), static_cast<DWORD>(log.size()), &read, nullptr);
+            log.resize(read);
+        }
+        if (log.find("pid=") == std::string::npos) Sleep(50);
+    }
+    Terminate(id);
+    EXPECT_NE(log.find("cmdline=" + Utf8(commandLine) + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("cwd=" + Utf8(folderWide) + "\n"), std::string::npos) << log;
+    DeleteFileW(logWide.c_str());
+    DeleteFileW(exeWide.c_str());
+    RemoveDirectoryW(folderWide.c_str());
 }
 
 // A window that counts the messages of one kind it is sent, and can post WM_QUIT on one.
@@ -342,6 +388,44 @@ TEST(WaitPumping, QuitPostedDuringTheWaitStaysInTheQueue) {
     PostMessageA(window.Handle(), CountingWindow::kQuitPlease, 0, 0);
     WaitPumping(100);
     EXPECT_EQ(TakeQuit(), 7);
+}
+
+// The switch's wait after the stop: on the stopped process itself.
+TEST_F(ProcessControlTest, WaitForProcessEndsWhenTheProcessHasEnded) {
+    StandInProcess process(folder_.Path(), "steam.exe");
+    ASSERT_FALSE(ListedName(process.Id()).empty());
+    const base::UniqueKernelHandle stopped = KillProcessByName("steam.exe");
+    ASSERT_TRUE(stopped);
+    // Far longer than any test runs: the wait can only end here because the process has.
+    WaitForProcessPumping(stopped.Get(), 600000);
+    EXPECT_EQ(WaitForSingleObject(stopped.Get(), 0), WAIT_OBJECT_0);
+    EXPECT_EQ(FindProcessByName("steam.exe"), -1);
+}
+
+TEST_F(ProcessControlTest, WaitForProcessDispatchesAndKeepsAQuit) {
+    StandInProcess process(folder_.Path(), "steam.exe");
+    ASSERT_FALSE(ListedName(process.Id()).empty());
+    base::UniqueKernelHandle running(OpenProcess(SYNCHRONIZE, FALSE, process.Id()));
+    ASSERT_TRUE(running);
+    CountingWindow window;
+    PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
+    PostMessageA(window.Handle(), CountingWindow::kQuitPlease, 0, 0);
+    WaitForProcessPumping(running.Get(), 200);
+    EXPECT_EQ(CountingWindow::Count(), 1);
+    EXPECT_EQ(TakeQuit(), 7);
+    EXPECT_TRUE(process.Running());  // the time ran out: the process was not touched
+}
+
+TEST(WaitForProcessPumping, NoProcessOrNoTimeReturnsWithoutDispatching) {
+    CountingWindow window;
+    PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
+    WaitForProcessPumping(nullptr, 500);
+    WaitForProcessPumping(INVALID_HANDLE_VALUE, 500);
+    WaitForProcessPumping(GetCurrentProcess(), 0);
+    EXPECT_EQ(CountingWindow::Count(), 0);
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    EXPECT_EQ(CountingWindow::Count(), 1);
 }
 
 // A clock that starts just before the 32-bit tick count wraps and moves 100 ms per reading.

@@ -17,10 +17,10 @@ struct Message {
 };
 
 struct StartCall {
-    std::string applicationPath;
-    std::string workingDirectory;
+    std::wstring applicationPath;
+    std::wstring workingDirectory;
     int hidden = -1;
-    std::string commandLine;
+    std::wstring commandLine;
 };
 
 // Records every call in order and answers as configured.
@@ -31,25 +31,27 @@ public:
     bool refuseAutoLoginUser = false;
     bool refuseRememberPassword = false;
     std::uint32_t startedId = 4242;
-    std::map<std::string, std::string> texts{{"SteamExe", "C:\\Steam\\steam.exe"},
-                                             {"SteamPath", "C:\\Steam"}};
+    std::map<std::string, std::wstring> texts{{"SteamExe", L"C:\\Steam\\steam.exe"},
+                                              {"SteamPath", L"C:\\Steam"}};
 
     // What happened.
     std::vector<std::string> calls;
-    std::map<std::string, std::string> writtenStrings;
+    std::map<std::string, std::wstring> writtenStrings;
     std::map<std::string, std::uint32_t> writtenDwords;
     std::vector<Message> messages;
     std::vector<StartCall> starts;
     int endCount = 0;
 
     void KillProcessByName(const std::string& name) override { calls.push_back("kill " + name); }
-    void WaitPumping(int milliseconds) override { calls.push_back("wait " + std::to_string(milliseconds)); }
+    void WaitForStoppedProcess(int milliseconds) override {
+        calls.push_back("wait " + std::to_string(milliseconds));
+    }
     long long FindProcessByName(const std::string& name) override {
         calls.push_back("find " + name);
         return runningAfterStop;
     }
-    bool RegistryWriteString(const std::string& key, const std::string& valueName,
-                             const std::string& text) override {
+    bool RegistryWriteWideString(const std::string& key, const std::string& valueName,
+                                 const std::wstring& text) override {
         calls.push_back("write " + key + "\\" + valueName);
         if (valueName == "AutoLoginUser" && refuseAutoLoginUser) return false;
         writtenStrings[valueName] = text;
@@ -62,13 +64,13 @@ public:
         writtenDwords[valueName] = value;
         return true;
     }
-    std::string RegistryReadText(const std::string& key, const std::string& valueName) override {
+    std::wstring RegistryReadWideText(const std::string& key, const std::string& valueName) override {
         calls.push_back("read " + key + "\\" + valueName);
         const auto found = texts.find(valueName);
-        return found == texts.end() ? std::string() : found->second;
+        return found == texts.end() ? std::wstring() : found->second;
     }
-    std::uint32_t StartProcess(const std::string& applicationPath, const std::string& workingDirectory,
-                               int hidden, const std::string& commandLine) override {
+    std::uint32_t StartProcess(const std::wstring& applicationPath, const std::wstring& workingDirectory,
+                               int hidden, const std::wstring& commandLine) override {
         calls.push_back("start");
         starts.push_back({applicationPath, workingDirectory, hidden, commandLine});
         return startedId;
@@ -103,7 +105,7 @@ const char* CallerName(Caller caller) {
 }
 
 // Runs the switch for account the way the caller does.
-SwitchOutcome RunAs(Caller caller, const std::string& account, std::string_view passThrough,
+SwitchOutcome RunAs(Caller caller, const std::wstring& account, std::wstring_view passThrough,
                     FakeEnvironment& env) {
     switch (caller) {
         case Caller::CommandLine:
@@ -189,7 +191,7 @@ TEST(SwitchProcedure, EveryOutcomeForEveryCaller) {
         if (row.scenario == Scenario::RememberPasswordRefused) env.refuseRememberPassword = true;
         if (row.scenario == Scenario::StartFailed) env.startedId = 0;
 
-        EXPECT_EQ(RunAs(row.caller, "alice", "", env), row.outcome);
+        EXPECT_EQ(RunAs(row.caller, L"alice", L"", env), row.outcome);
         EXPECT_EQ(env.messages, row.messages);
         EXPECT_EQ(env.endCount, row.ends ? 1 : 0);
         EXPECT_EQ(env.calls, row.calls);
@@ -201,30 +203,46 @@ TEST(SwitchProcedure, StillRunningWritesNothing) {
         SCOPED_TRACE(CallerName(caller));
         FakeEnvironment env;
         env.runningAfterStop = 0;  // a process id of 0 is still a process: only -1 means none
-        EXPECT_EQ(RunAs(caller, "alice", " -a", env), SwitchOutcome::SteamStillRunning);
+        EXPECT_EQ(RunAs(caller, L"alice", L" -a", env), SwitchOutcome::SteamStillRunning);
         EXPECT_TRUE(env.writtenStrings.empty());
         EXPECT_TRUE(env.writtenDwords.empty());
         EXPECT_TRUE(env.starts.empty());
     }
 }
 
+// A list of processes that cannot be taken after the stop says nothing about the client: it
+// counts as still running, so no second client is started beside it and nothing is written.
+TEST(SwitchProcedure, FailedLookupAfterTheStopCountsAsStillRunning) {
+    for (Caller caller : {Caller::CommandLine, Caller::LaunchButton, Caller::NewButton}) {
+        SCOPED_TRACE(CallerName(caller));
+        FakeEnvironment env;
+        env.runningAfterStop = kProcessLookupFailed;
+        EXPECT_EQ(RunAs(caller, L"alice", L"", env), SwitchOutcome::SteamStillRunning);
+        EXPECT_EQ(env.messages, std::vector<Message>{kStillRunning});
+        EXPECT_TRUE(env.writtenStrings.empty());
+        EXPECT_TRUE(env.writtenDwords.empty());
+        EXPECT_TRUE(env.starts.empty());
+        EXPECT_EQ(env.endCount, caller == Caller::CommandLine ? 1 : 0);
+    }
+}
+
 TEST(SwitchProcedure, WritesTheAccountAndRememberPassword) {
     FakeEnvironment env;
-    EXPECT_EQ(RunSwitch(" 张三 ab ", true, "", env), SwitchOutcome::Started);
-    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), " 张三 ab ");  // byte for byte, blanks kept
+    EXPECT_EQ(RunSwitch(L" 张三 ab \uAC8C", true, L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L" 张三 ab \uAC8C");  // unchanged, blanks kept
     EXPECT_EQ(env.writtenDwords.at("RememberPassword"), 1u);
 }
 
 TEST(SwitchProcedure, EmptyAccountIsWrittenAsEmptyText) {
     FakeEnvironment env;
-    EXPECT_EQ(RunSwitch("", true, "", env), SwitchOutcome::Started);
-    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), "");
+    EXPECT_EQ(RunSwitch(L"", true, L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L"");
 }
 
 TEST(SwitchProcedure, AutoLoginUserRefusedLeavesRememberPasswordUnwritten) {
     FakeEnvironment env;
     env.refuseAutoLoginUser = true;
-    EXPECT_EQ(RunSwitch("alice", true, "", env), SwitchOutcome::RegistryWriteFailed);
+    EXPECT_EQ(RunSwitch(L"alice", true, L"", env), SwitchOutcome::RegistryWriteFailed);
     EXPECT_TRUE(env.writtenDwords.empty());
     EXPECT_TRUE(env.starts.empty());
 }
@@ -232,21 +250,24 @@ TEST(SwitchProcedure, AutoLoginUserRefusedLeavesRememberPasswordUnwritten) {
 TEST(SwitchProcedure, RememberPasswordRefusedKeepsTheNewAutoLoginUser) {
     FakeEnvironment env;
     env.refuseRememberPassword = true;
-    EXPECT_EQ(RunSwitch("alice", false, "", env), SwitchOutcome::RegistryWriteFailed);
-    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), "alice");
+    EXPECT_EQ(RunSwitch(L"alice", false, L"", env), SwitchOutcome::RegistryWriteFailed);
+    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L"alice");
     EXPECT_EQ(env.messages, std::vector<Message>{kWriteFailed});
     EXPECT_TRUE(env.starts.empty());
 }
 
 TEST(SwitchProcedure, StartsTheClientInSteamPathVisibly) {
     FakeEnvironment env;
-    env.texts = {{"SteamExe", "D:\\Games\\Steam\\steam.exe"}, {"SteamPath", "D:\\Games\\Steam"}};
-    EXPECT_EQ(RunSwitch("alice", true, " -silent", env), SwitchOutcome::Started);
+    env.texts = {{"SteamExe", L"D:\\\uAC8C\uC784\\Steam\\steam.exe"},
+                 {"SteamPath", L"D:\\\uAC8C\uC784\\Steam"}};
+    EXPECT_EQ(RunSwitch(L"alice", true, L" -silent \"-title=Gr\u00FC\u00DFe \U0001F3AE\"", env),
+              SwitchOutcome::Started);
     ASSERT_EQ(env.starts.size(), 1u);
-    EXPECT_EQ(env.starts[0].applicationPath, "D:\\Games\\Steam\\steam.exe");
-    EXPECT_EQ(env.starts[0].workingDirectory, "D:\\Games\\Steam");
+    EXPECT_EQ(env.starts[0].applicationPath, L"D:\\\uAC8C\uC784\\Steam\\steam.exe");
+    EXPECT_EQ(env.starts[0].workingDirectory, L"D:\\\uAC8C\uC784\\Steam");
     EXPECT_EQ(env.starts[0].hidden, 0);
-    EXPECT_EQ(env.starts[0].commandLine, "\"D:\\Games\\Steam\\steam.exe\"  -silent");
+    EXPECT_EQ(env.starts[0].commandLine,
+              L"\"D:\\\uAC8C\uC784\\Steam\\steam.exe\"  -silent \"-title=Gr\u00FC\u00DFe \U0001F3AE\"");
 }
 
 TEST(SwitchProcedure, MissingSteamExeAndSteamPathStillTryTheStart) {
@@ -255,73 +276,81 @@ TEST(SwitchProcedure, MissingSteamExeAndSteamPathStillTryTheStart) {
     FakeEnvironment env;
     env.texts.clear();
     env.startedId = 0;
-    EXPECT_EQ(RunSwitch("alice", true, " -a", env), SwitchOutcome::StartFailed);
+    EXPECT_EQ(RunSwitch(L"alice", true, L" -a", env), SwitchOutcome::StartFailed);
     ASSERT_EQ(env.starts.size(), 1u);
-    EXPECT_EQ(env.starts[0].applicationPath, "");
-    EXPECT_EQ(env.starts[0].workingDirectory, "");
-    EXPECT_EQ(env.starts[0].commandLine, "\"\"  -a");
+    EXPECT_EQ(env.starts[0].applicationPath, L"");
+    EXPECT_EQ(env.starts[0].workingDirectory, L"");
+    EXPECT_EQ(env.starts[0].commandLine, L"\"\"  -a");
     EXPECT_EQ(env.messages, std::vector<Message>{kStartFailed});
-    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), "alice");
+    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L"alice");
     EXPECT_EQ(env.writtenDwords.at("RememberPassword"), 1u);
     EXPECT_EQ(env.endCount, 0);
 }
 
 TEST(SteamCommandLine, QuotedPathBlankThenPassThrough) {
     struct Case {
-        const char* steamExe;
-        const char* passThrough;
-        const char* expected;
+        const wchar_t* steamExe;
+        const wchar_t* passThrough;
+        const wchar_t* expected;
     };
     const Case cases[] = {
-        {"C:\\Steam\\steam.exe", "", "\"C:\\Steam\\steam.exe\" "},
-        {"C:\\Steam\\steam.exe", " -a -b", "\"C:\\Steam\\steam.exe\"  -a -b"},
+        {L"C:\\Steam\\steam.exe", L"", L"\"C:\\Steam\\steam.exe\" "},
+        {L"C:\\Steam\\steam.exe", L" -a -b", L"\"C:\\Steam\\steam.exe\"  -a -b"},
         // Arguments that needed quoting arrive quoted from the argument sorting.
-        {"C:\\Program Files (x86)\\Steam\\steam.exe", " -a \"b c\" \"\"",
-         "\"C:\\Program Files (x86)\\Steam\\steam.exe\"  -a \"b c\" \"\""},
-        {"C:\\Steam\\steam.exe", " \"say \\\"hi\\\"\"", "\"C:\\Steam\\steam.exe\"  \"say \\\"hi\\\"\""},
-        {"", "", "\"\" "},
+        {L"C:\\Program Files (x86)\\Steam\\steam.exe", L" -a \"b c\" \"\"",
+         L"\"C:\\Program Files (x86)\\Steam\\steam.exe\"  -a \"b c\" \"\""},
+        {L"C:\\Steam\\steam.exe", L" \"say \\\"hi\\\"\"", L"\"C:\\Steam\\steam.exe\"  \"say \\\"hi\\\"\""},
+        {L"", L"", L"\"\" "},
     };
     for (const Case& c : cases) EXPECT_EQ(SteamCommandLine(c.steamExe, c.passThrough), c.expected);
 }
 
 TEST(LaunchSelected, EmptyPickerTellsTheUserAndTouchesNothing) {
     FakeEnvironment env;
-    EXPECT_EQ(RunLaunchSelected(0, "", " -a", env), SwitchOutcome::NoAccountSelected);
+    EXPECT_EQ(RunLaunchSelected(0, L"", L" -a", env), SwitchOutcome::NoAccountSelected);
     EXPECT_EQ(env.messages, std::vector<Message>{kNoAccount});
     EXPECT_EQ(env.calls, std::vector<std::string>{"message 无任何账户"});
 }
 
 TEST(LaunchSelected, SwitchesToTheSelectedItemsText) {
     FakeEnvironment env;
-    EXPECT_EQ(RunLaunchSelected(3, "carol", "", env), SwitchOutcome::Started);
-    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), "carol");
+    EXPECT_EQ(RunLaunchSelected(3, L"carol", L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L"carol");
 }
 
+// Decided after the line breaks are removed: a field holding only line breaks or blanks names no
+// account, so Steam is not stopped and nothing is written.
 TEST(PrepareNewAccount, NothingEnteredDoesNothing) {
-    const std::string cases[] = {"", std::string(512, ' ')};
-    for (const std::string& input : cases) {
+    const std::wstring cases[] = {L"",
+                                  std::wstring(512, L' '),  // the box closed without its first button
+                                  std::wstring(511, L' '),
+                                  std::wstring(513, L' '),
+                                  L" ",
+                                  L"\r\n",
+                                  L"\r\n\r\n",
+                                  L"  \r\n  "};
+    for (const std::wstring& input : cases) {
         FakeEnvironment env;
-        EXPECT_EQ(RunPrepareNewAccount(input, "", env), SwitchOutcome::NothingEntered);
-        EXPECT_TRUE(env.calls.empty());
+        EXPECT_EQ(RunPrepareNewAccount(input, L"", env), SwitchOutcome::NothingEntered) << input.size();
+        EXPECT_TRUE(env.calls.empty()) << input.size();
     }
 }
 
 TEST(PrepareNewAccount, TypedNameIsWrittenWithLineBreaksRemoved) {
     struct Case {
-        std::string typed;
-        std::string written;
+        std::wstring typed;
+        std::wstring written;
     };
     const Case cases[] = {
-        {"alice\r\nbob", "alicebob"},
-        {" alice ", " alice "},
-        {std::string(511, ' '), std::string(511, ' ')},  // not the untouched 512 blanks
-        {std::string(513, ' '), std::string(513, ' ')},
-        {"a\rb\nc\r\n\r\nd\n\re", "a\rb\ncd\n\re"},
-        {"\r\n", ""},
+        {L"alice\r\nbob", L"alicebob"},
+        {L" alice ", L" alice "},
+        {L"a\rb\nc\r\n\r\nd\n\re", L"a\rb\ncd\n\re"},
+        {L"\r\n alice\r\n", L" alice"},
+        {L"\n", L"\n"},  // a lone line feed is no blank
     };
     for (const Case& c : cases) {
         FakeEnvironment env;
-        EXPECT_EQ(RunPrepareNewAccount(c.typed, "", env), SwitchOutcome::Started);
+        EXPECT_EQ(RunPrepareNewAccount(c.typed, L"", env), SwitchOutcome::Started);
         EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), c.written);
     }
 }
@@ -329,7 +358,7 @@ TEST(PrepareNewAccount, TypedNameIsWrittenWithLineBreaksRemoved) {
 TEST(PrepareNewAccount, StillRunningReturnsToTheWindow) {
     FakeEnvironment env;
     env.runningAfterStop = 77;
-    EXPECT_EQ(RunPrepareNewAccount("alice", "", env), SwitchOutcome::SteamStillRunning);
+    EXPECT_EQ(RunPrepareNewAccount(L"alice", L"", env), SwitchOutcome::SteamStillRunning);
     EXPECT_EQ(env.endCount, 0);
 }
 
@@ -342,9 +371,9 @@ TEST(NewAccountFlow, MissingInputBoxIsToldAndNothingElseHappens) {
     bool asked = false;
     const auto askName = [&] {
         asked = true;
-        return std::string("alice");
+        return std::wstring(L"alice");
     };
-    EXPECT_EQ(RunNewAccountFlow(false, askName, "", env), SwitchOutcome::InputBoxMissing);
+    EXPECT_EQ(RunNewAccountFlow(false, askName, L"", env), SwitchOutcome::InputBoxMissing);
     EXPECT_FALSE(asked);
     ASSERT_EQ(env.messages.size(), 1u);
     EXPECT_EQ(env.messages[0].title, "无法新建");
@@ -354,17 +383,17 @@ TEST(NewAccountFlow, MissingInputBoxIsToldAndNothingElseHappens) {
 TEST(NewAccountFlow, TypedNameIsSwitchedTo) {
     FakeEnvironment env;
     EXPECT_EQ(RunNewAccountFlow(
-                  true, [] { return std::string("alice\r\nbob"); }, " -a", env),
+                  true, [] { return std::wstring(L"alice\r\nbob"); }, L" -a", env),
               SwitchOutcome::Started);
-    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), "alicebob");
+    EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L"alicebob");
     ASSERT_EQ(env.starts.size(), 1u);
-    EXPECT_EQ(env.starts[0].commandLine, "\"C:\\Steam\\steam.exe\"  -a");
+    EXPECT_EQ(env.starts[0].commandLine, L"\"C:\\Steam\\steam.exe\"  -a");
 }
 
 TEST(NewAccountFlow, UntouchedBoxDoesNothing) {
     FakeEnvironment env;
     EXPECT_EQ(RunNewAccountFlow(
-                  true, [] { return std::string(512, ' '); }, "", env),
+                  true, [] { return std::wstring(512, L' '); }, L"", env),
               SwitchOutcome::NothingEntered);
     EXPECT_TRUE(env.calls.empty());
 }
