@@ -201,6 +201,6 @@ void CreateDesktopShortcut(const std::string& account) {
     }
     std::wstring shown = ShortcutFileName(base::Cp936ToWide(account));
     shown.resize(shown.size() - 4);  // as the desktop shows it, without ".lnk"
-    ShowProgramMessage("已创建快捷方式", "已在桌面创建快捷方式“" + base::WideToCp936(shown) +
-                                             "”，打开它即切换到账户 " + account);
+    ShowProgramMessage("已创建快捷方式",
+                       "已在桌面创建“" + base::WideToCp936(shown) + "”，打开它即切换到这个账户");
 }
