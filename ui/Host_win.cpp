@@ -278,7 +278,7 @@ LRESULT Host::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSKEYDOWN:
             // The menu key asks for the context menu, like Shift+F10 (which the default handling
             // turns into WM_CONTEXTMENU). Wine does not do it for this key, so the host does.
-            if (wParam == VK_APPS) {
+            if (wParam == VK_APPS && KeyboardContextMenuTarget() != nullptr) {
                 if ((lParam & (1 << 30)) == 0) (void)OnContextMenu(-1);  // not a repeat
                 return 0;
             }
@@ -288,7 +288,7 @@ LRESULT Host::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSKEYUP:
             // The menu key: handled on its way down (above); its release must not reach the
             // default handling, which may raise the context menu a second time.
-            if (wParam == VK_APPS) return 0;
+            if (wParam == VK_APPS && KeyboardContextMenuTarget() != nullptr) return 0;
             break;
         case WM_CONTEXTMENU:
             if (OnContextMenu(lParam)) return 0;

@@ -76,7 +76,7 @@ for i in $(seq 100); do
     [ "$(count_processes Sorvella.exe)" = 0 ] && break
     sleep 0.1
 done
+[ "$(count_processes Sorvella.exe)" = 0 ] || fail "open: Sorvella still runs after the switch"
 [ "$(count_processes steam.exe)" = 1 ] || fail "open: $(count_processes steam.exe) clients run, expected 1"
-[ "$(count_processes Sorvella.exe)" = 0 ] || fail "open: Sorvella still runs"
 note "shortcut opened: switched to frostbyte_cn"
 note "ok"
