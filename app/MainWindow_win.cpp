@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "app/AccountPicker.h"
+#include "app/DesktopShortcut.h"
 #include "app/Globals.h"
 #include "res/Resource.h"
 #include "switching/Switch.h"
@@ -55,6 +56,7 @@ void BuildMainWindow() {
     AboutButton.OnClick(OpenAboutPage);
 
     AccountPicker.OnSelectionChanged(ShowAccountDetails);
+    AccountPicker.OnContextMenu(ShowAccountFieldMenu);
 }
 
 void ShowMainWindow() { MainPage.Show(SW_SHOWNORMAL); }

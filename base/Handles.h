@@ -65,12 +65,18 @@ struct GdiObjectTraits {
     static bool IsValid(HGDIOBJ h) noexcept { return h != nullptr; }
     static void Close(HGDIOBJ h) noexcept { DeleteObject(h); }
 };
+struct MenuTraits {
+    static HMENU Empty() noexcept { return nullptr; }
+    static bool IsValid(HMENU h) noexcept { return h != nullptr; }
+    static void Close(HMENU h) noexcept { DestroyMenu(h); }
+};
 
 using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
 using UniqueKey = UniqueHandle<HKEY, RegKeyTraits>;
 using UniqueFont = UniqueHandle<HFONT, FontTraits>;
 using UniqueIcon = UniqueHandle<HICON, IconTraits>;
 using UniqueGdiObject = UniqueHandle<HGDIOBJ, GdiObjectTraits>;
+using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
 
 // Both handles of a created process.
 struct UniqueProcessInformation {

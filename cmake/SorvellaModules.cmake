@@ -75,6 +75,9 @@ function(sorvella_test_targets)
 
   if(TARGET unit_app)
     set_property(TEST unit_app APPEND PROPERTY ENVIRONMENT "SORVELLA_EXE=$<TARGET_FILE:Sorvella>")
+    # Wine hands every saved shortcut to its desktop-entry writer, which would put entries for
+    # the tests' shortcuts outside the prefix.
+    set_property(TEST unit_app APPEND PROPERTY ENVIRONMENT "WINEDLLOVERRIDES=winemenubuilder.exe=d")
   endif()
 
   # Dates depend on the time zone: the date tests run once more at UTC.

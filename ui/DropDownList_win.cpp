@@ -27,6 +27,7 @@ struct DropDownList::Impl final : detail::Element {
     std::vector<Item> items;
     int current = 0;  // 1-based, 0: none
     std::function<void()> onSelectionChanged;
+    std::function<void(POINT)> onContextMenu;
     HWND popup = nullptr;
     int hoverRow = -1;  // 0-based row under the pointer in the popup
     int firstRow = 0;   // first row shown (the list scrolls when it is long)
@@ -102,6 +103,14 @@ struct DropDownList::Impl final : detail::Element {
     }
 
     void OnCancelMode() override { Close(); }
+
+    [[nodiscard]] bool HasContextMenu() const noexcept override { return static_cast<bool>(onContextMenu); }
+
+    void OnContextMenu(POINT screen) override {
+        // An open list would sit over the menu and keep the mouse: it closes without a pick.
+        Close();
+        if (std::function<void(POINT)> handler = onContextMenu) handler(screen);
+    }
 
     // ---- the popup list ----
 
@@ -319,11 +328,16 @@ void DropDownList::OnSelectionChanged(std::function<void()> handler) {
     impl_->onSelectionChanged = std::move(handler);
 }
 
+void DropDownList::OnContextMenu(std::function<void(POINT screen)> handler) {
+    impl_->onContextMenu = std::move(handler);
+}
+
 void DropDownList::Release() noexcept {
     if (!impl_) return;
     impl_->Close();
     impl_->Detach();
     impl_->onSelectionChanged = nullptr;
+    impl_->onContextMenu = nullptr;
     std::vector<Impl::Item>().swap(impl_->items);
     impl_->current = 0;
 }

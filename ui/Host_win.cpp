@@ -323,7 +323,22 @@ LRESULT Host::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
+            // The menu key asks for the context menu, like Shift+F10 (which the default handling
+            // turns into WM_CONTEXTMENU). Wine does not do it for this key, so the host does.
+            if (wParam == VK_APPS && KeyboardContextMenuTarget() != nullptr) {
+                if ((lParam & (1 << 30)) == 0) (void)OnContextMenu(-1);  // not a repeat
+                return 0;
+            }
             if (OnKeyDown(wParam)) return 0;
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            // The menu key: handled on its way down (above); its release must not reach the
+            // default handling, which may raise the context menu a second time.
+            if (wParam == VK_APPS && KeyboardContextMenuTarget() != nullptr) return 0;
+            break;
+        case WM_CONTEXTMENU:
+            if (OnContextMenu(lParam)) return 0;
             break;
         case WM_MOUSEWHEEL:
             for (Element* element : elements_) {
@@ -467,6 +482,41 @@ bool Host::OnKeyDown(WPARAM key) {
         if (element->OnKeyDown(key)) return true;
     }
     return hooks_.key != nullptr && hooks_.key(hooks_.context, key);
+}
+
+// A right-click goes to the element under the pointer; Shift+F10 and the menu key (lParam -1)
+// go to the element that has the keyboard. Anything else keeps the default handling, which
+// opens the system menu over the caption strip.
+bool Host::OnContextMenu(LPARAM lParam) {
+    Element* target = nullptr;
+    POINT screen{};
+    if (static_cast<DWORD>(lParam) == 0xFFFFFFFF) {
+        target = KeyboardContextMenuTarget();
+        if (target != nullptr) {
+            screen = POINT{target->Bounds().left, target->Bounds().bottom};
+            ClientToScreen(window_, &screen);
+        }
+    } else {
+        screen = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        POINT client = screen;
+        ScreenToClient(window_, &client);
+        target = ElementAt(client);
+    }
+    if (target == nullptr || !target->HasContextMenu()) return false;
+    HideTooltip();
+    KillTimer(window_, kTooltipTimer);
+    // Last: the menu runs its own message loop, and its command may open modal boxes.
+    target->OnContextMenu(screen);
+    return true;
+}
+
+// STAND-IN until the host tracks keyboard focus: the first element with a context menu takes
+// the keyboard's request. Once the host knows its focused element, that element is the target.
+Element* Host::KeyboardContextMenuTarget() const noexcept {
+    for (Element* element : elements_) {
+        if (element->HasContextMenu()) return element;
+    }
+    return nullptr;
 }
 
 void Host::OnTooltipTimer() {

@@ -174,6 +174,9 @@ public:
     virtual bool OnWheel(int) { return false; }
     // The host moved, lost activation or is going away: close whatever is open.
     virtual void OnCancelMode() {}
+    // Whether it has a context menu, and opening it at a point in screen coordinates.
+    [[nodiscard]] virtual bool HasContextMenu() const noexcept { return false; }
+    virtual void OnContextMenu(POINT /*screen*/) {}
     [[nodiscard]] virtual std::wstring_view TooltipText() const noexcept { return {}; }
 
 private:
@@ -237,6 +240,8 @@ private:
     void OnCaptureChanged();
     LRESULT OnHitTest(LPARAM lParam);
     bool OnKeyDown(WPARAM key);
+    bool OnContextMenu(LPARAM lParam);
+    [[nodiscard]] Element* KeyboardContextMenuTarget() const noexcept;
     void OnTooltipTimer();
     void OnDpiChanged(int dpi, const RECT& suggested);
     void SetIcons();

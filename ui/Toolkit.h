@@ -69,6 +69,11 @@ public:
     void SetCurrentIndex(int index);
     // Raised after the user picks an item (also the current one), once it is current.
     void OnSelectionChanged(std::function<void()> handler);
+    // Raised when the user asks for the field's context menu: a right-click on it, or Shift+F10
+    // or the menu key while it has the keyboard. screen is where the menu belongs, in screen
+    // coordinates: the pointer, or the field's bottom-left corner for the keyboard. Without a
+    // handler the field has no context menu.
+    void OnContextMenu(std::function<void(POINT screen)> handler);
     void Release() noexcept;
 
     struct Impl;

@@ -1,0 +1,36 @@
+#pragma once
+// Desktop shortcuts that switch to one account: "Steam - NAME.lnk" starts Sorvella.exe
+// -user=NAME. Made from the account field's context menu.
+#include <windows.h>
+
+#include <string>
+
+#include "base/Handles.h"
+
+// How writing a shortcut went: the file written, or a one-sentence reason (code-page-936 text).
+struct ShortcutResult {
+    bool written = false;
+    std::wstring path;
+    std::string reason;
+};
+
+// Writes folder\"Steam - NAME.lnk" for the account (code-page-936 text): it starts program with
+// the arguments "-user=NAME" in the program's folder, shows the first icon of steamExe when that
+// file exists (the program's own otherwise) and says in its description which account it starts.
+// A shortcut of that name is replaced. The link is saved under a temporary name in the same
+// folder and then moved over the final name, so a failure leaves neither a half-written
+// shortcut nor the temporary file behind.
+[[nodiscard]] ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::string& account,
+                                                  const std::wstring& program, const std::wstring& steamExe);
+
+// The account field's context menu: the one item "创建桌面快捷方式", greyed while no account is
+// current in AccountPicker.
+constexpr UINT kCreateShortcutCommand = 1;
+[[nodiscard]] base::UniqueMenu BuildAccountFieldMenu();
+
+// Opens that menu at a screen point, owned by MainWindow, and carries out the item chosen.
+void ShowAccountFieldMenu(POINT screen);
+
+// The menu item: writes the account's shortcut to the user's desktop folder, with Sorvella's own
+// path as the target and the Steam client's icon, and tells the user how it went in a box.
+void CreateDesktopShortcut(const std::string& account);

@@ -1,0 +1,206 @@
+#include <windows.h>
+
+#include "app/DesktopShortcut.h"
+
+// After <windows.h>, which they build on.
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <memory>
+
+#include "app/Globals.h"
+#include "app/ShortcutName.h"
+#include "base/Registry.h"
+#include "base/Text.h"
+#include "switching/SwitchProcedure.h"
+
+namespace {
+
+// One COM interface pointer, released at the end of its scope.
+template <typename T>
+class ComRef {
+public:
+    ComRef() noexcept = default;
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    ~ComRef() {
+        if (object_ != nullptr) object_->Release();
+    }
+    [[nodiscard]] void** Put() noexcept { return reinterpret_cast<void**>(&object_); }
+    T* operator->() const noexcept { return object_; }
+
+private:
+    T* object_ = nullptr;
+};
+
+// COM for the calling thread, for as long as the scope lasts; ended only when it was started here.
+class ComApartment {
+public:
+    ComApartment() noexcept
+        : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    ~ComApartment() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+
+private:
+    HRESULT result_;
+};
+
+struct CoTaskMemDelete {
+    void operator()(wchar_t* memory) const noexcept { CoTaskMemFree(memory); }
+};
+
+// The system's words for a failure, after what failed: "WHAT: MESSAGE" (code-page-936 text).
+std::string FailureReason(const std::string& what, HRESULT code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::wstring message = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
+    if (text != nullptr) LocalFree(text);
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
+        message.pop_back();
+    if (message.empty()) {
+        char number[16];
+        wsprintfA(number, "0x%08lX", static_cast<unsigned long>(code));
+        return what + "（错误 " + number + "）";
+    }
+    return what + "：" + base::WideToCp936(message);
+}
+
+std::string LastErrorReason(const std::string& what) {
+    return FailureReason(what, HRESULT_FROM_WIN32(GetLastError()));
+}
+
+[[nodiscard]] bool IsFile(const std::wstring& path) noexcept {
+    if (path.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The folder part of a full path; a drive's root keeps its backslash ("C:\").
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return {};
+    if (slash > 0 && path[slash - 1] == L':') return path.substr(0, slash + 1);
+    return path.substr(0, slash);
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+    if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') return folder + name;
+    return folder + L'\\' + name;
+}
+
+// The full path of the running Sorvella.exe.
+std::wstring ProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace
+
+ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::string& account,
+                                    const std::wstring& program, const std::wstring& steamExe) {
+    ShortcutResult result;
+    const std::wstring fileName = ShortcutFileName(base::Cp936ToWide(account));
+    const std::string shownName = "“" + base::WideToCp936(fileName) + "”";
+    result.path = JoinPath(folder, fileName);
+    if (program.empty()) {
+        result.reason = "无法读取本程序的路径";
+        return result;
+    }
+
+    // Steam keeps SteamExe with forward slashes; the icon is looked up by its Windows path.
+    std::wstring icon = steamExe;
+    for (wchar_t& c : icon)
+        if (c == L'/') c = L'\\';
+    if (!IsFile(icon)) icon = program;
+    const std::wstring arguments = base::Cp936ToWide(ShortcutArguments(account));
+    const std::wstring description = base::Cp936ToWide("切换到 Steam 账户 " + account + " 并启动 Steam");
+
+    ComApartment com;
+    ComRef<IShellLinkW> link;
+    HRESULT hr =
+        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.Put());
+    if (SUCCEEDED(hr)) hr = link->SetPath(program.c_str());
+    if (SUCCEEDED(hr)) hr = link->SetArguments(arguments.c_str());
+    if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(FolderOf(program).c_str());
+    if (SUCCEEDED(hr)) hr = link->SetIconLocation(icon.c_str(), 0);
+    if (SUCCEEDED(hr)) hr = link->SetDescription(description.c_str());
+    ComRef<IPersistFile> file;
+    if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.Put());
+    if (FAILED(hr)) {
+        result.reason = FailureReason("无法创建快捷方式" + shownName, hr);
+        return result;
+    }
+
+    // Saved whole under a name of its own first: the shortcut appears complete or not at all.
+    wchar_t temporary[MAX_PATH] = {};
+    if (GetTempFileNameW(folder.c_str(), L"svl", 0, temporary) == 0) {
+        result.reason = LastErrorReason("无法写入快捷方式" + shownName);
+        return result;
+    }
+    hr = file->Save(temporary, TRUE);
+    if (SUCCEEDED(hr) && !MoveFileExW(temporary, result.path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        hr = HRESULT_FROM_WIN32(GetLastError());
+    if (FAILED(hr)) {
+        DeleteFileW(temporary);
+        result.reason = FailureReason("无法写入快捷方式" + shownName, hr);
+        return result;
+    }
+    result.written = true;
+    return result;
+}
+
+base::UniqueMenu BuildAccountFieldMenu() {
+    base::UniqueMenu menu(CreatePopupMenu());
+    if (!menu) return menu;
+    const UINT state = AccountPicker.CurrentIndex() == 0 ? MF_GRAYED : MF_ENABLED;
+    AppendMenuW(menu.Get(), MF_STRING | state, kCreateShortcutCommand,
+                base::Cp936ToWide("创建桌面快捷方式").c_str());
+    return menu;
+}
+
+void ShowAccountFieldMenu(POINT screen) {
+    const base::UniqueMenu menu = BuildAccountFieldMenu();
+    if (!menu) return;
+    const UINT command = static_cast<UINT>(TrackPopupMenu(
+        menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, screen.x,
+        screen.y, 0, MainWindow, nullptr));
+    if (command != kCreateShortcutCommand) return;
+    // Read after the menu: its loop dispatched messages meanwhile.
+    const int index = AccountPicker.CurrentIndex();
+    if (index == 0) return;
+    CreateDesktopShortcut(AccountPicker.ItemText(index));
+}
+
+void CreateDesktopShortcut(const std::string& account) {
+    wchar_t* found = nullptr;
+    const HRESULT hr = SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &found);
+    const std::unique_ptr<wchar_t, CoTaskMemDelete> desktop(found);
+    if (FAILED(hr) || desktop == nullptr) {
+        ShowProgramMessage("失败", FAILED(hr) ? FailureReason("找不到桌面文件夹", hr) : "找不到桌面文件夹");
+        return;
+    }
+    const std::wstring steamExe = base::Cp936ToWide(base::ReadRegistryText(kSteamKey, "SteamExe"));
+    const ShortcutResult result = WriteAccountShortcut(desktop.get(), account, ProgramPath(), steamExe);
+    if (!result.written) {
+        ShowProgramMessage("失败", result.reason);
+        return;
+    }
+    std::wstring shown = ShortcutFileName(base::Cp936ToWide(account));
+    shown.resize(shown.size() - 4);  // as the desktop shows it, without ".lnk"
+    ShowProgramMessage("已创建快捷方式",
+                       "已在桌面创建“" + base::WideToCp936(shown) + "”，打开它即切换到这个账户");
+}

@@ -1,0 +1,22 @@
+#include "app/ShortcutName.h"
+
+#include "app/CommandLine.h"
+
+std::wstring ShortcutFileName(std::wstring_view accountName) {
+    std::wstring name = L"Steam - ";
+    for (const wchar_t c : accountName) {
+        const bool reserved =
+            c < 0x20 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos;
+        name += reserved ? L'_' : c;
+    }
+    name += L".lnk";
+    return name;
+}
+
+std::string ShortcutArguments(std::string_view accountName) {
+    std::string arguments;
+    AppendPassThroughArgument(arguments, "-user=" + std::string(accountName));
+    // The pass-through text puts a blank before each argument; a shortcut's arguments start
+    // with the argument itself.
+    return arguments.substr(1);
+}

@@ -1,0 +1,336 @@
+// Desktop shortcuts for an account: the .lnk file as the shell reads it back, the temporary
+// file that never stays behind, and the account field's context menu.
+#include "app/DesktopShortcut.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+#include "base/Text.h"
+#include "ui/Internal_win.h"
+#include "ui/Toolkit.h"
+
+namespace {
+
+std::wstring ModulePath() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
+
+void WriteBytes(const std::wstring& path, const char* bytes) {
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes, lstrlenA(bytes), &written, nullptr);
+    CloseHandle(file);
+}
+
+// The names in a folder, sorted as the system lists them; "." and ".." left out.
+std::vector<std::wstring> Listing(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+void RemoveTree(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+        return;
+    }
+    for (const std::wstring& name : Listing(path)) RemoveTree(path + L"\\" + name);
+    RemoveDirectoryW(path.c_str());
+}
+
+// What the shell reads back from a .lnk file.
+struct LinkFields {
+    bool loaded = false;
+    std::wstring path, arguments, workingDirectory, iconPath, description;
+    int iconIndex = -1;
+};
+
+LinkFields ReadLink(const std::wstring& file) {
+    LinkFields fields;
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return fields;
+    IPersistFile* persist = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+        if (SUCCEEDED(persist->Load(file.c_str(), STGM_READ))) {
+            fields.loaded = true;
+            wchar_t text[1024];
+            text[0] = 0;
+            link->GetPath(text, 1024, nullptr, SLGP_RAWPATH);
+            fields.path = text;
+            text[0] = 0;
+            link->GetArguments(text, 1024);
+            fields.arguments = text;
+            text[0] = 0;
+            link->GetWorkingDirectory(text, 1024);
+            fields.workingDirectory = text;
+            text[0] = 0;
+            link->GetIconLocation(text, 1024, &fields.iconIndex);
+            fields.iconPath = text;
+            text[0] = 0;
+            link->GetDescription(text, 1024);
+            fields.description = text;
+        }
+        persist->Release();
+    }
+    link->Release();
+    return fields;
+}
+
+// A scratch folder with a desktop folder and a Steam client in it, removed afterwards.
+class DesktopShortcutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        root_ = std::wstring(temp) + L"sorvella-shortcut-" + std::to_wstring(GetCurrentProcessId());
+        RemoveTree(root_);
+        desktop_ = root_ + L"\\Desktop";
+        steamExe_ = root_ + L"\\Steam\\steam.exe";
+        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(desktop_.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW((root_ + L"\\Steam").c_str(), nullptr));
+        WriteBytes(steamExe_, "MZ");
+        program_ = ModulePath();
+    }
+    void TearDown() override {
+        RemoveTree(root_);
+        CoUninitialize();
+    }
+
+    std::wstring root_, desktop_, steamExe_, program_;
+};
+
+TEST_F(DesktopShortcutTest, ShellReadsBackTargetArgumentsFolderIconAndDescription) {
+    struct Case {
+        const char* account;
+        const wchar_t* fileName;
+        const wchar_t* arguments;
+        enum { kSteam, kSteamForwardSlashes, kSteamMissing, kNoSteamExe } steam;
+    };
+    const Case cases[] = {
+        {"frostbyte_cn", L"Steam - frostbyte_cn.lnk", L"-user=frostbyte_cn", Case::kSteam},
+        {"张伟 two", L"Steam - 张伟 two.lnk", L"\"-user=张伟 two\"", Case::kSteamForwardSlashes},
+        {"a/b:c", L"Steam - a_b_c.lnk", L"-user=a/b:c", Case::kSteamMissing},
+        {"alice", L"Steam - alice.lnk", L"-user=alice", Case::kNoSteamExe},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        std::wstring steamExe;
+        std::wstring icon = program_;
+        if (c.steam == Case::kSteam) {
+            steamExe = steamExe_;
+            icon = steamExe_;
+        } else if (c.steam == Case::kSteamForwardSlashes) {
+            // As Steam itself writes SteamExe.
+            steamExe = steamExe_;
+            for (wchar_t& ch : steamExe)
+                if (ch == L'\\') ch = L'/';
+            icon = steamExe_;
+        } else if (c.steam == Case::kSteamMissing) {
+            steamExe = root_ + L"\\Steam\\gone.exe";
+        }
+
+        const ShortcutResult result = WriteAccountShortcut(desktop_, c.account, program_, steamExe);
+        ASSERT_TRUE(result.written) << result.reason;
+        EXPECT_EQ(result.path, desktop_ + L"\\" + c.fileName);
+
+        const LinkFields link = ReadLink(result.path);
+        ASSERT_TRUE(link.loaded);
+        EXPECT_EQ(link.path, program_);
+        EXPECT_EQ(link.arguments, c.arguments);
+        EXPECT_EQ(link.workingDirectory, FolderOf(program_));
+        EXPECT_EQ(link.iconPath, icon);
+        EXPECT_EQ(link.iconIndex, 0);
+        EXPECT_NE(link.description.find(base::Cp936ToWide(c.account)), std::wstring::npos)
+            << link.description;
+
+        // The shortcut alone: no temporary file stays beside it.
+        EXPECT_EQ(Listing(desktop_), std::vector<std::wstring>{c.fileName});
+        RemoveTree(result.path);
+    }
+}
+
+TEST_F(DesktopShortcutTest, ShortcutOfTheSameNameIsReplaced) {
+    const std::wstring existing = desktop_ + L"\\Steam - alice.lnk";
+    WriteBytes(existing, "an older file of that name");
+    const ShortcutResult result = WriteAccountShortcut(desktop_, "alice", program_, steamExe_);
+    ASSERT_TRUE(result.written) << result.reason;
+    const LinkFields link = ReadLink(existing);
+    ASSERT_TRUE(link.loaded);
+    EXPECT_EQ(link.arguments, L"-user=alice");
+    EXPECT_EQ(Listing(desktop_), std::vector<std::wstring>{L"Steam - alice.lnk"});
+}
+
+TEST_F(DesktopShortcutTest, FailureIsToldAndLeavesNothingHalfWritten) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::wstring& desktop);
+        std::vector<std::wstring> left;  // the desktop folder's names afterwards
+    };
+    const Case cases[] = {
+        {"no such folder", [](const std::wstring& desktop) { RemoveTree(desktop); }, {}},
+        {"the name is taken by a folder",
+         [](const std::wstring& desktop) {
+             CreateDirectoryW((desktop + L"\\Steam - alice.lnk").c_str(), nullptr);
+         },
+         {L"Steam - alice.lnk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(desktop_);
+        ASSERT_TRUE(CreateDirectoryW(desktop_.c_str(), nullptr));
+        c.prepare(desktop_);
+
+        const ShortcutResult result = WriteAccountShortcut(desktop_, "alice", program_, steamExe_);
+        EXPECT_FALSE(result.written);
+        EXPECT_NE(result.reason.find("Steam - alice.lnk"), std::string::npos) << result.reason;
+        EXPECT_EQ(Listing(desktop_), c.left);
+    }
+    // The folder that held the name is still a folder.
+    EXPECT_NE(GetFileAttributesW((desktop_ + L"\\Steam - alice.lnk").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+// ---- the account field's context menu ----------------------------------------------------
+
+class AccountFieldMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui::StartModule());
+        ui::SetDefaultFont("微软雅黑", 12, 5);
+        BuildMainWindow();
+        ASSERT_NE(MainWindow, nullptr);
+    }
+    void TearDown() override { ReleaseGlobalState(); }
+};
+
+struct MenuSeen {
+    bool shown = false;
+    int count = -1;
+    std::wstring text;
+    UINT state = 0;
+    RECT rect{};
+};
+MenuSeen g_menuSeen;
+int g_menuTimerTicks = 0;
+
+// Runs inside the menu's own loop: records the open menu, then closes it.
+void CALLBACK InspectOpenMenu(HWND, UINT, UINT_PTR, DWORD) {
+    // Popup menus are windows of the system class #32768.
+    HWND window = FindWindowW(reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(0x8000)), nullptr);
+    if (window != nullptr && IsWindowVisible(window)) {
+        const auto menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+        g_menuSeen.shown = true;
+        g_menuSeen.count = GetMenuItemCount(menu);
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, 0, text, 64, MF_BYPOSITION);
+        g_menuSeen.text = text;
+        g_menuSeen.state = GetMenuState(menu, kCreateShortcutCommand, MF_BYCOMMAND);
+        GetWindowRect(window, &g_menuSeen.rect);
+        EndMenu();
+    } else if (++g_menuTimerTicks > 100) {
+        EndMenu();  // never wait forever on a menu that cannot be seen
+    }
+}
+
+// Asks the main window for a context menu the way the system does and returns what opened.
+MenuSeen OpenContextMenu(LPARAM lParam) {
+    g_menuSeen = MenuSeen{};
+    g_menuTimerTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, InspectOpenMenu);
+    SendMessageW(MainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(MainWindow), lParam);
+    KillTimer(nullptr, timer);
+    return g_menuSeen;
+}
+
+POINT ScreenPoint(int x, int y) {
+    POINT point{x, y};
+    ClientToScreen(MainWindow, &point);
+    return point;
+}
+
+TEST_F(AccountFieldMenuTest, OneItemGreyedWhileNoAccountIsCurrent) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> items;
+        int current;
+        bool greyed;
+    };
+    const Case cases[] = {
+        {"empty list", {}, 0, true},
+        {"accounts, none current", {"alice", "bob"}, 0, true},
+        {"an account current", {"alice", "bob"}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountPicker.Release();
+        AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
+        for (const char* item : c.items) AccountPicker.AddItem(item, 0);
+        AccountPicker.SetCurrentIndex(c.current);
+
+        const base::UniqueMenu menu = BuildAccountFieldMenu();
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(GetMenuItemCount(menu.Get()), 1);
+        wchar_t text[64] = {};
+        GetMenuStringW(menu.Get(), kCreateShortcutCommand, text, 64, MF_BYCOMMAND);
+        EXPECT_EQ(std::wstring(text), base::Cp936ToWide("创建桌面快捷方式"));
+        EXPECT_EQ((GetMenuState(menu.Get(), kCreateShortcutCommand, MF_BYCOMMAND) & MF_GRAYED) != 0,
+                  c.greyed);
+    }
+}
+
+TEST_F(AccountFieldMenuTest, RightClickAndKeyboardOpenTheMenuOnTheField) {
+    ShowMainWindow();
+    struct Case {
+        const char* name;
+        LPARAM lParam;
+        POINT at;  // where the menu's top-left corner belongs
+    };
+    const POINT pointer = ScreenPoint(100, 50);
+    const POINT fieldCorner = ScreenPoint(30, 60);
+    const Case cases[] = {
+        {"right-click on the field", MAKELPARAM(pointer.x, pointer.y), pointer},
+        {"Shift+F10 or the menu key", -1, fieldCorner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MenuSeen seen = OpenContextMenu(c.lParam);
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.count, 1);
+        EXPECT_EQ(seen.text, base::Cp936ToWide("创建桌面快捷方式"));
+        EXPECT_NE(seen.state & MF_GRAYED, 0u);  // the list is empty
+        EXPECT_EQ(seen.rect.left, c.at.x);
+        EXPECT_EQ(seen.rect.top, c.at.y);
+    }
+    // A right-click beside the field opens no menu of the program's.
+    const POINT beside = ScreenPoint(240, 110);
+    EXPECT_FALSE(OpenContextMenu(MAKELPARAM(beside.x, beside.y)).shown);
+}
+
+}  // namespace
