@@ -126,7 +126,7 @@ ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::strin
     for (wchar_t& c : icon)
         if (c == L'/') c = L'\\';
     if (!IsFile(icon)) icon = program;
-    const std::wstring arguments = base::Cp936ToWide(ShortcutArguments(account));
+    const std::wstring arguments = ShortcutArguments(base::Cp936ToWide(account));
     const std::wstring description = base::Cp936ToWide("切换到 Steam 账户 " + account + " 并启动 Steam");
 
     ComApartment com;
@@ -166,7 +166,9 @@ ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::strin
 base::UniqueMenu BuildAccountFieldMenu() {
     base::UniqueMenu menu(CreatePopupMenu());
     if (!menu) return menu;
-    const UINT state = AccountPicker.CurrentIndex() == 0 ? MF_GRAYED : MF_ENABLED;
+    // An empty name would make a shortcut that opens the window instead of switching.
+    const int index = AccountPicker.CurrentIndex();
+    const UINT state = index == 0 || AccountPicker.ItemText(index).empty() ? MF_GRAYED : MF_ENABLED;
     AppendMenuW(menu.Get(), MF_STRING | state, kCreateShortcutCommand,
                 base::Cp936ToWide("创建桌面快捷方式").c_str());
     return menu;
@@ -181,7 +183,7 @@ void ShowAccountFieldMenu(POINT screen) {
     if (command != kCreateShortcutCommand) return;
     // Read after the menu: its loop dispatched messages meanwhile.
     const int index = AccountPicker.CurrentIndex();
-    if (index == 0) return;
+    if (index == 0 || AccountPicker.ItemText(index).empty()) return;
     CreateDesktopShortcut(AccountPicker.ItemText(index));
 }
 
@@ -193,7 +195,7 @@ void CreateDesktopShortcut(const std::string& account) {
         ShowProgramMessage("失败", FAILED(hr) ? FailureReason("找不到桌面文件夹", hr) : "找不到桌面文件夹");
         return;
     }
-    const std::wstring steamExe = base::Cp936ToWide(base::ReadRegistryText(kSteamKey, "SteamExe"));
+    const std::wstring steamExe = base::ReadRegistryWideText(L"Software\\Valve\\Steam", L"SteamExe");
     const ShortcutResult result = WriteAccountShortcut(desktop.get(), account, ProgramPath(), steamExe);
     if (!result.written) {
         ShowProgramMessage("失败", result.reason);

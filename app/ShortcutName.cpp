@@ -13,9 +13,9 @@ std::wstring ShortcutFileName(std::wstring_view accountName) {
     return name;
 }
 
-std::string ShortcutArguments(std::string_view accountName) {
-    std::string arguments;
-    AppendPassThroughArgument(arguments, "-user=" + std::string(accountName));
+std::wstring ShortcutArguments(std::wstring_view accountNameWide) {
+    std::wstring arguments;
+    AppendPassThroughArgument(arguments, L"-user=" + std::wstring(accountNameWide));
     // The pass-through text puts a blank before each argument; a shortcut's arguments start
     // with the argument itself.
     return arguments.substr(1);

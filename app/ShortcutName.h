@@ -7,7 +7,7 @@
 // (< > : " / \ | ? * and the control characters) becomes '_'; only the file name changes.
 [[nodiscard]] std::wstring ShortcutFileName(std::wstring_view accountName);
 
-// The shortcut's arguments for an account (code-page-936 text): "-user=NAME", quoted the way a
-// pass-through argument is when it holds a blank, a tab or a double quote, so that Sorvella's
-// command line gives the name back exactly.
-[[nodiscard]] std::string ShortcutArguments(std::string_view accountName);
+// The shortcut's arguments for an account: "-user=NAME", quoted the way a pass-through argument
+// is when it holds a blank, a tab or a double quote, so that Sorvella's command line gives the
+// name back exactly.
+[[nodiscard]] std::wstring ShortcutArguments(std::wstring_view accountNameWide);

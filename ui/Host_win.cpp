@@ -493,7 +493,8 @@ bool Host::OnContextMenu(LPARAM lParam) {
     if (static_cast<DWORD>(lParam) == 0xFFFFFFFF) {
         target = KeyboardContextMenuTarget();
         if (target != nullptr) {
-            screen = POINT{target->Bounds().left, target->Bounds().bottom};
+            const RECT pixels = target->PixelBounds();
+            screen = POINT{pixels.left, pixels.bottom};
             ClientToScreen(window_, &screen);
         }
     } else {

@@ -286,6 +286,8 @@ TEST_F(AccountFieldMenuTest, OneItemGreyedWhileNoAccountIsCurrent) {
         {"empty list", {}, 0, true},
         {"accounts, none current", {"alice", "bob"}, 0, true},
         {"an account current", {"alice", "bob"}, 2, false},
+        // A shortcut for an empty name would open the window instead of switching.
+        {"an empty name current", {"alice", ""}, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

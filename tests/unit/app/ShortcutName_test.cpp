@@ -37,32 +37,31 @@ TEST(ShortcutFileName, CharactersNoFileNameCanHoldBecomeUnderscores) {
 // The arguments give the account back exactly when Sorvella reads its own command line.
 TEST(ShortcutArguments, SorvellaReadsTheAccountBack) {
     struct Case {
-        const char* account;
-        const char* arguments;
+        const wchar_t* account;
+        const wchar_t* arguments;
     };
     const Case cases[] = {
-        {"alice", "-user=alice"},
-        {"张三", "-user=张三"},
-        {"a b", "\"-user=a b\""},
-        {"tab\there", "\"-user=tab\there\""},
-        {"say \"hi\"", "\"-user=say \\\"hi\\\"\""},
-        {"ends \\", "\"-user=ends \\\\\""},
-        // The second byte of this two-byte character is 0x5C: it is no backslash to double.
-        {"a \x95\x5C", "\"-user=a \x95\x5C\""},
-        {"a/b:c", "-user=a/b:c"},
+        {L"alice", L"-user=alice"},
+        {L"张三", L"-user=张三"},
+        {L"a b", L"\"-user=a b\""},
+        {L"tab\there", L"\"-user=tab\there\""},
+        {L"say \"hi\"", L"\"-user=say \\\"hi\\\"\""},
+        {L"ends \\", L"\"-user=ends \\\\\""},
+        {L"a/b:c", L"-user=a/b:c"},
+        {L"게임 🎮", L"\"-user=게임 🎮\""},
     };
     for (const Case& c : cases) {
-        const std::string arguments = ShortcutArguments(c.account);
-        EXPECT_EQ(arguments, c.arguments) << c.account;
+        const std::wstring arguments = ShortcutArguments(c.account);
+        EXPECT_EQ(arguments, c.arguments);
 
-        const std::wstring commandLine = L"\"C:\\Sorvella\\Sorvella.exe\" " + base::Cp936ToWide(arguments);
-        std::vector<std::string> list;
-        ASSERT_EQ(SplitCommandArgs(commandLine.c_str(), list), 1) << c.account;
-        std::string requestedUser;
-        std::string passThrough;
+        const std::wstring commandLine = L"\"C:\\Sorvella\\Sorvella.exe\" " + arguments;
+        std::vector<std::wstring> list;
+        ASSERT_EQ(SplitCommandArgs(commandLine.c_str(), list), 1);
+        std::wstring requestedUser;
+        std::wstring passThrough;
         SortArgument(list[0], requestedUser, passThrough);
         EXPECT_EQ(requestedUser, c.account);
-        EXPECT_EQ(passThrough, "");
+        EXPECT_EQ(passThrough, L"");
     }
 }
 
