@@ -176,8 +176,8 @@ TEST(JsonReader, FieldNamesMatchWholeAndDecoded) {
 }
 
 TEST(JsonReader, RootMembersFoundAmongMany) {
-    // Enough members for the index to grow several times, with every tenth name given twice:
-    // the first of two equal names answers.
+    // Enough members for long runs of neighbouring slots in the index, with every tenth name
+    // given twice: the first of two equal names answers.
     std::string text = "{";
     for (int i = 0; i < 5000; ++i) {
         text += "\"" + std::to_string(i) + "\":{\"v\":\"" + std::to_string(i) + "\"},";
