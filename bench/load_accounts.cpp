@@ -106,7 +106,7 @@ Round TimeOneRound(const std::string& vdf, int accounts) {
 int main() {
     std::printf("%9s %10s %10s %10s %10s %10s %11s | %10s %10s %10s %6s\n", "accounts", "bytes", "rewrite",
                 "convert", "parse+list", "total", "us/account", "list", "reader", "rapidjson", "ratio");
-    double perAccount10k = 0, perAccount100k = 0, ratio10k = 0, ratio100k = 0;
+    double perAccount100 = 0, perAccount10k = 0, perAccount100k = 0, ratio10k = 0, ratio100k = 0;
     for (const int accounts : {100, 10000, 100000}) {
         const std::string vdf = MakeVdf(accounts);
         const int rounds = accounts <= 100 ? 51 : accounts <= 10000 ? 9 : 5;
@@ -136,6 +136,7 @@ int main() {
                     accounts, vdf.size(), Median(rewrite) * 1e3, Median(convert) * 1e3,
                     Median(parseAndList) * 1e3, t * 1e3, perAccount, Median(list) * 1e3, ours * 1e3,
                     theirs * 1e3, ours / theirs);
+        if (accounts == 100) perAccount100 = perAccount;
         if (accounts == 10000) {
             perAccount10k = perAccount;
             ratio10k = ours / theirs;
@@ -154,6 +155,9 @@ int main() {
             "figure load_per_account_growth %.2f\nfigure reader_vs_rapidjson %.2f\n"
             "figure reader_vs_rapidjson_10000 %.2f\n",
             perAccount10k, perAccount100k, perAccount100k / perAccount10k, ratio100k, ratio10k);
+    }
+    if (perAccount100 > 0 && perAccount100k > 0) {
+        std::printf("figure load_per_account_growth_100 %.2f\n", perAccount100k / perAccount100);
     }
     return 0;
 }
