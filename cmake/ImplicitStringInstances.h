@@ -5,7 +5,12 @@
 // those declarations for basic_string only: each object file then instantiates just the members
 // it uses, and --gc-sections keeps only those. The code compiled is the same templates from the
 // same headers.
+// Nothing happens with a standard library other than libstdc++.
 #pragma once
+#if defined(__has_include)
+#if __has_include(<bits/c++config.h>)
 #include <bits/c++config.h>
 #undef _GLIBCXX_EXTERN_TEMPLATE
 #define _GLIBCXX_EXTERN_TEMPLATE -1
+#endif
+#endif
