@@ -1,6 +1,7 @@
 #include "accounts/BuildAccountList.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "accounts/VdfRewrite.h"
 
@@ -36,7 +37,8 @@ bool ParseAccountText(std::string text, AccountRecords& list) {
     RemoveQuestionMarks(text);
     TrimTail(text);
     JsonReader document;
-    if (!document.Parse(text)) return false;
+    // The text is ours: the reader takes it over as its buffer instead of copying it.
+    if (!document.Parse(std::move(text))) return false;
     BuildAccountList(document, list);
     return true;
 }

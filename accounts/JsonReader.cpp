@@ -1,173 +1,87 @@
 #include "accounts/JsonReader.h"
 
+#include <array>
+#include <cstring>
+#include <functional>
+
+// The parse walks the text with a pointer and no length checks: the buffer is a std::string, so
+// a zero byte always stands behind its last byte. No JSON token holds a zero byte, so every
+// scan stops there by itself, and the end of the text is told from a stray zero byte inside it
+// by the position alone.
+
 namespace {
 
-bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// What a byte means inside a string.
+enum ByteClass : unsigned char {
+    kPlain,  // stands for itself
+    kLead,   // 0x81 to 0xFE: may start a two-byte character
+    kStop,   // the closing quote, a backslash or a control byte (zero included)
+};
+
+constexpr std::array<ByteClass, 256> MakeStringClasses() {
+    std::array<ByteClass, 256> classes{};
+    for (int b = 0; b < 256; ++b) {
+        if (b < 0x20 || b == '"' || b == '\\') {
+            classes[b] = kStop;
+        } else if (b >= 0x81 && b <= 0xFE) {
+            classes[b] = kLead;
+        } else {
+            classes[b] = kPlain;
+        }
+    }
+    return classes;
+}
+constexpr std::array<ByteClass, 256> kStringClass = MakeStringClasses();
+
+constexpr std::array<bool, 256> MakeTrails() {
+    std::array<bool, 256> trails{};
+    for (int b = 0x40; b <= 0xFE; ++b) trails[b] = b != 0x7F;
+    return trails;
+}
+// Second bytes of code-page-936 characters. A lead byte (0x81 to 0xFE) with one of these after
+// it is one character. The trail byte may be 0x5C, the backslash, which then starts no escape;
+// it is never a double quote or a control byte, so a lone lead byte (or 0x80, the euro sign of
+// the code page) can never hide a closing quote.
+constexpr std::array<bool, 256> kTrail = MakeTrails();
+
+constexpr std::array<bool, 256> MakeBlanks() {
+    std::array<bool, 256> blanks{};
+    blanks[' '] = blanks['\t'] = blanks['\n'] = blanks['\r'] = true;
+    return blanks;
+}
+constexpr std::array<bool, 256> kBlank = MakeBlanks();
+
+unsigned char Byte(const char* p) noexcept { return static_cast<unsigned char>(*p); }
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) noexcept { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Length of the code-page-936 character at text[pos]. A two-byte character needs a lead byte
-// (0x81 to 0xFE) and a trail byte (0x40 to 0xFE but 0x7F). Its trail byte may be 0x5C, the
-// backslash, which must not start an escape; it is never a double quote or a control byte, so
-// a lone lead byte (or 0x80, the euro sign of the code page) can never hide a closing quote.
-std::size_t CharLength(std::string_view text, std::size_t pos) noexcept {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x81 || lead > 0xFE || pos + 1 >= text.size()) return 1;
-    const auto trail = static_cast<unsigned char>(text[pos + 1]);
-    return (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) ? 2 : 1;
+char* SkipBlanks(char* p) noexcept {
+    while (kBlank[Byte(p)]) ++p;
+    return p;
 }
 
-}  // namespace
-
-void JsonReader::Clear() noexcept {
-    text_.clear();
-    values_.clear();
-    members_.clear();
-    rootIndex_.clear();
-    rootNames_.clear();
+// Length of the character at p, which is not the terminating zero byte.
+std::size_t CharLength(const char* p) noexcept {
+    return (kStringClass[Byte(p)] == kLead && kTrail[Byte(p + 1)]) ? 2 : 1;
 }
 
-bool JsonReader::Parse(std::string_view text) {
-    Clear();
-    text_.assign(text);
-    if (text_.empty()) return true;
-    if (!ParseText()) {
-        Clear();
-        return false;
-    }
-    IndexRoot();
-    return true;
-}
-
-std::size_t JsonReader::SkipBlanks(std::size_t pos) const noexcept {
-    while (pos < text_.size() && IsBlank(text_[pos])) ++pos;
-    return pos;
-}
-
-// Iterative on purpose: an explicit stack of open containers, bounded by kMaxDepth, so no input
-// can exhaust the thread's stack. A container's members gather on a pending stack and move to
-// members_ in one piece when it closes, so every object's members end up contiguous.
-bool JsonReader::ParseText() {
-    struct Open {
-        bool isObject;
-        std::size_t value;         // index in values_
-        std::size_t pendingStart;  // its first member on pending
-    };
-    std::vector<Open> open;
-    std::vector<Member> pending;
-    const std::size_t size = text_.size();
-
-    // Ends the innermost container; returns its value index.
-    auto closeInnermost = [&]() -> std::size_t {
-        const Open top = open.back();
-        open.pop_back();
-        if (top.isObject) {
-            Value& object = values_[top.value];
-            object.begin = members_.size();
-            members_.insert(members_.end(), pending.begin() + static_cast<std::ptrdiff_t>(top.pendingStart),
-                            pending.end());
-            object.end = members_.size();
-            pending.resize(top.pendingStart);
-        }
-        return top.value;
-    };
-
-    std::size_t pos = SkipBlanks(0);
+// p stands behind an opening quote. Returns the closing quote, or null when the string is not
+// JSON (a control byte, a bad escape, the end of the text).
+char* ScanString(char* p) noexcept {
     for (;;) {
-        // A value starts at pos.
-        if (pos >= size) return false;
-        const char c = text_[pos];
-        std::size_t done = values_.size();
-        bool complete = true;
-        if (c == '{' || c == '[') {
-            if (open.size() >= kMaxDepth) return false;
-            Value container;
-            container.kind = c == '{' ? Kind::kObject : Kind::kArray;
-            values_.push_back(container);
-            open.push_back({c == '{', done, pending.size()});
-            pos = SkipBlanks(pos + 1);
-            if (pos < size && text_[pos] == (c == '{' ? '}' : ']')) {
-                ++pos;
-                done = closeInnermost();
-            } else if (c == '{') {
-                Member member;
-                if (!ScanMemberName(pos, member)) return false;
-                pending.push_back(member);
-                complete = false;
-            } else {
-                complete = false;
-            }
-        } else if (c == '"') {
-            Value string;
-            if (!ScanString(pos, string)) return false;
-            values_.push_back(string);
-        } else if (c == '-' || IsDigit(c)) {
-            if (!ScanNumber(pos)) return false;
-            Value number;
-            number.kind = Kind::kNumber;
-            values_.push_back(number);
-        } else {
-            if (!ScanLiteral(pos)) return false;
-            values_.push_back(Value{});
-        }
-        if (!complete) continue;
-
-        // A value has ended at pos: hand it to its object, then find what follows it.
-        for (;;) {
-            if (!open.empty() && open.back().isObject) pending.back().value = done;
-            pos = SkipBlanks(pos);
-            if (open.empty()) return pos == size;
-            if (pos >= size) return false;
-            const bool inObject = open.back().isObject;
-            if (text_[pos] == ',') {
-                pos = SkipBlanks(pos + 1);
-                if (inObject) {
-                    Member member;
-                    if (!ScanMemberName(pos, member)) return false;
-                    pending.push_back(member);
-                }
-                break;
-            }
-            if (text_[pos] != (inObject ? '}' : ']')) return false;
-            ++pos;
-            done = closeInnermost();
-        }
-    }
-}
-
-// A member's name, the colon and the blanks before its value.
-bool JsonReader::ScanMemberName(std::size_t& pos, Member& member) const noexcept {
-    if (pos >= text_.size() || text_[pos] != '"') return false;
-    Value name;
-    if (!ScanString(pos, name)) return false;
-    member.nameBegin = name.begin;
-    member.nameEnd = name.end;
-    member.nameEscaped = name.escaped;
-    pos = SkipBlanks(pos);
-    if (pos >= text_.size() || text_[pos] != ':') return false;
-    pos = SkipBlanks(pos + 1);
-    return true;
-}
-
-// pos stands on the opening quote; on success it stands behind the closing one.
-bool JsonReader::ScanString(std::size_t& pos, Value& string) const noexcept {
-    string.kind = Kind::kString;
-    string.begin = pos + 1;
-    for (std::size_t at = pos + 1; at < text_.size();) {
-        const char c = text_[at];
-        if (c == '"') {
-            string.end = at;
-            pos = at + 1;
-            return true;
-        }
-        if (static_cast<unsigned char>(c) < 0x20) return false;
-        if (c != '\\') {
-            at += CharLength(text_, at);
+        const unsigned char b = Byte(p);
+        const ByteClass byteClass = kStringClass[b];
+        if (byteClass == kPlain) {
+            ++p;
             continue;
         }
-        string.escaped = true;
-        if (at + 1 >= text_.size()) return false;
-        switch (text_[at + 1]) {
+        if (byteClass == kLead) {
+            p += kTrail[Byte(p + 1)] ? 2 : 1;
+            continue;
+        }
+        if (b == '"') return p;
+        if (b != '\\') return nullptr;
+        switch (p[1]) {
             case '"':
             case '\\':
             case '/':
@@ -176,71 +90,75 @@ bool JsonReader::ScanString(std::size_t& pos, Value& string) const noexcept {
             case 'n':
             case 'r':
             case 't':
-                at += 2;
+                p += 2;
                 break;
             case 'u':
-                if (at + 6 > text_.size()) return false;
-                for (std::size_t i = at + 2; i < at + 6; ++i)
-                    if (!IsHexDigit(text_[i])) return false;
-                at += 6;
+                // One at a time: the first byte that is no hex digit (the final zero byte too)
+                // stops the check before it reads further.
+                for (int i = 2; i < 6; ++i)
+                    if (!IsHexDigit(p[i])) return nullptr;
+                p += 6;
                 break;
             default:
-                return false;
+                return nullptr;
         }
     }
-    return false;
 }
 
-bool JsonReader::ScanNumber(std::size_t& pos) const noexcept {
-    const std::size_t size = text_.size();
-    std::size_t at = pos;
-    if (text_[at] == '-') ++at;
-    if (at >= size || !IsDigit(text_[at])) return false;
-    if (text_[at] == '0') {
-        ++at;
+// Returns the byte behind the number at p, or null.
+char* ScanNumber(char* p) noexcept {
+    if (*p == '-') ++p;
+    if (*p == '0') {
+        ++p;
+    } else if (IsDigit(*p)) {
+        while (IsDigit(*p)) ++p;
     } else {
-        while (at < size && IsDigit(text_[at])) ++at;
+        return nullptr;
     }
-    if (at < size && text_[at] == '.') {
-        ++at;
-        if (at >= size || !IsDigit(text_[at])) return false;
-        while (at < size && IsDigit(text_[at])) ++at;
+    if (*p == '.') {
+        ++p;
+        if (!IsDigit(*p)) return nullptr;
+        while (IsDigit(*p)) ++p;
     }
-    if (at < size && (text_[at] == 'e' || text_[at] == 'E')) {
-        ++at;
-        if (at < size && (text_[at] == '+' || text_[at] == '-')) ++at;
-        if (at >= size || !IsDigit(text_[at])) return false;
-        while (at < size && IsDigit(text_[at])) ++at;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-') ++p;
+        if (!IsDigit(*p)) return nullptr;
+        while (IsDigit(*p)) ++p;
     }
-    pos = at;
-    return true;
+    return p;
 }
 
-bool JsonReader::ScanLiteral(std::size_t& pos) const noexcept {
-    for (const std::string_view literal :
-         {std::string_view("true"), std::string_view("false"), std::string_view("null")}) {
-        if (text_.compare(pos, literal.size(), literal) == 0) {
-            pos += literal.size();
-            return true;
+// Returns the byte behind the literal at p, or null.
+char* ScanLiteral(char* p) noexcept {
+    for (const char* literal : {"true", "false", "null"}) {
+        char* at = p;
+        while (*literal != '\0' && *at == *literal) {
+            ++at;
+            ++literal;
         }
+        if (*literal == '\0') return at;
     }
-    return false;
+    return nullptr;
 }
 
-std::string JsonReader::Decode(std::size_t begin, std::size_t end, bool escaped) const {
-    const std::string_view raw(text_.data() + begin, end - begin);
-    if (!escaped) return std::string(raw);
+// The raw string content [raw, end) with its escapes decoded; \u sequences stay as written.
+std::string Decode(const char* raw, const char* end) {
+    const char* backslash =
+        static_cast<const char*>(std::memchr(raw, '\\', static_cast<std::size_t>(end - raw)));
+    if (backslash == nullptr) return std::string(raw, end);
     std::string decoded;
-    decoded.reserve(raw.size());
-    for (std::size_t at = 0; at < raw.size();) {
-        if (raw[at] != '\\') {
-            const std::size_t length = CharLength(raw, at);
-            decoded.append(raw, at, length);
+    decoded.reserve(static_cast<std::size_t>(end - raw));
+    for (const char* at = raw; at < end;) {
+        if (*at != '\\') {
+            // A two-byte character goes whole, so its trail byte is never taken for an escape.
+            const std::size_t length = CharLength(at);
+            decoded.append(at, length);
             at += length;
             continue;
         }
         // The scan has checked every escape, so a letter follows the backslash.
-        const char letter = raw[at + 1];
+        const char letter = at[1];
         switch (letter) {
             case 'b':
                 decoded += '\b';
@@ -269,24 +187,154 @@ std::string JsonReader::Decode(std::size_t begin, std::size_t end, bool escaped)
     return decoded;
 }
 
-bool JsonReader::NameEquals(const Member& member, std::string_view name) const {
-    if (!member.nameEscaped) {
-        return std::string_view(text_.data() + member.nameBegin, member.nameEnd - member.nameBegin) == name;
+// Whether the zero-ended raw string content equals name once decoded. Most names hold no
+// escape and differ early, so the bytes are compared as they stand until a backslash asks
+// for the full decoding.
+bool RawEquals(const char* raw, std::string_view name) {
+    const char* at = raw;
+    for (const char c : name) {
+        if (*at == '\\') return Decode(raw, raw + std::strlen(raw)) == name;
+        if (*at != c || *at == '\0') return false;
+        ++at;
     }
-    return Decode(member.nameBegin, member.nameEnd, true) == name;
+    return *at == '\0';
+}
+
+}  // namespace
+
+void JsonReader::Clear() noexcept {
+    text_.clear();
+    rootMembers_.clear();
+    fields_.clear();
+    rootNames_.clear();
+    rootIndex_.clear();
+}
+
+bool JsonReader::Parse(std::string_view text) { return Parse(std::string(text)); }
+
+bool JsonReader::Parse(std::string&& text) {
+    Clear();
+    text_ = std::move(text);
+    if (text_.empty()) return true;
+    if (!ParseText()) {
+        Clear();
+        return false;
+    }
+    IndexRoot();
+    return true;
+}
+
+// Iterative on purpose: an explicit stack of open containers, bounded by kMaxDepth, so no input
+// can exhaust the thread's stack. Only what GetText can answer is kept: the root object's
+// members and, inside the objects they hold, each member's name and string value. Deeper
+// levels are checked and forgotten, so the fields of one root member are contiguous.
+bool JsonReader::ParseText() {
+    char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    bool isObject[kMaxDepth];  // the open containers, outermost first
+    std::size_t depth = 0;
+
+    // A member's name at p, the colon and the blanks behind it; p ends on its value.
+    auto scanMemberName = [&](char*& p) -> bool {
+        if (*p != '"') return false;
+        char* const name = p + 1;
+        char* const close = ScanString(name);
+        if (close == nullptr) return false;
+        if (depth == 1 && isObject[0]) {
+            rootMembers_.push_back({static_cast<std::size_t>(name - begin),
+                                    static_cast<std::size_t>(close - begin), fields_.size()});
+        } else if (depth == 2 && isObject[0] && isObject[1]) {
+            fields_.push_back({static_cast<std::size_t>(name - begin), kNotAString});
+            *close = '\0';
+        }
+        p = SkipBlanks(close + 1);
+        if (*p != ':') return false;
+        p = SkipBlanks(p + 1);
+        return true;
+    };
+
+    char* p = SkipBlanks(begin);
+    for (;;) {
+        // A value starts at p.
+        const char c = *p;
+        if (c == '{' || c == '[') {
+            if (depth == kMaxDepth) return false;
+            const bool object = c == '{';
+            isObject[depth++] = object;
+            p = SkipBlanks(p + 1);
+            if (*p == (object ? '}' : ']')) {
+                ++p;
+                --depth;
+            } else if (object) {
+                if (!scanMemberName(p)) return false;
+                continue;
+            } else {
+                continue;
+            }
+        } else if (c == '"') {
+            char* const close = ScanString(p + 1);
+            if (close == nullptr) return false;
+            if (depth == 2 && isObject[0] && isObject[1]) {
+                fields_.back().value = static_cast<std::size_t>(p + 1 - begin);
+                *close = '\0';
+            }
+            p = close + 1;
+        } else if (c == '-' || IsDigit(c)) {
+            p = ScanNumber(p);
+            if (p == nullptr) return false;
+        } else {
+            p = ScanLiteral(p);
+            if (p == nullptr) return false;
+        }
+
+        // A value has ended at p: find what follows it.
+        for (;;) {
+            p = SkipBlanks(p);
+            if (depth == 0) return p == end;
+            const bool inObject = isObject[depth - 1];
+            if (*p == ',') {
+                p = SkipBlanks(p + 1);
+                if (inObject && !scanMemberName(p)) return false;
+                break;
+            }
+            if (*p != (inObject ? '}' : ']')) return false;
+            ++p;
+            --depth;
+        }
+    }
 }
 
 void JsonReader::IndexRoot() {
-    const Value& root = values_.front();
-    if (root.kind != Kind::kObject) return;
-    rootNames_.reserve(root.end - root.begin);
-    for (std::size_t i = root.begin; i < root.end; ++i) {
-        const Member& member = members_[i];
-        rootNames_.push_back(Decode(member.nameBegin, member.nameEnd, member.nameEscaped));
+    rootNames_.reserve(rootMembers_.size());
+    for (const RootMember& member : rootMembers_)
+        rootNames_.push_back(Decode(text_.data() + member.nameBegin, text_.data() + member.nameEnd));
+    if (rootNames_.empty()) return;
+
+    std::size_t slots = 4;
+    while (slots < rootNames_.size() * 2) slots *= 2;
+    rootIndex_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::size_t i = 0; i < rootNames_.size(); ++i) {
+        for (std::size_t slot = std::hash<std::string_view>()(rootNames_[i]) & mask;;
+             slot = (slot + 1) & mask) {
+            const std::size_t held = rootIndex_[slot];
+            if (held == 0) {
+                rootIndex_[slot] = i + 1;
+                break;
+            }
+            if (rootNames_[held - 1] == rootNames_[i]) break;  // the first of equal names stays
+        }
     }
-    // Views into rootNames_, which no longer changes size.
-    rootIndex_.reserve(rootNames_.size());
-    for (std::size_t i = 0; i < rootNames_.size(); ++i) rootIndex_.emplace(rootNames_[i], i);
+}
+
+std::size_t JsonReader::FindRootMember(std::string_view name) const noexcept {
+    if (rootIndex_.empty()) return kNotAString;
+    const std::size_t mask = rootIndex_.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>()(name) & mask;; slot = (slot + 1) & mask) {
+        const std::size_t held = rootIndex_[slot];
+        if (held == 0) return kNotAString;
+        if (rootNames_[held - 1] == name) return held - 1;
+    }
 }
 
 std::string JsonReader::GetText(std::string_view path) const {
@@ -296,15 +344,18 @@ std::string JsonReader::GetText(std::string_view path) const {
 }
 
 std::string JsonReader::GetText(std::string_view rootMember, std::string_view member) const {
-    const auto found = rootIndex_.find(rootMember);
-    if (found == rootIndex_.end()) return {};
-    const Value& outer = values_[members_[values_.front().begin + found->second].value];
-    if (outer.kind != Kind::kObject) return {};
-    for (std::size_t i = outer.begin; i < outer.end; ++i) {
-        if (!NameEquals(members_[i], member)) continue;
-        const Value& value = values_[members_[i].value];
-        if (value.kind != Kind::kString) return {};
-        return Decode(value.begin, value.end, value.escaped);
+    const std::size_t found = FindRootMember(rootMember);
+    if (found == kNotAString) return {};
+    // A root member whose value is not an object has no fields.
+    const std::size_t first = rootMembers_[found].firstField;
+    const std::size_t last =
+        found + 1 < rootMembers_.size() ? rootMembers_[found + 1].firstField : fields_.size();
+    const char* const text = text_.data();
+    for (std::size_t i = first; i < last; ++i) {
+        if (!RawEquals(text + fields_[i].name, member)) continue;
+        const std::size_t value = fields_[i].value;
+        if (value == kNotAString) return {};
+        return Decode(text + value, text + value + std::strlen(text + value));
     }
     return {};
 }

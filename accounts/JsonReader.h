@@ -2,10 +2,13 @@
 // A small JSON reader for the rewritten account file: RFC 8259 syntax, texts in code page 936.
 // It answers only what the account list needs: the root object's member names and the string
 // values one level below them. Plain C++: no Windows calls.
+//
+// What it accepts is exactly RFC 8259 JSON, read byte by byte as code-page-936 text, with one
+// limit of its own: no more than kMaxDepth arrays and objects open at once. Deeper texts are
+// rejected, however valid; nothing else that is JSON is.
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class JsonReader {
@@ -20,6 +23,10 @@ public:
     // Replaces the document with text. True when text is JSON or empty (a document without
     // members); false, with an empty document, when it is rejected.
     [[nodiscard]] bool Parse(std::string_view text);
+    // The same on a text the caller hands over: the reader keeps it as its buffer, so the text
+    // is never copied.
+    [[nodiscard]] bool Parse(std::string&& text);
+    [[nodiscard]] bool Parse(const char* text) { return Parse(std::string_view(text)); }
 
     // Names of the root object's members in document order, escapes decoded. Empty when the
     // root is not an object.
@@ -34,35 +41,31 @@ public:
     [[nodiscard]] std::string GetText(std::string_view rootMember, std::string_view member) const;
 
 private:
-    enum class Kind : unsigned char { kLiteral, kNumber, kString, kArray, kObject };
-    struct Value {
-        Kind kind = Kind::kLiteral;
-        bool escaped = false;   // strings: whether the raw content holds a backslash
-        std::size_t begin = 0;  // strings: raw content in text_; objects: first entry in members_
-        std::size_t end = 0;    // strings: end of the raw content; objects: behind the last entry
-    };
-    struct Member {
-        std::size_t nameBegin = 0;
+    // A member of the root object. Its own members, when its value is an object, are the
+    // fields from firstField up to the next root member's firstField.
+    struct RootMember {
+        std::size_t nameBegin = 0;  // raw name in text_, escapes as written
         std::size_t nameEnd = 0;
-        bool nameEscaped = false;
-        std::size_t value = 0;  // index in values_
+        std::size_t firstField = 0;  // index in fields_
     };
+    // A member one level below the root. Both texts are raw and end where the parse put a zero
+    // byte over their closing quote: a string holds no zero byte of its own.
+    struct Field {
+        std::size_t name = 0;
+        std::size_t value = kNotAString;
+    };
+    static constexpr std::size_t kNotAString = static_cast<std::size_t>(-1);
 
     void Clear() noexcept;
     [[nodiscard]] bool ParseText();
-    [[nodiscard]] bool ScanString(std::size_t& pos, Value& string) const noexcept;
-    [[nodiscard]] bool ScanNumber(std::size_t& pos) const noexcept;
-    [[nodiscard]] bool ScanLiteral(std::size_t& pos) const noexcept;
-    [[nodiscard]] bool ScanMemberName(std::size_t& pos, Member& member) const noexcept;
-    [[nodiscard]] std::size_t SkipBlanks(std::size_t pos) const noexcept;
-    [[nodiscard]] std::string Decode(std::size_t begin, std::size_t end, bool escaped) const;
-    [[nodiscard]] bool NameEquals(const Member& member, std::string_view name) const;
     void IndexRoot();
+    [[nodiscard]] std::size_t FindRootMember(std::string_view name) const noexcept;
 
-    std::string text_;
-    std::vector<Value> values_;  // values_[0] is the root
-    std::vector<Member> members_;
+    std::string text_;  // the document's own buffer; the parse marks the ends of strings in it
+    std::vector<RootMember> rootMembers_;
+    std::vector<Field> fields_;
     std::vector<std::string> rootNames_;
-    // Root member name -> its position among the root's members (the first of equal names).
-    std::unordered_map<std::string_view, std::size_t> rootIndex_;
+    // Open addressing over rootNames_: each slot holds a root member's position plus one, or 0.
+    // Equal names keep the first of them.
+    std::vector<std::size_t> rootIndex_;
 };

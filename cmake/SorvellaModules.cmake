@@ -86,10 +86,12 @@ function(sorvella_test_targets)
     set_tests_properties(unit_app_utc PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_unit ENVIRONMENT "TZ=UTC")
   endif()
 
-  # A bounded run of the file reader's fuzz target (native build).
-  set(SORVELLA_FUZZ_SECONDS 60 CACHE STRING "How long the test run fuzzes the file reader")
+  # Bounded runs of the fuzz targets (native build): the file reader's, and the JSON reader
+  # against RapidJSON. One at a time, as they build in the same tree.
+  set(SORVELLA_FUZZ_SECONDS 60 CACHE STRING "How long the test run fuzzes each fuzz target")
   add_test(NAME fuzz_vdf COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS})
-  set_tests_properties(fuzz_vdf PROPERTIES TIMEOUT 900)
+  add_test(NAME fuzz_json_diff COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} json_diff_fuzz)
+  set_tests_properties(fuzz_vdf fuzz_json_diff PROPERTIES TIMEOUT 900 RESOURCE_LOCK native_fuzz)
 
   # End-to-end tests: each script drives the real Sorvella.exe in a Wine prefix of its own.
   file(GLOB e2e CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*_test.sh)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures Sorvella against its floors under Wine and prints four figures with their goals:
+# Measures Sorvella against its floors under Wine and prints five figures with their goals:
 #   1. start-up: process creation until the main window is visible, against an empty window
 #   2. a switch (-user=): creation until the new client process runs, against the start of a
 #      program that does nothing (the switch waits on the stopped client only as long as it
@@ -7,6 +7,7 @@
 #   3. loading accounts: time per account at 100 / 10,000 / 100,000 accounts, and the JSON
 #      reader against RapidJSON's DOM parse of the same text
 #   4. the stripped 32-bit product's size, and the peak working set with 10,000 accounts
+#   5. start-up with 10,000 and 100,000 accounts, against the same empty window
 # Every figure is a ratio of two things measured side by side in this run. Nothing here fails
 # on a figure; the script fails only when it cannot build or run what it measures.
 # Usage: tools/bench.sh [runs]   (start-ups and switches per program; default 15)
@@ -88,7 +89,8 @@ echo "32-bit product $build32/Sorvella.exe: $size bytes"
 echo "Sorvella with the demo accounts:"
 run 'C:\bench\launch_timer.exe' memory 'Sorvella V1.4' 'C:\bench\Sorvella.exe'
 demo_peak=$(figure peak_working_set_kb)
-python3 - "$steam_dir/config/loginusers.vdf" 10000 <<'EOF'
+write_accounts() { # COUNT: a loginusers.vdf of COUNT accounts in the bench's Steam directory
+python3 - "$steam_dir/config/loginusers.vdf" "$1" <<'EOF'
 import sys
 path, count = sys.argv[1], int(sys.argv[2])
 with open(path, "w", encoding="utf-8", newline="\n") as f:
@@ -104,12 +106,25 @@ with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write('\t}\n')
     f.write('}\n')
 EOF
-echo "Sorvella with 10,000 accounts:"
+}
+write_accounts 10000
+accounts_10000_bytes=$(stat -c %s "$steam_dir/config/loginusers.vdf")
+echo "Sorvella with 10,000 accounts ($accounts_10000_bytes bytes):"
 run 'C:\bench\launch_timer.exe' memory 'Sorvella V1.4' 'C:\bench\Sorvella.exe'
 sorvella_peak=$(figure peak_working_set_kb)
 echo "the empty window, for comparison:"
 run 'C:\bench\launch_timer.exe' memory SorvellaFloor 'C:\bench\empty_window.exe'
 floor_peak=$(figure peak_working_set_kb)
+echo
+many_runs=$(((runs + 2) / 3))
+echo "== 5. start-up with many accounts | empty window, $many_runs runs each"
+for count in 10000 100000; do
+    write_accounts "$count"
+    echo "$count accounts ($(stat -c %s "$steam_dir/config/loginusers.vdf") bytes):"
+    run 'C:\bench\launch_timer.exe' startup "$many_runs" 'Sorvella V1.4' 'C:\bench\Sorvella.exe' SorvellaFloor \
+        'C:\bench\empty_window.exe'
+    eval "startup_${count}_ratio=\$(figure startup_ratio)"
+done
 cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
 
 # --- summary -------------------------------------------------------------------------------
@@ -127,8 +142,15 @@ ratio_line "2. switch / do-nothing start ($(figure switch_ms) / $(figure switch_
 ratio_line "   the same against a minimal switcher ($(figure switch_minimal_ms) ms)" \
     "$(figure switch_vs_minimal_ratio)x" ""
 ratio_line "3a. load: per-account time, 100,000 vs 10,000 accounts" "${load_flat:-?}x" "flat (about 1x)"
-ratio_line "3b. load: JsonReader / RapidJSON DOM parse, 100,000 accounts" "${load_ratio:-?}x" "<= 2x"
-ratio_line "4a. stripped 32-bit product" "$size bytes ($((size / 1024)) KB)" "<= 307200 bytes (300 KB)"
-ratio_line "4b. peak working set, 10,000 accounts" "${sorvella_peak:-?} KB" "none set; beside it:"
+ratio_line "    the same, 100,000 vs 100 accounts" "$(figure load_per_account_growth_100)x" "flat (about 1x)"
+ratio_line "3b. load: JsonReader / RapidJSON DOM parse, 10,000 accounts" "$(figure reader_vs_rapidjson_10000)x" \
+    "<= 1.2x"
+ratio_line "    the same, 100,000 accounts" "${load_ratio:-?}x" "<= 1.2x"
+ratio_line "4a. stripped 32-bit product" "$size bytes ($((size / 1024)) KB)" "<= 204800 bytes (200 KB)"
+ratio_line "4b. peak working set, 10,000 accounts" "${sorvella_peak:-?} KB" ""
+ratio_line "    of it above the demo accounts' / the file's size" \
+    "$((${sorvella_peak:-0} - ${demo_peak:-0})) KB / $((accounts_10000_bytes / 1024)) KB" "one copy of the file alive"
 ratio_line "    the demo accounts / the empty window" "${demo_peak:-?} KB / ${floor_peak:-?} KB" ""
+ratio_line "5. start-up with 10,000 accounts / empty window" "${startup_10000_ratio:-?}x" "<= 1.5x"
+ratio_line "   start-up with 100,000 accounts / empty window" "${startup_100000_ratio:-?}x" "<= 3x"
 echo "(raw output: $out)"

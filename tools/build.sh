@@ -9,6 +9,18 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(win32 win64)
 jobs=$(nproc)
 for t in "${targets[@]}"; do
+    # A tree configured with other compilers than its toolchain file names now (the product's
+    # moved to the win32 thread model) is configured afresh: CMake keeps the first compiler.
+    case $t in
+        win32) toolchain="$root/cmake/toolchain-mingw-i686.cmake" ;;
+        win64) toolchain="$root/cmake/toolchain-mingw-x86_64.cmake" ;;
+        *) toolchain="" ;;
+    esac
+    compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER \(.*\))$/\1/p' "$toolchain" 2>/dev/null)
+    if [ -n "$compiler" ] && [ -f "$root/build/$t/CMakeCache.txt" ] &&
+        ! grep -qs "/$compiler\"" "$root/build/$t"/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+        rm -rf "$root/build/$t/CMakeCache.txt" "$root/build/$t/CMakeFiles"
+    fi
     case $t in
         win32) cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
                    -DSORVELLA_TESTS=OFF >/dev/null ;;

@@ -10,6 +10,12 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// The literal's bytes, zero bytes inside it included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
 TEST(JsonReader, AcceptsJsonTexts) {
     const std::string valid[] = {
         "",
@@ -73,6 +79,12 @@ TEST(JsonReader, RejectsWhatIsNotJson) {
         "\"a\tb\"",
         std::string("\"a\0b\"", 5),
         std::string("{}\0", 3),
+        // A zero byte where a token or a blank belongs.
+        Bytes("[1\0]"),
+        Bytes("{\"a\":\0}"),
+        Bytes(" \0"),
+        Bytes("{\"a\":{\"b\":\"c\"}\0}"),
+        Bytes("\0"),
         "\"\x81",
         "\"\x95\x5C",
         std::string(JsonReader::kMaxDepth + 1, '[') + std::string(JsonReader::kMaxDepth + 1, ']'),
@@ -145,6 +157,60 @@ TEST(JsonReader, GetTextAnswersStringsOneLevelDown) {
         {"esc\tkey.k", "tab"},
     };
     for (const auto& c : cases) EXPECT_EQ(reader.GetText(c.path), c.text) << c.path;
+}
+
+TEST(JsonReader, FieldNamesMatchWholeAndDecoded) {
+    JsonReader reader;
+    ASSERT_TRUE(
+        reader.Parse("{\"k\":{\"deep\":{\"Name\":\"no\"},\"Name\":\"1\",\"NameX\":\"2\",\"N\\u0041\":\"3\","
+                     "\"N\\\"q\":\"4\",\"\x95\x5C\":\"5\",\"a\\\\b\":\"6\",\"\\/\":\"7\"}}"));
+    const struct {
+        const char* path;
+        std::string text;
+    } cases[] = {
+        {"k.Name", "1"},     {"k.NameX", "2"}, {"k.Nam", ""},   {"k.NameXY", ""},
+        {"k.N\\u0041", "3"}, {"k.NA", ""},     {"k.N\"q", "4"}, {"k.\x95\x5C", "5"},
+        {"k.a\\b", "6"},     {"k.a\\\\b", ""}, {"k./", "7"},    {"k.\\/", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reader.GetText(c.path), c.text) << c.path;
+}
+
+TEST(JsonReader, RootMembersFoundAmongMany) {
+    // Enough members for long runs of neighbouring slots in the index, with every tenth name
+    // given twice: the first of two equal names answers.
+    std::string text = "{";
+    for (int i = 0; i < 5000; ++i) {
+        text += "\"" + std::to_string(i) + "\":{\"v\":\"" + std::to_string(i) + "\"},";
+        if (i % 10 == 0) text += "\"" + std::to_string(i) + "\":{\"v\":\"again\"},";
+    }
+    text += "\"last\":{}}";
+    JsonReader reader;
+    ASSERT_TRUE(reader.Parse(text));
+    EXPECT_EQ(reader.MemberNames().size(), 5000u + 500u + 1u);
+    for (int i = 0; i < 5000; ++i) EXPECT_EQ(reader.GetText(std::to_string(i), "v"), std::to_string(i)) << i;
+    EXPECT_EQ(reader.GetText("last", "v"), "");
+    EXPECT_EQ(reader.GetText("5000", "v"), "");
+}
+
+TEST(JsonReader, AHandedOverTextReadsAsACopiedOne) {
+    const std::string texts[] = {
+        "",
+        "{\"a\":{\"k\":\"1\",\"e\":\"\\t\\u0041\"},\"b\\n\":{\"k\":\"\x95\x5C\"}}",
+        "[{\"a\":{\"k\":\"1\"}}]",
+        "{\"a\":{\"k\":\"1\"}",
+        Bytes("{\"a\":{\"k\":\"1\"}}\0"),
+    };
+    for (const std::string& text : texts) {
+        JsonReader copied;
+        JsonReader handedOver;
+        const bool parsed = copied.Parse(std::string_view(text));
+        EXPECT_EQ(handedOver.Parse(std::string(text)), parsed) << text;
+        EXPECT_EQ(handedOver.MemberNames(), copied.MemberNames()) << text;
+        for (const std::string& name : copied.MemberNames()) {
+            for (const char* field : {"k", "e"})
+                EXPECT_EQ(handedOver.GetText(name, field), copied.GetText(name, field)) << text;
+        }
+    }
 }
 
 TEST(JsonReader, ParseReplacesTheDocument) {
