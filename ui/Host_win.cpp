@@ -42,6 +42,16 @@ public:
         }
     }
 
+    [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_PUSHBUTTON; }
+    void Describe(Description& description) const override {
+        description.name = close_ ? L"关闭" : L"最小化";
+        description.defaultAction = kPressAction;
+    }
+    bool DoDefaultAction() override {
+        OnClick();
+        return true;
+    }
+
     void OnClick() override {
         Host* host = HostOf();
         if (host == nullptr) return;
@@ -77,6 +87,10 @@ void Element::Detach() noexcept {
 
 void Element::Invalidate() const noexcept {
     if (host_ != nullptr) host_->InvalidateRect(bounds_);
+}
+
+void Element::NotifyChanged(DWORD event) const noexcept {
+    if (host_ != nullptr) host_->NotifyElementEvent(event, this);
 }
 
 // ---- Helpers --------------------------------------------------------------------------------
@@ -134,6 +148,11 @@ HWND Host::Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owne
     // No CS_DBLCLKS: two quick clicks on a button are two clicks.
     RegisterWindowClass(kPageClass, WindowProc, 0, icon, smallIcon);
     title_.assign(title);
+    // The focus cue follows the Windows convention: hidden until the keyboard is used; a box
+    // opened from a window that shows it shows it too. The system's "always show" setting is not
+    // asked: Wine turns it on by default, and the cue would then show after a mouse start.
+    uiState_ = UISF_HIDEFOCUS | UISF_HIDEACCEL;
+    if (Host* ownerHost = FromWindow(owner)) uiState_ &= ownerHost->uiState_;
     window_ = CreateWindowExW(exStyle, kPageClass, title_.c_str(), style, rect.left, rect.top,
                               rect.right - rect.left, rect.bottom - rect.top, owner, nullptr, instance, this);
     if (window_ != nullptr) {
@@ -195,6 +214,8 @@ void Host::Add(Element& element) {
     elements_.push_back(&element);
     element.host_ = this;
     element.Invalidate();
+    // The first tab stop holds the focus until the user moves it.
+    if (focused_ == nullptr && element.IsTabStop()) focused_ = &element;
 }
 
 void Host::Remove(Element& element) noexcept {
@@ -203,6 +224,11 @@ void Host::Remove(Element& element) noexcept {
         HideTooltip();
     }
     if (pressed_ == &element) pressed_ = nullptr;
+    if (focused_ == &element) {
+        InvalidateFocusCue();
+        focused_ = nullptr;
+    }
+    if (default_ == &element) default_ = nullptr;
     element.Invalidate();
     elements_.erase(std::remove(elements_.begin(), elements_.end(), &element), elements_.end());
     element.host_ = nullptr;
@@ -278,6 +304,35 @@ LRESULT Host::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSKEYDOWN:
             if (OnKeyDown(wParam)) return 0;
             break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (OnKeyUp(wParam)) return 0;
+            break;
+        case WM_CHAR:
+            if (OnChar(wParam)) return 0;
+            break;
+        case WM_SETFOCUS:
+            OnFocusChange(true);
+            break;
+        case WM_KILLFOCUS:
+            OnFocusChange(false);
+            break;
+        // A top-level window: a request to change the cues is carried out here at once.
+        case WM_CHANGEUISTATE:
+        case WM_UPDATEUISTATE:
+            OnUpdateUiState(wParam);
+            return 0;
+        case WM_QUERYUISTATE:
+            return uiState_;
+        case WM_GETOBJECT:
+            if (const LRESULT answer =
+                    AnswerGetObject(window_, wParam, lParam,
+                                    [](HWND window) -> AccessibleSource* { return FromWindow(window); }))
+                return answer;
+            break;
+        case kDefaultActionMessage:
+            OnDefaultActionRequest(static_cast<int>(wParam));
+            return 0;
         case WM_MOUSEWHEEL:
             for (Element* element : elements_) {
                 if (element->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam))) return 0;
@@ -340,6 +395,7 @@ void Host::OnPaint() {
             state.pressed = element == pressed_ && element == hot_;
             element->Paint(g, state);
         }
+        PaintFocusCue(g);
     });
 }
 
@@ -377,6 +433,8 @@ void Host::OnLeftDown(POINT point) {
     Element* element = ElementAt(point);
     SetHot(element);
     if (element == nullptr) return;
+    // A click on a control gives it the focus; the cue stays as it was.
+    if (element->IsTabStop()) SetFocus(element);
     if (element->OnMouseDown(point) && window_ != nullptr) {
         pressed_ = element;
         element->Invalidate();
@@ -411,13 +469,6 @@ LRESULT Host::OnHitTest(LPARAM lParam) {
         return HTCAPTION;
     }
     return HTCLIENT;
-}
-
-bool Host::OnKeyDown(WPARAM key) {
-    for (Element* element : elements_) {
-        if (element->OnKeyDown(key)) return true;
-    }
-    return hooks_.key != nullptr && hooks_.key(hooks_.context, key);
 }
 
 void Host::OnTooltipTimer() {
@@ -458,6 +509,8 @@ void Host::OnDestroy() noexcept {
     captionButtons_.clear();
     hot_ = nullptr;
     pressed_ = nullptr;
+    focused_ = nullptr;
+    default_ = nullptr;
     trackingLeave_ = false;
 }
 

@@ -67,13 +67,28 @@ void PaintIcon(Gdiplus::Graphics& g, unsigned icon, const Gdiplus::RectF& box) {
     }
 }
 
+// The sentence of the box: wrapped text, read by screen readers as the box's static text.
+class MessageText final : public detail::Element {
+public:
+    std::wstring text;
+
+    void Paint(Gdiplus::Graphics& g, detail::PaintState) override {
+        detail::DrawWrapped(g, text, detail::ToRectF(Bounds()), detail::ColorFromRef(detail::theme::kText));
+    }
+    [[nodiscard]] bool TakesMouse() const noexcept override { return false; }
+    [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_STATICTEXT; }
+    void Describe(detail::Description& description) const override {
+        description.name = text;
+        description.state = STATE_SYSTEM_READONLY;
+    }
+};
+
 struct MessageBoxState {
     detail::Host host;
+    MessageText text;
     Button ok;
-    std::wstring text;
     unsigned icon = 0;
     RECT iconBox{};
-    RECT textBox{};
     bool done = false;
 
     static void Paint(void* context, Gdiplus::Graphics& g) {
@@ -83,8 +98,6 @@ struct MessageBoxState {
         Gdiplus::SolidBrush footer(detail::ColorFromRef(kFooter));
         PaintFooter(g, footer, client);
         PaintIcon(g, self->icon, detail::ToRectF(self->iconBox));
-        detail::DrawWrapped(g, self->text, detail::ToRectF(self->textBox),
-                            detail::ColorFromRef(detail::theme::kText));
     }
     static void PaintFooter(Gdiplus::Graphics& g, Gdiplus::SolidBrush& brush, const RECT& client) {
         // Inside the hairline frame, so the frame stays whole.
@@ -130,10 +143,10 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
         return;
     }
     auto state = std::make_unique<MessageBoxState>();
-    state->text = base::Cp936ToWide(text);
+    state->text.text = base::Cp936ToWide(text);
     state->icon = icon;
 
-    const Gdiplus::SizeF measured = detail::MeasureText(state->text, kMaxTextWidth);
+    const Gdiplus::SizeF measured = detail::MeasureText(state->text.text, kMaxTextWidth);
     const int textWidth = static_cast<int>(std::ceil(measured.Width)) + 2;
     const int textHeight = static_cast<int>(std::ceil(measured.Height));
     const bool hasIcon = (icon & 0xF0) != 0;
@@ -144,8 +157,8 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     const int bodyTop = detail::kCaptionHeight + kPadding;
     state->iconBox = RECT{kPadding, bodyTop + (body - kIconSize) / 2, kPadding + kIconSize,
                           bodyTop + (body - kIconSize) / 2 + kIconSize};
-    state->textBox = RECT{kPadding + iconSpace, bodyTop + (body - textHeight) / 2, width - kPadding,
-                          bodyTop + (body - textHeight) / 2 + textHeight + 2};
+    const RECT textBox{kPadding + iconSpace, bodyTop + (body - textHeight) / 2, width - kPadding,
+                       bodyTop + (body - textHeight) / 2 + textHeight + 2};
 
     // With its owner hidden (messages before the main window is shown) the box gets its own
     // taskbar button, so the user can still find it.
@@ -155,6 +168,8 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
                                   owner, PlaceBox(owner, width, height));
     if (box == nullptr) return;
     state->host.Bind(kBackground, 255, kCaptionTitle | kCaptionClose);
+    state->host.SetAccessibleRole(ROLE_SYSTEM_DIALOG);
+    state->text.Attach(box, textBox);
     detail::Host::Hooks hooks;
     hooks.paint = &MessageBoxState::Paint;
     hooks.key = &MessageBoxState::Key;
@@ -164,6 +179,7 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     state->ok.Create(box, width - kPadding - kButtonWidth,
                      height - kFooterHeight + (kFooterHeight - kButtonHeight) / 2, kButtonWidth,
                      kButtonHeight, "确认");
+    state->ok.SetDefault();
     MessageBoxState* raw = state.get();
     state->ok.OnClick([raw] { raw->done = true; });
 
@@ -190,6 +206,7 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     // The owner first: activation then returns to it, not to some other program.
     if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
     state->ok.Release();
+    state->text.Detach();
     state->host.Destroy();
 }
 

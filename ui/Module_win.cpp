@@ -77,6 +77,7 @@ bool StartModule() noexcept {
 }
 
 void ShutdownModule() noexcept {
+    detail::StopAccessibility();
     if (!gdiplusStarted) return;
     // The font is the module's own GDI+ object; everything else was released before.
     Settings().font.reset();

@@ -63,8 +63,11 @@ public:
     [[nodiscard]] int CurrentIndex() const noexcept;
     // Shows the item's text; does not raise the selection event.
     void SetCurrentIndex(int index);
-    // Raised after the user picks an item (also the current one), once it is current.
+    // Raised after the user picks an item (also the current one) in the list, once it is
+    // current, and after a key on the closed field makes another item current.
     void OnSelectionChanged(std::function<void()> handler);
+    // What a screen reader calls the field, which shows no caption of its own.
+    void SetAccessibleName(std::string_view name);
     void Release() noexcept;
 
     struct Impl;
@@ -103,8 +106,12 @@ public:
     void SetIconImage(const void* iconFile, std::size_t size);
     void SetTooltip(std::string_view text);
     [[nodiscard]] bool HasTooltip() const noexcept;
-    // Raised once per click: the left button released over the button it was pressed on.
+    // Raised once per click: the left button released over the button it was pressed on, Enter
+    // or Space on the focused button, Enter on the page when this is its default button (unless
+    // another button has the focus), or a screen reader's default action.
     void OnClick(std::function<void()> handler);
+    // Makes this the page's default button (after Create).
+    void SetDefault();
     void Release() noexcept;
 
     struct Impl;
