@@ -56,7 +56,7 @@ function(sorvella_test_targets)
     set_target_properties(standin_${name} PROPERTIES OUTPUT_NAME ${name}
                           RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin)
     # The accessibility reader reads another process's window through oleacc.
-    target_link_libraries(standin_${name} PRIVATE advapi32 user32 ole32 oleaut32 oleacc)
+    target_link_libraries(standin_${name} PRIVATE advapi32 user32 shell32 ole32 oleaut32 oleacc)
   endforeach()
 
   foreach(folder IN LISTS SORVELLA_FOLDERS)

@@ -9,11 +9,11 @@ namespace {
 
 [[nodiscard]] bool KeyHeld(int key) noexcept { return GetKeyState(key) < 0; }
 
-// The ring of the focus cue around a rectangle: the gap, then the ring's own width.
+// The ring of the focus cue around a rectangle: the gap, then the ring's own width. The controls'
+// smoothed edges reach one pixel past their right and bottom bounds; the gap starts after it.
 [[nodiscard]] RECT FocusRingBox(const RECT& bounds) noexcept {
-    RECT box = bounds;
-    InflateRect(&box, kFocusGap + kFocusRingWidth, kFocusGap + kFocusRingWidth);
-    return box;
+    constexpr int kOut = kFocusGap + kFocusRingWidth;
+    return RECT{bounds.left - kOut, bounds.top - kOut, bounds.right + 1 + kOut, bounds.bottom + 1 + kOut};
 }
 
 }  // namespace
