@@ -14,10 +14,12 @@ namespace {
 constexpr GUID kIidAccessible = {
     0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
-// oleacc and oleaut32 come in with the first request of an accessibility client: a run that
-// nobody reads with pays nothing for them. Once loaded they stay for the rest of the process,
-// since clients may hold our objects until the end.
+// ole32, oleacc and oleaut32 come in with the first request of an accessibility client: a run
+// that nobody reads with pays nothing for them at start. Once loaded they stay for the rest of
+// the process, since clients may hold our objects until the end.
 struct AccessibilityLibrary {
+    decltype(&::CoInitializeEx) coInitializeEx = nullptr;
+    decltype(&::CoUninitialize) coUninitialize = nullptr;
     decltype(&::LresultFromObject) lresultFromObject = nullptr;
     decltype(&::CreateStdAccessibleObject) createStdAccessibleObject = nullptr;
     decltype(&::AccessibleObjectFromWindow) accessibleObjectFromWindow = nullptr;
@@ -33,8 +35,11 @@ Function ProcAddress(HMODULE module, const char* name) noexcept {
 const AccessibilityLibrary* Library() noexcept {
     static const AccessibilityLibrary library = [] {
         AccessibilityLibrary loaded;
+        HMODULE ole = LoadLibraryW(L"ole32.dll");
         HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
         HMODULE oleaut = LoadLibraryW(L"oleaut32.dll");
+        loaded.coInitializeEx = ProcAddress<decltype(loaded.coInitializeEx)>(ole, "CoInitializeEx");
+        loaded.coUninitialize = ProcAddress<decltype(loaded.coUninitialize)>(ole, "CoUninitialize");
         loaded.lresultFromObject =
             ProcAddress<decltype(loaded.lresultFromObject)>(oleacc, "LresultFromObject");
         loaded.createStdAccessibleObject =
@@ -46,6 +51,7 @@ const AccessibilityLibrary* Library() noexcept {
         return loaded;
     }();
     const bool complete =
+        library.coInitializeEx != nullptr && library.coUninitialize != nullptr &&
         library.lresultFromObject != nullptr && library.createStdAccessibleObject != nullptr &&
         library.accessibleObjectFromWindow != nullptr && library.sysAllocStringLen != nullptr;
     return complete ? &library : nullptr;
@@ -55,9 +61,9 @@ const AccessibilityLibrary* Library() noexcept {
 // thread is a single-threaded apartment; it becomes one with the first request.
 bool comStarted = false;
 
-void StartCom() noexcept {
+void StartCom(const AccessibilityLibrary& library) noexcept {
     if (comStarted) return;
-    const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const HRESULT result = library.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     comStarted = result == S_OK || result == S_FALSE;
 }
 
@@ -149,19 +155,13 @@ public:
         return window != nullptr ? ObjectOfWindow(window, object) : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        return Text(child, name, [](AccessibleSource& source, const Description& description, long id) {
-            return id == CHILDID_SELF ? source.AccessibleName() : description.name;
-        });
+        return Text(child, name, &Description::name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-        return Text(child, value, [](AccessibleSource&, const Description& description, long) {
-            return description.value;
-        });
+        return Text(child, value, &Description::value);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
-        return Text(child, text, [](AccessibleSource&, const Description& description, long) {
-            return description.description;
-        });
+        return Text(child, text, &Description::description);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (role == nullptr) return E_POINTER;
@@ -226,9 +226,7 @@ public:
         return selected > 0 ? ChildResult(*source, selected, selection) : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-        return Text(child, action, [](AccessibleSource&, const Description& description, long) {
-            return description.defaultAction;
-        });
+        return Text(child, action, &Description::defaultAction);
     }
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
         AccessibleSource* source = Source();
@@ -360,8 +358,8 @@ private:
         return S_OK;
     }
 
-    template <typename Pick>
-    HRESULT Text(const VARIANT& child, BSTR* out, Pick&& pick) {
+    // One text of a child's description; of the window itself only the name (its title).
+    HRESULT Text(const VARIANT& child, BSTR* out, std::wstring Description::*field) {
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
         AccessibleSource* source = Source();
@@ -369,9 +367,13 @@ private:
         const long id = ChildId(*source, child);
         if (id < 0) return E_INVALIDARG;
         Description description;
-        RECT screen{};
-        if (id != CHILDID_SELF && !source->DescribeChild(id, description, screen)) return E_INVALIDARG;
-        return ReturnText(pick(*source, description, id), out);
+        if (id == CHILDID_SELF) {
+            if (field == &Description::name) description.name = source->AccessibleName();
+        } else {
+            RECT screen{};
+            if (!source->DescribeChild(id, description, screen)) return E_INVALIDARG;
+        }
+        return ReturnText(description.*field, out);
     }
 
     LONG references_ = 1;
@@ -387,7 +389,7 @@ LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, AccessibleSou
     if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT)) return 0;
     const AccessibilityLibrary* library = Library();
     if (library == nullptr) return 0;
-    StartCom();
+    StartCom(*library);
     auto* object = new (std::nothrow) AccessibleObject(window, lookup);
     if (object == nullptr) return 0;
     const LRESULT answer = library->lresultFromObject(kIidAccessible, wParam, object);
@@ -403,7 +405,7 @@ void NotifyClientEvent(DWORD event, HWND window, int child) noexcept {
 void StopAccessibility() noexcept {
     if (!comStarted) return;
     comStarted = false;
-    CoUninitialize();
+    Library()->coUninitialize();
 }
 
 }  // namespace ui::detail

@@ -23,7 +23,9 @@ void SetDefaultFont(std::string_view face, float size, int textRenderingHint);
 
 enum CaptionItem : unsigned { kCaptionTitle = 1, kCaptionClose = 2, kCaptionMinimize = 4 };
 
-// The top-level window and the page that covers it.
+// The top-level window and the page that covers it. The page keeps one focused control (the
+// first one created that can take it); Tab and Shift+Tab move the focus through the controls in
+// the order they were created, and screen readers read the controls through WM_GETOBJECT.
 class Page {
 public:
     Page();

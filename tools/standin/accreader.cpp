@@ -18,7 +18,8 @@
 namespace {
 
 // IID_IAccessible, written out: MinGW's import library entry for it is not usable.
-constexpr GUID kIidAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+constexpr GUID kIidAccessible = {
+    0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
 void Write(const std::wstring& text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
@@ -31,14 +32,22 @@ void Write(const std::wstring& text) {
 
 const wchar_t* RoleName(long role) {
     switch (role) {
-        case ROLE_SYSTEM_CLIENT: return L"client";
-        case ROLE_SYSTEM_DIALOG: return L"dialog";
-        case ROLE_SYSTEM_COMBOBOX: return L"combobox";
-        case ROLE_SYSTEM_STATICTEXT: return L"statictext";
-        case ROLE_SYSTEM_PUSHBUTTON: return L"pushbutton";
-        case ROLE_SYSTEM_LIST: return L"list";
-        case ROLE_SYSTEM_LISTITEM: return L"listitem";
-        default: return L"other";
+        case ROLE_SYSTEM_CLIENT:
+            return L"client";
+        case ROLE_SYSTEM_DIALOG:
+            return L"dialog";
+        case ROLE_SYSTEM_COMBOBOX:
+            return L"combobox";
+        case ROLE_SYSTEM_STATICTEXT:
+            return L"statictext";
+        case ROLE_SYSTEM_PUSHBUTTON:
+            return L"pushbutton";
+        case ROLE_SYSTEM_LIST:
+            return L"list";
+        case ROLE_SYSTEM_LISTITEM:
+            return L"listitem";
+        default:
+            return L"other";
     }
 }
 
@@ -49,10 +58,12 @@ VARIANT Child(long id) {
     return child;
 }
 
-std::wstring Text(IAccessible* object, long id, HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+std::wstring Text(IAccessible* object, long id,
+                  HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
     BSTR text = nullptr;
     std::wstring result;
-    if (SUCCEEDED((object->*get)(Child(id), &text)) && text != nullptr) result.assign(text, SysStringLen(text));
+    if (SUCCEEDED((object->*get)(Child(id), &text)) && text != nullptr)
+        result.assign(text, SysStringLen(text));
     SysFreeString(text);
     return result;
 }
@@ -70,8 +81,8 @@ void PrintChild(IAccessible* object, long id) {
     long x = 0, y = 0, w = 0, h = 0;
     object->accLocation(&x, &y, &w, &h, Child(id));
     wchar_t numbers[96];
-    swprintf(numbers, 96, L"\t%08lx\t%ld,%ld,%ld,%ld\t", static_cast<unsigned long>(Number(object, id, &IAccessible::get_accState)),
-             x, y, w, h);
+    swprintf(numbers, 96, L"\t%08lx\t%ld,%ld,%ld,%ld\t",
+             static_cast<unsigned long>(Number(object, id, &IAccessible::get_accState)), x, y, w, h);
     Write(std::to_wstring(id) + L"\t" + RoleName(Number(object, id, &IAccessible::get_accRole)) + L"\t" +
           Text(object, id, &IAccessible::get_accName) + L"\t" + Text(object, id, &IAccessible::get_accValue) +
           numbers + Text(object, id, &IAccessible::get_accDefaultAction) + L"\n");
@@ -88,7 +99,8 @@ int main() {
     CoInitialize(nullptr);
     int code = 1;
     void* found = nullptr;
-    if (SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible, &found))) {
+    if (SUCCEEDED(
+            AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible, &found))) {
         auto* object = static_cast<IAccessible*>(found);
         long count = 0;
         object->get_accChildCount(&count);
