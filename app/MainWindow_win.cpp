@@ -41,12 +41,15 @@ void BuildMainWindow() {
                   ui::kCaptionTitle | ui::kCaptionClose | ui::kCaptionMinimize);
 
     AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
+    AccountPicker.SetAccessibleName("账户");
     NicknameLabel.Create(MainPage.ParentHandle(), 30, 70, 200, 20, "用户昵称: ");
     LastLoginLabel.Create(MainPage.ParentHandle(), 30, 100, 160, 20, "上次登入: ");
 
     LaunchButton.Create(MainPage.ParentHandle(), 28, 130, 80, 40, "启动");
     GiveLaunchIcon();
     LaunchButton.OnClick(LaunchSelectedAccount);
+    // Enter launches wherever the focus is, except on another button.
+    LaunchButton.SetDefault();
 
     NewButton.Create(MainPage.ParentHandle(), 122, 130, 40, 40, "新建");
     NewButton.SetTooltip("新建用于快速切换的账户");

@@ -58,14 +58,16 @@ function(sorvella_test_targets)
     add_executable(standin_${name} ${src})
     set_target_properties(standin_${name} PROPERTIES OUTPUT_NAME ${name}
                           RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin)
-    target_link_libraries(standin_${name} PRIVATE advapi32 user32)
+    # The accessibility reader reads another process's window through oleacc.
+    target_link_libraries(standin_${name} PRIVATE advapi32 user32 shell32 ole32 oleaut32 oleacc)
   endforeach()
 
   foreach(folder IN LISTS SORVELLA_FOLDERS)
     file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/${folder}/*.cpp)
     if(tests)
       add_executable(unit_${folder} ${tests})
-      target_link_libraries(unit_${folder} PRIVATE sorvella_${folder} GTest::gtest_main)
+      # oleacc and oleaut32: the tests read the windows as a screen reader does.
+      target_link_libraries(unit_${folder} PRIVATE sorvella_${folder} GTest::gtest_main oleacc oleaut32)
       target_include_directories(unit_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
       add_test(NAME unit_${folder} COMMAND unit_${folder})
       # The in-process tests share the test run's display and Wine prefix: one at a time.

@@ -22,6 +22,7 @@ struct Button::Impl final : detail::Element {
     int iconDpi = 0;
     int iconFrame = 0;
     std::function<void()> onClick;
+    bool spaceDown = false;  // Space went down on the focused button and has not come up
 
     void TakeIconFor(int dpi) {
         if (iconFile.empty() || dpi == iconDpi) return;
@@ -35,12 +36,13 @@ struct Button::Impl final : detail::Element {
         const Gdiplus::RectF box = ToRectF(PixelBounds());
         const int dpi = Dpi();
         TakeIconFor(dpi);
-        const COLORREF face = state.pressed ? theme::kPressedFace
-                              : state.hot   ? theme::kHotFace
-                                            : theme::kControlFace;
-        const COLORREF border = state.pressed ? theme::kPressedBorder
-                                : state.hot   ? theme::kHotBorder
-                                              : theme::kControlBorder;
+        const bool pressed = state.pressed || spaceDown;
+        const COLORREF face = pressed     ? theme::kPressedFace
+                              : state.hot ? theme::kHotFace
+                                          : theme::kControlFace;
+        const COLORREF border = pressed     ? theme::kPressedBorder
+                                : state.hot ? theme::kHotBorder
+                                            : theme::kControlBorder;
         const float radius = ScaleLength(4, dpi);
         FillRoundRect(g, box, radius, ColorFromRef(face));
         StrokeRoundRect(g, box, radius, ColorFromRef(border), LineWidth(dpi));
@@ -76,6 +78,46 @@ struct Button::Impl final : detail::Element {
         if (std::function<void()> handler = onClick) handler();
     }
 
+    // Enter clicks at once; Space presses the button and clicks when it comes up, as a system
+    // button does, so a held Space clicks once.
+    bool OnKeyDown(WPARAM key) override {
+        if (GetKeyState(VK_MENU) < 0) return false;
+        if (key == VK_RETURN) {
+            OnClick();
+            return true;
+        }
+        if (key != VK_SPACE) return false;
+        if (!spaceDown) {
+            spaceDown = true;
+            Invalidate();
+        }
+        return true;
+    }
+    bool OnKeyUp(WPARAM key) override {
+        if (key != VK_SPACE || !spaceDown) return false;
+        spaceDown = false;
+        Invalidate();
+        OnClick();
+        return true;
+    }
+    void OnCancelMode() override {
+        if (!spaceDown) return;
+        spaceDown = false;
+        Invalidate();
+    }
+
+    [[nodiscard]] bool IsTabStop() const noexcept override { return true; }
+    [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_PUSHBUTTON; }
+    void Describe(detail::Description& description) const override {
+        description.name = caption;
+        description.description = tooltip;
+        description.defaultAction = detail::kPressAction;
+    }
+    bool DoDefaultAction() override {
+        OnClick();
+        return true;
+    }
+
     [[nodiscard]] std::wstring_view TooltipText() const noexcept override { return tooltip; }
 };
 
@@ -104,9 +146,14 @@ bool Button::HasTooltip() const noexcept { return impl_ && !impl_->tooltip.empty
 
 void Button::OnClick(std::function<void()> handler) { impl_->onClick = std::move(handler); }
 
+void Button::SetDefault() {
+    if (detail::Host* host = impl_->HostOf()) host->SetDefault(impl_.get());
+}
+
 void Button::Release() noexcept {
     if (!impl_) return;
     impl_->Detach();
+    impl_->spaceDown = false;
     impl_->icon.reset();
     std::vector<unsigned char>().swap(impl_->iconFile);
     impl_->onClick = nullptr;

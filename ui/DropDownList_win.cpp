@@ -17,7 +17,7 @@ constexpr int kTextPadding = 6;
 constexpr int kArrowZone = 20;
 }  // namespace
 
-struct DropDownList::Impl final : detail::Element {
+struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     struct Item {
         std::string text;
         std::wstring wideText;
@@ -28,6 +28,7 @@ struct DropDownList::Impl final : detail::Element {
     int current = 0;  // 1-based, 0: none
     std::function<void()> onSelectionChanged;
     std::function<void(POINT)> onContextMenu;
+    std::wstring accessibleName;
     HWND popup = nullptr;
     int hoverRow = -1;  // 0-based row under the pointer in the popup
     int firstRow = 0;   // first row shown (the list scrolls when it is long)
@@ -71,29 +72,127 @@ struct DropDownList::Impl final : detail::Element {
         return false;
     }
 
+    // Keys as a system combo box takes them. Closed: the arrows, Page Up, Page Down, Home and End
+    // make another item current; Alt+Down, Alt+Up and F4 open the list. Open: the same keys move
+    // the highlight, Enter (and Alt+Up, Alt+Down, F4) picks it, Escape closes without a pick.
     bool OnKeyDown(WPARAM key) override {
-        if (popup == nullptr) return false;
         const int count = static_cast<int>(items.size());
-        switch (key) {
-            case VK_ESCAPE:
-                Close();
+        const bool alt = GetKeyState(VK_MENU) < 0;
+        const bool toggles = key == VK_F4 ? !alt : alt && (key == VK_UP || key == VK_DOWN);
+        if (popup == nullptr) {
+            if (toggles) {
+                Open();
                 return true;
-            case VK_UP:
-                SetHoverRow(std::max(0, hoverRow - 1), true);
-                return true;
-            case VK_DOWN:
-                SetHoverRow(std::min(count - 1, hoverRow + 1), true);
-                return true;
-            case VK_RETURN:
-                if (hoverRow >= 0 && hoverRow < count) {
-                    Pick(hoverRow);
-                } else {
-                    Close();
-                }
-                return true;
-            default:
-                return true;  // the list is open: no other key reaches the page
+            }
+            if (alt) return false;
+            const int row = MovedRow(key, current - 1);
+            if (row == kNotMoved) return false;
+            SelectByKey(row);
+            return true;
         }
+        if (toggles || key == VK_RETURN) {
+            if (hoverRow >= 0 && hoverRow < count) {
+                Pick(hoverRow);
+            } else {
+                Close();
+            }
+            return true;
+        }
+        if (key == VK_ESCAPE) {
+            Close();
+            return true;
+        }
+        if (key == VK_TAB) {
+            // The list closes and keeps what is highlighted; the focus moves on.
+            const int row = hoverRow;
+            if (row >= 0 && row < count && row != current - 1) {
+                Pick(row);
+            } else {
+                Close();
+            }
+            return false;
+        }
+        const int row = alt ? kNotMoved : MovedRow(key, hoverRow);
+        if (row != kNotMoved) SetHoverRow(row, true);
+        return true;  // the list is open: no other key reaches the page
+    }
+
+    // Typing a character makes the next item that starts with it current (or highlighted).
+    bool OnChar(wchar_t character) override {
+        if (character <= L' ' || items.empty()) return false;
+        const int from = popup != nullptr ? hoverRow : current - 1;
+        const int row = RowStartingWith(character, from);
+        if (row < 0) return true;
+        if (popup != nullptr) {
+            SetHoverRow(row, true);
+        } else {
+            SelectByKey(row);
+        }
+        return true;
+    }
+
+    static constexpr int kNotMoved = -2;
+
+    // The row a navigation key leads to from a row (-1: none yet); kNotMoved for other keys.
+    [[nodiscard]] int MovedRow(WPARAM key, int from) const noexcept {
+        const int count = static_cast<int>(items.size());
+        if (count == 0) return kNotMoved;
+        const int page = std::max(1, VisibleRows() - 1);
+        int row;
+        switch (key) {
+            case VK_UP:
+            case VK_LEFT:
+                row = from - 1;
+                break;
+            case VK_DOWN:
+            case VK_RIGHT:
+                row = from + 1;
+                break;
+            case VK_PRIOR:
+                row = from - page;
+                break;
+            case VK_NEXT:
+                row = from + page;
+                break;
+            case VK_HOME:
+                row = 0;
+                break;
+            case VK_END:
+                row = count - 1;
+                break;
+            default:
+                return kNotMoved;
+        }
+        // With nothing current yet, any of these keys starts at the first item.
+        if (from < 0) row = key == VK_END ? count - 1 : 0;
+        return std::clamp(row, 0, count - 1);
+    }
+
+    // The next row after from whose text starts with the character (ignoring case), going round
+    // to the first; -1 when none does.
+    [[nodiscard]] int RowStartingWith(wchar_t character, int from) const noexcept {
+        const int count = static_cast<int>(items.size());
+        wchar_t wanted = character;
+        CharUpperBuffW(&wanted, 1);
+        for (int step = 1; step <= count; ++step) {
+            const int row = ((from + step) % count + count) % count;
+            const std::wstring& text = items[row].wideText;
+            if (text.empty()) continue;
+            wchar_t first = text[0];
+            CharUpperBuffW(&first, 1);
+            if (first == wanted) return row;
+        }
+        return -1;
+    }
+
+    // A key made another item current: the same event as a pick, once per change.
+    void SelectByKey(int row) {
+        if (row < 0 || row >= static_cast<int>(items.size()) || row == current - 1) return;
+        current = row + 1;
+        Invalidate();
+        NotifyChanged(EVENT_OBJECT_VALUECHANGE);
+        // Last, and through a copy: the handler may open modal boxes or end the program.
+        if (std::function<void()> handler = onSelectionChanged) handler();
     }
 
     bool OnWheel(int delta) override {
@@ -112,6 +211,71 @@ struct DropDownList::Impl final : detail::Element {
         if (std::function<void(POINT)> handler = onContextMenu) handler(screen);
     }
 
+    // ---- what a screen reader learns about the field ----
+
+    [[nodiscard]] bool IsTabStop() const noexcept override { return true; }
+    [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_COMBOBOX; }
+    void Describe(detail::Description& description) const override {
+        description.name = accessibleName;
+        if (current >= 1 && current <= static_cast<int>(items.size()))
+            description.value = items[current - 1].wideText;
+        description.state = popup != nullptr ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
+        description.defaultAction = popup != nullptr ? L"关闭" : L"打开";
+    }
+    bool DoDefaultAction() override {
+        if (popup != nullptr) {
+            Close();
+        } else {
+            Open();
+        }
+        return true;
+    }
+    [[nodiscard]] HWND OwnedPopup() const noexcept override { return popup; }
+
+    // ---- what a screen reader learns about the open list (its window's client area) ----
+
+    static AccessibleSource* FromPopup(HWND window) noexcept {
+        auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        return self != nullptr && self->popup == window ? self : nullptr;
+    }
+    [[nodiscard]] long AccessibleRole() const override { return ROLE_SYSTEM_LIST; }
+    [[nodiscard]] std::wstring AccessibleName() const override { return accessibleName; }
+    [[nodiscard]] int AccessibleChildCount() const override { return static_cast<int>(items.size()); }
+    bool DescribeChild(int child, detail::Description& description, RECT& screen) const override {
+        const int row = child - 1;
+        if (row < 0 || row >= static_cast<int>(items.size()) || popup == nullptr) return false;
+        description.role = ROLE_SYSTEM_LISTITEM;
+        description.name = items[row].wideText;
+        description.defaultAction = L"单击";
+        description.state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+        if (row == hoverRow) description.state |= STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED;
+        if (row < firstRow || row >= firstRow + VisibleRows()) description.state |= STATE_SYSTEM_OFFSCREEN;
+        screen = RowRect(row);
+        MapWindowPoints(popup, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+        return true;
+    }
+    [[nodiscard]] int ChildAt(POINT screen) const override {
+        POINT point = screen;
+        ScreenToClient(popup, &point);
+        RECT client;
+        GetClientRect(popup, &client);
+        if (!PtInRect(&client, point)) return -1;
+        return RowAt(point) + 1;
+    }
+    // The list never takes the keyboard focus from its page; the highlighted row stands for it.
+    [[nodiscard]] int FocusedChild() const override { return hoverRow + 1; }
+    [[nodiscard]] int SelectedChild() const override { return hoverRow + 1; }
+    bool RequestDefaultAction(int child) override {
+        if (child < 1 || child > static_cast<int>(items.size())) return false;
+        return PostMessageW(popup, detail::kDefaultActionMessage, static_cast<WPARAM>(child), 0) != FALSE;
+    }
+    bool SelectChild(int child, long flags) override {
+        if (child < 1 || child > static_cast<int>(items.size())) return false;
+        if ((flags & (SELFLAG_TAKESELECTION | SELFLAG_TAKEFOCUS)) == 0) return false;
+        SetHoverRow(child - 1, true);
+        return true;
+    }
+
     // ---- the popup list ----
 
     [[nodiscard]] int VisibleRows() const noexcept {
@@ -121,6 +285,7 @@ struct DropDownList::Impl final : detail::Element {
     void Open() {
         detail::Host* host = HostOf();
         if (host == nullptr || items.empty()) return;
+        host->SetFocus(this);
         detail::RegisterWindowClass(detail::kDropListClass, PopupProc, 0, nullptr, nullptr);
 
         // Sizes at the window's DPI: the list lies one pixel of 96 DPI below the field.
@@ -146,6 +311,8 @@ struct DropDownList::Impl final : detail::Element {
         // The list keeps the mouse until it closes, so a click anywhere else closes it.
         SetCapture(popup);
         Invalidate();
+        NotifyChanged(EVENT_OBJECT_STATECHANGE);
+        NotifyHighlight();
     }
 
     void Close() noexcept {
@@ -157,12 +324,20 @@ struct DropDownList::Impl final : detail::Element {
         DestroyWindow(closing);
         hoverRow = -1;
         Invalidate();
+        NotifyChanged(EVENT_OBJECT_STATECHANGE);
+        // The focus is back on the field for a screen reader.
+        detail::Host* host = HostOf();
+        if (host != nullptr && host->Focused() == this && GetFocus() == host->Window()) {
+            NotifyChanged(EVENT_OBJECT_FOCUS);
+        }
     }
 
     void Pick(int row) {
         Close();
+        const bool changed = current != row + 1;
         current = row + 1;
         Invalidate();
+        if (changed) NotifyChanged(EVENT_OBJECT_VALUECHANGE);
         // Last, and through a copy: the handler may open modal boxes or end the program.
         if (std::function<void()> handler = onSelectionChanged) handler();
     }
@@ -171,6 +346,21 @@ struct DropDownList::Impl final : detail::Element {
     // border, each row kRowHeight high, every edge scaled on its own so rows neither overlap
     // nor leave gaps.
     [[nodiscard]] int RowTop(int i) const noexcept { return ScaleEdge(1 + i * kRowHeight, Dpi()); }
+
+    // A row's rectangle in the popup's client area.
+    [[nodiscard]] RECT RowRect(int row) const noexcept {
+        RECT client{};
+        GetClientRect(popup, &client);
+        const int border = LineWidth(Dpi());
+        return RECT{border, RowTop(row - firstRow), client.right - border, RowTop(row - firstRow + 1)};
+    }
+
+    // The highlighted row is the list's focus and selection for a screen reader.
+    void NotifyHighlight() const noexcept {
+        if (popup == nullptr || hoverRow < 0) return;
+        detail::NotifyClientEvent(EVENT_OBJECT_FOCUS, popup, hoverRow + 1);
+        detail::NotifyClientEvent(EVENT_OBJECT_SELECTION, popup, hoverRow + 1);
+    }
 
     [[nodiscard]] int RowAt(POINT point) const noexcept {
         RECT client;
@@ -193,6 +383,7 @@ struct DropDownList::Impl final : detail::Element {
             if (row >= firstRow + VisibleRows()) firstRow = row - VisibleRows() + 1;
         }
         InvalidateRect(popup, nullptr, FALSE);
+        NotifyHighlight();
     }
 
     void Scroll(int rows) {
@@ -280,6 +471,15 @@ struct DropDownList::Impl final : detail::Element {
             case WM_KEYDOWN:
                 self->OnKeyDown(wParam);
                 return 0;
+            case WM_GETOBJECT:
+                if (const LRESULT answer = detail::AnswerGetObject(window, wParam, lParam, &Impl::FromPopup))
+                    return answer;
+                break;
+            case detail::kDefaultActionMessage: {
+                const int row = static_cast<int>(wParam) - 1;
+                if (row >= 0 && row < static_cast<int>(self->items.size())) self->Pick(row);
+                return 0;
+            }
             case WM_CAPTURECHANGED:
                 if (reinterpret_cast<HWND>(lParam) != window) self->Close();
                 return 0;
@@ -320,8 +520,14 @@ int DropDownList::CurrentIndex() const noexcept { return impl_ ? impl_->current 
 
 void DropDownList::SetCurrentIndex(int index) {
     // Like a system combo box: an index outside the items leaves none current.
+    const int before = impl_->current;
     impl_->current = index >= 1 && index <= ItemCount() ? index : 0;
     impl_->Invalidate();
+    if (impl_->current != before) impl_->NotifyChanged(EVENT_OBJECT_VALUECHANGE);
+}
+
+void DropDownList::SetAccessibleName(std::string_view name) {
+    impl_->accessibleName = base::Cp936ToWide(name);
 }
 
 void DropDownList::OnSelectionChanged(std::function<void()> handler) {
@@ -340,6 +546,7 @@ void DropDownList::Release() noexcept {
     impl_->onContextMenu = nullptr;
     std::vector<Impl::Item>().swap(impl_->items);
     impl_->current = 0;
+    std::wstring().swap(impl_->accessibleName);
 }
 
 }  // namespace ui

@@ -52,6 +52,16 @@ public:
         }
     }
 
+    [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_PUSHBUTTON; }
+    void Describe(Description& description) const override {
+        description.name = close_ ? L"关闭" : L"最小化";
+        description.defaultAction = kPressAction;
+    }
+    bool DoDefaultAction() override {
+        OnClick();
+        return true;
+    }
+
     void OnClick() override {
         Host* host = HostOf();
         if (host == nullptr) return;
@@ -92,6 +102,10 @@ void Element::Invalidate() const noexcept {
 RECT Element::PixelBounds() const noexcept { return host_ != nullptr ? host_->ToPixels(bounds_) : bounds_; }
 
 int Element::Dpi() const noexcept { return host_ != nullptr ? host_->Dpi() : kBaseDpi; }
+
+void Element::NotifyChanged(DWORD event) const noexcept {
+    if (host_ != nullptr) host_->NotifyElementEvent(event, this);
+}
 
 // ---- Helpers --------------------------------------------------------------------------------
 
@@ -149,6 +163,11 @@ HWND Host::Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owne
     // No CS_DBLCLKS: two quick clicks on a button are two clicks.
     RegisterWindowClass(kPageClass, WindowProc, 0, icon, smallIcon);
     title_.assign(title);
+    // The focus cue follows the Windows convention: hidden until the keyboard is used; a box
+    // opened from a window that shows it shows it too. The system's "always show" setting is not
+    // asked: Wine turns it on by default, and the cue would then show after a mouse start.
+    uiState_ = UISF_HIDEFOCUS | UISF_HIDEACCEL;
+    if (Host* ownerHost = FromWindow(owner)) uiState_ &= ownerHost->uiState_;
     size_ = size;
     // The DPI where it opens: its owner's, or the primary monitor's, where a window without an
     // owner is centred. The window itself says for sure once it exists.
@@ -239,6 +258,8 @@ void Host::Add(Element& element) {
     elements_.push_back(&element);
     element.host_ = this;
     element.Invalidate();
+    // The first tab stop holds the focus until the user moves it.
+    if (focused_ == nullptr && element.IsTabStop()) focused_ = &element;
 }
 
 void Host::Remove(Element& element) noexcept {
@@ -247,6 +268,11 @@ void Host::Remove(Element& element) noexcept {
         HideTooltip();
     }
     if (pressed_ == &element) pressed_ = nullptr;
+    if (focused_ == &element) {
+        InvalidateFocusCue();
+        focused_ = nullptr;
+    }
+    if (default_ == &element) default_ = nullptr;
     element.Invalidate();
     elements_.erase(std::remove(elements_.begin(), elements_.end(), &element), elements_.end());
     element.host_ = nullptr;
@@ -336,10 +362,36 @@ LRESULT Host::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             // The menu key: handled on its way down (above); its release must not reach the
             // default handling, which may raise the context menu a second time.
             if (wParam == VK_APPS && KeyboardContextMenuTarget() != nullptr) return 0;
+            if (OnKeyUp(wParam)) return 0;
             break;
         case WM_CONTEXTMENU:
             if (OnContextMenu(lParam)) return 0;
             break;
+        case WM_CHAR:
+            if (OnChar(wParam)) return 0;
+            break;
+        case WM_SETFOCUS:
+            OnFocusChange(true);
+            break;
+        case WM_KILLFOCUS:
+            OnFocusChange(false);
+            break;
+        // A top-level window: a request to change the cues is carried out here at once.
+        case WM_CHANGEUISTATE:
+        case WM_UPDATEUISTATE:
+            OnUpdateUiState(wParam);
+            return 0;
+        case WM_QUERYUISTATE:
+            return uiState_;
+        case WM_GETOBJECT:
+            if (const LRESULT answer =
+                    AnswerGetObject(window_, wParam, lParam,
+                                    [](HWND window) -> AccessibleSource* { return FromWindow(window); }))
+                return answer;
+            break;
+        case kDefaultActionMessage:
+            OnDefaultActionRequest(static_cast<int>(wParam));
+            return 0;
         case WM_MOUSEWHEEL:
             for (Element* element : elements_) {
                 if (element->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam))) return 0;
@@ -403,6 +455,7 @@ void Host::OnPaint() {
             state.pressed = element == pressed_ && element == hot_;
             element->Paint(g, state);
         }
+        PaintFocusCue(g);
     });
 }
 
@@ -440,6 +493,8 @@ void Host::OnLeftDown(POINT point) {
     Element* element = ElementAt(point);
     SetHot(element);
     if (element == nullptr) return;
+    // A click on a control gives it the focus; the cue stays as it was.
+    if (element->IsTabStop()) SetFocus(element);
     if (element->OnMouseDown(point) && window_ != nullptr) {
         pressed_ = element;
         element->Invalidate();
@@ -477,13 +532,6 @@ LRESULT Host::OnHitTest(LPARAM lParam) {
     return HTCLIENT;
 }
 
-bool Host::OnKeyDown(WPARAM key) {
-    for (Element* element : elements_) {
-        if (element->OnKeyDown(key)) return true;
-    }
-    return hooks_.key != nullptr && hooks_.key(hooks_.context, key);
-}
-
 // A right-click goes to the element under the pointer; Shift+F10 and the menu key (lParam -1)
 // go to the element that has the keyboard. Anything else keeps the default handling, which
 // opens the system menu over the caption strip.
@@ -511,13 +559,9 @@ bool Host::OnContextMenu(LPARAM lParam) {
     return true;
 }
 
-// STAND-IN until the host tracks keyboard focus: the first element with a context menu takes
-// the keyboard's request. Once the host knows its focused element, that element is the target.
+// The keyboard's request goes to the focused element, when it has a context menu.
 Element* Host::KeyboardContextMenuTarget() const noexcept {
-    for (Element* element : elements_) {
-        if (element->HasContextMenu()) return element;
-    }
-    return nullptr;
+    return focused_ != nullptr && focused_->HasContextMenu() ? focused_ : nullptr;
 }
 
 void Host::OnTooltipTimer() {
@@ -574,6 +618,8 @@ void Host::OnDestroy() noexcept {
     // button's own click is what destroys the window, and its handler is still running then.
     hot_ = nullptr;
     pressed_ = nullptr;
+    focused_ = nullptr;
+    default_ = nullptr;
     trackingLeave_ = false;
 }
 

@@ -12,6 +12,8 @@ using std::max;
 using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
+// IAccessible and the ROLE_SYSTEM_ and STATE_SYSTEM_ values, after the OLE headers.
+#include <oleacc.h>
 // clang-format on
 
 #include <memory>
@@ -106,6 +108,8 @@ constexpr COLORREF kHotBorder = RGB(0x5B, 0x9B, 0xE0);
 constexpr COLORREF kPressedFace = RGB(0xCC, 0xE2, 0xF8);
 constexpr COLORREF kPressedBorder = RGB(0x2A, 0x62, 0xA8);
 constexpr COLORREF kSelection = RGB(0xD6, 0xE8, 0xFB);
+// The keyboard focus cue: a dark ring just outside the focused control, visible on every face.
+constexpr COLORREF kFocusRing = RGB(0x1A, 0x1A, 0x1A);
 }  // namespace theme
 
 // The frame of an .ico file to show in a box of boxSize pixels: the largest that fits, or the
@@ -130,6 +134,12 @@ constexpr int kMinimizeWidth = 28;
 constexpr int kCaptionButtonHeight = 26;
 constexpr UINT_PTR kTooltipTimer = 1;
 constexpr UINT kTooltipDelayMs = 500;
+// Posted to a window of the toolkit to carry out a child's default action for an accessibility
+// client once its call has returned; wParam is the child id.
+constexpr UINT kDefaultActionMessage = WM_APP + 1;
+// How far the focus cue lies outside the focused element: a gap of one pixel, then the ring.
+constexpr int kFocusGap = 1;
+constexpr int kFocusRingWidth = 2;
 // Window classes: the page, the drop-down's list, the tooltip, the shadow behind a page.
 inline constexpr wchar_t kPageClass[] = L"Ex_DirectUI";
 inline constexpr wchar_t kDropListClass[] = L"SorvellaDropList";
@@ -140,6 +150,20 @@ struct PaintState {
     bool hot = false;      // the pointer is over the element
     bool pressed = false;  // pressed on it and still over it
 };
+
+// What an element tells accessibility clients about itself. A role of 0 keeps it out of the
+// accessible tree. The host adds what it tracks itself: focus, hot, pressed, default.
+struct Description {
+    long role = 0;  // ROLE_SYSTEM_*
+    std::wstring name;
+    std::wstring value;
+    std::wstring description;
+    std::wstring defaultAction;  // empty: none
+    long state = 0;              // STATE_SYSTEM_* the element knows of (expanded, collapsed, ...)
+};
+
+// The text of a push button's default action, for accessibility clients.
+inline constexpr wchar_t kPressAction[] = L"按下";
 
 class Host;
 
@@ -169,15 +193,36 @@ public:
     // OnClick when the button comes up over this element again.
     virtual bool OnMouseDown(POINT) { return true; }
     virtual void OnClick() {}
-    // Keys and wheel of the host window; true when used.
+    // Keys of the host window while the element has the focus; true when used. Typed characters
+    // arrive through OnChar.
     virtual bool OnKeyDown(WPARAM) { return false; }
+    virtual bool OnKeyUp(WPARAM) { return false; }
+    virtual bool OnChar(wchar_t) { return false; }
     virtual bool OnWheel(int) { return false; }
-    // The host moved, lost activation or is going away: close whatever is open.
+    // The host moved, lost activation or is going away, or the element lost the focus: close
+    // whatever is open, forget a key held down.
     virtual void OnCancelMode() {}
     // Whether it has a context menu, and opening it at a point in screen coordinates.
     [[nodiscard]] virtual bool HasContextMenu() const noexcept { return false; }
     virtual void OnContextMenu(POINT /*screen*/) {}
     [[nodiscard]] virtual std::wstring_view TooltipText() const noexcept { return {}; }
+
+    // Takes part in the Tab order (layout order) and can hold the focus.
+    [[nodiscard]] virtual bool IsTabStop() const noexcept { return false; }
+    // The rectangle the focus cue surrounds.
+    [[nodiscard]] virtual RECT FocusBounds() const noexcept { return Bounds(); }
+    // Who it is for a screen reader: its role (ROLE_SYSTEM_*; 0 keeps it out of the accessible
+    // tree), then the rest of its description.
+    [[nodiscard]] virtual long Role() const noexcept { return 0; }
+    virtual void Describe(Description&) const {}
+    // What a click does, for the default button and accessibility clients; false when nothing.
+    virtual bool DoDefaultAction() { return false; }
+    // A popup window of the element's own (the open list of a drop-down), shown in the
+    // accessible tree right after it; null while none is shown.
+    [[nodiscard]] virtual HWND OwnedPopup() const noexcept { return nullptr; }
+
+    // Tells accessibility clients that something about the element changed (EVENT_OBJECT_*).
+    void NotifyChanged(DWORD event) const noexcept;
 
 private:
     friend class Host;
@@ -188,8 +233,50 @@ private:
 class Shadow;
 class Tooltip;
 
-// One top-level window that paints its skin and its elements and routes input to them.
-class Host {
+// What the accessible object of a window (ui/Accessible_win.cpp) reads from the window's owner.
+// Children count from 1; 0 (CHILDID_SELF) is the window's client area itself.
+class AccessibleSource {
+public:
+    [[nodiscard]] virtual long AccessibleRole() const = 0;
+    [[nodiscard]] virtual std::wstring AccessibleName() const = 0;
+    [[nodiscard]] virtual int AccessibleChildCount() const = 0;
+    // False when there is no such child. screen: where it is on the screen.
+    virtual bool DescribeChild(int child, Description& description, RECT& screen) const = 0;
+    // A child that is a window of its own (with its own accessible object); null for the others.
+    [[nodiscard]] virtual HWND ChildWindow(int) const { return nullptr; }
+    // The child at a point of the screen; 0 for the window itself.
+    [[nodiscard]] virtual int ChildAt(POINT screen) const = 0;
+    // The child with the keyboard focus; 0: the window itself; -1: the window has no focus.
+    [[nodiscard]] virtual int FocusedChild() const = 0;
+    // The selected child, 0 for none.
+    [[nodiscard]] virtual int SelectedChild() const { return 0; }
+    // Carries out the child's default action after the client has had its answer (the action
+    // may open a modal box or end the program); false when the child has none.
+    virtual bool RequestDefaultAction(int child) = 0;
+    // SELFLAG_* on a child; false when not supported.
+    virtual bool SelectChild(int, long) { return false; }
+
+protected:
+    ~AccessibleSource() = default;
+};
+// Finds the source of a window again on each call, so an object that outlives its window
+// answers "not connected" instead of reaching freed memory.
+using AccessibleSourceLookup = AccessibleSource* (*)(HWND window);
+
+// Answers WM_GETOBJECT: OBJID_CLIENT with our own object, everything else left to the system
+// (returns 0 then, and the caller passes the message on to DefWindowProc).
+[[nodiscard]] LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam,
+                                      AccessibleSourceLookup lookup) noexcept;
+// NotifyWinEvent for one child of a window's client area.
+void NotifyClientEvent(DWORD event, HWND window, int child) noexcept;
+// Ends what answering accessibility clients started (COM on this thread), at the module's end.
+void StopAccessibility() noexcept;
+
+// One top-level window that paints its skin and its elements and routes input to them. It keeps
+// one focused element (the first tab stop added, until the user or the program moves it), draws
+// the focus cue around it once the keyboard has been used, and stands for its elements to
+// accessibility clients.
+class Host final : public AccessibleSource {
 public:
     struct Hooks {
         // Extra painting after the skin, before the elements.
@@ -229,10 +316,54 @@ public:
     // The tooltip window while it is shown (for tests and for hiding it).
     [[nodiscard]] HWND TooltipWindow() const noexcept;
 
+    // ---- focus and keyboard ----
+    [[nodiscard]] Element* Focused() const noexcept { return focused_; }
+    // Moves the focus to a tab stop of this host (null: none); repaints and tells clients.
+    void SetFocus(Element* element);
+    // Enter activates the default element unless the focused element takes the key itself.
+    void SetDefault(Element* element) noexcept { default_ = element; }
+    [[nodiscard]] Element* DefaultElement() const noexcept { return default_; }
+    // Whether the focus cue is drawn now: the keyboard has been used (UISF_HIDEFOCUS clear) and
+    // the window has the keyboard focus.
+    [[nodiscard]] bool FocusCueShown() const noexcept;
+    [[nodiscard]] bool FocusCueHidden() const noexcept { return (uiState_ & UISF_HIDEFOCUS) != 0; }
+
+    // ---- accessibility ----
+    // The role of the window's client area for screen readers (ROLE_SYSTEM_CLIENT by default).
+    void SetAccessibleRole(long role) noexcept { role_ = role; }
+    // The child id of an element in the accessible tree, 0 when it is not there.
+    [[nodiscard]] int ChildIdOf(const Element* element) const noexcept;
+    // A rectangle of the client area on the screen.
+    [[nodiscard]] RECT ToScreen(const RECT& bounds) const noexcept;
+    void NotifyElementEvent(DWORD event, const Element* element) const noexcept;
+
+    [[nodiscard]] long AccessibleRole() const override { return role_; }
+    [[nodiscard]] std::wstring AccessibleName() const override { return title_; }
+    [[nodiscard]] int AccessibleChildCount() const override;
+    bool DescribeChild(int child, Description& description, RECT& screen) const override;
+    [[nodiscard]] HWND ChildWindow(int child) const override;
+    [[nodiscard]] int ChildAt(POINT screen) const override;
+    [[nodiscard]] int FocusedChild() const override;
+    bool RequestDefaultAction(int child) override;
+    bool SelectChild(int child, long flags) override;
+
 private:
+    // One entry of the accessible tree: an element, or the popup window an element owns.
+    struct Child {
+        Element* element = nullptr;
+        HWND popup = nullptr;
+    };
+    // Walks the accessible tree's children in order (ids from 1): the page's elements in layout
+    // order, each followed by its open popup, then the caption buttons from left to right. Stops
+    // when visit returns true and gives that child's id; 0 when it went through.
+    template <typename Visit>
+    int VisitChildren(Visit&& visit) const noexcept;
+    [[nodiscard]] Child ChildById(int child) const noexcept;
+
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnPaint();
+    void PaintFocusCue(Gdiplus::Graphics& g) const;
     void OnMouseMove(POINT point);
     void OnMouseLeave();
     void OnLeftDown(POINT point);
@@ -242,6 +373,11 @@ private:
     bool OnKeyDown(WPARAM key);
     bool OnContextMenu(LPARAM lParam);
     [[nodiscard]] Element* KeyboardContextMenuTarget() const noexcept;
+    bool OnKeyUp(WPARAM key);
+    bool OnChar(WPARAM character);
+    void OnFocusChange(bool gained);
+    void OnUpdateUiState(WPARAM wParam);
+    void OnDefaultActionRequest(int child);
     void OnTooltipTimer();
     void OnDpiChanged(int dpi, const RECT& suggested);
     void SetIcons();
@@ -249,6 +385,8 @@ private:
     void CancelModes() noexcept;
     void SetHot(Element* element);
     void HideTooltip() noexcept;
+    void MoveFocus(bool backward);
+    void InvalidateFocusCue() const noexcept;
 
     HWND window_ = nullptr;
     int dpi_ = kBaseDpi;
@@ -262,6 +400,11 @@ private:
     std::vector<std::unique_ptr<Element>> captionButtons_;
     Element* hot_ = nullptr;
     Element* pressed_ = nullptr;
+    Element* focused_ = nullptr;
+    Element* default_ = nullptr;
+    // UISF_HIDEFOCUS and UISF_HIDEACCEL, as WM_QUERYUISTATE answers them.
+    WORD uiState_ = UISF_HIDEFOCUS | UISF_HIDEACCEL;
+    long role_ = ROLE_SYSTEM_CLIENT;
     bool trackingLeave_ = false;
     std::unique_ptr<Shadow> shadow_;
     std::unique_ptr<Tooltip> tooltip_;

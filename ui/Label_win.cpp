@@ -14,6 +14,11 @@ struct Label::Impl final : detail::Element {
                          detail::ColorFromRef(detail::theme::kText), detail::TextAlign::kLeft, Dpi());
     }
     [[nodiscard]] bool TakesMouse() const noexcept override { return false; }
+    [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_STATICTEXT; }
+    void Describe(detail::Description& description) const override {
+        description.name = wideText;
+        description.state = STATE_SYSTEM_READONLY;
+    }
 };
 
 Label::Label() : impl_(std::make_unique<Impl>()) {}
@@ -28,6 +33,8 @@ void Label::SetText(std::string_view text) {
     impl_->text.assign(text);
     impl_->wideText = base::Cp936ToWide(text);
     impl_->Invalidate();
+    // A label's text is its name to a screen reader.
+    impl_->NotifyChanged(EVENT_OBJECT_NAMECHANGE);
 }
 
 std::string Label::Text() const { return impl_->text; }

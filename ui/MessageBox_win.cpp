@@ -68,13 +68,29 @@ void PaintIcon(Gdiplus::Graphics& g, unsigned icon, const Gdiplus::RectF& box) {
     }
 }
 
+// The sentence of the box: wrapped text, read by screen readers as the box's static text.
+class MessageText final : public detail::Element {
+public:
+    std::wstring text;
+
+    void Paint(Gdiplus::Graphics& g, detail::PaintState) override {
+        detail::DrawWrapped(g, text, detail::ToRectF(PixelBounds()),
+                            detail::ColorFromRef(detail::theme::kText), Dpi());
+    }
+    [[nodiscard]] bool TakesMouse() const noexcept override { return false; }
+    [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_STATICTEXT; }
+    void Describe(detail::Description& description) const override {
+        description.name = text;
+        description.state = STATE_SYSTEM_READONLY;
+    }
+};
+
 struct MessageBoxState {
     detail::Host host;
+    MessageText text;
     Button ok;
-    std::wstring text;
     unsigned icon = 0;
     RECT iconBox{};
-    RECT textBox{};
     bool done = false;
 
     static void Paint(void* context, Gdiplus::Graphics& g) {
@@ -96,8 +112,6 @@ struct MessageBoxState {
             PaintIcon(g, self->icon, Gdiplus::RectF(0, 0, kIconSize, kIconSize));
             g.Restore(state);
         }
-        detail::DrawWrapped(g, self->text, detail::ToRectF(self->host.ToPixels(self->textBox)),
-                            detail::ColorFromRef(detail::theme::kText), dpi);
     }
     static void PaintFooter(Gdiplus::Graphics& g, Gdiplus::SolidBrush& brush, const RECT& client, int dpi) {
         // Inside the hairline frame, so the frame stays whole.
@@ -147,14 +161,14 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
         return;
     }
     auto state = std::make_unique<MessageBoxState>();
-    state->text = base::Cp936ToWide(text);
+    state->text.text = base::Cp936ToWide(text);
     state->icon = icon;
 
     // The layout is stated at 96 DPI; the text is measured in the font it will be drawn with, at
     // the DPI the box opens at (its owner's), and given back at 96 DPI, rounded up.
     const int dpi = owner != nullptr ? detail::WindowDpi(owner) : detail::SystemDpi();
     const Gdiplus::SizeF measured = detail::MeasureText(
-        state->text, static_cast<float>(ScaleEdge(static_cast<int>(kMaxTextWidth), dpi)), dpi);
+        state->text.text, static_cast<float>(ScaleEdge(static_cast<int>(kMaxTextWidth), dpi)), dpi);
     const int textWidth = UnscaleCovering(static_cast<int>(std::ceil(measured.Width)), dpi) + 2;
     const int textHeight = UnscaleCovering(static_cast<int>(std::ceil(measured.Height)), dpi);
     const bool hasIcon = (icon & 0xF0) != 0;
@@ -165,8 +179,8 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     const int bodyTop = detail::kCaptionHeight + kPadding;
     state->iconBox = RECT{kPadding, bodyTop + (body - kIconSize) / 2, kPadding + kIconSize,
                           bodyTop + (body - kIconSize) / 2 + kIconSize};
-    state->textBox = RECT{kPadding + iconSpace, bodyTop + (body - textHeight) / 2, width - kPadding,
-                          bodyTop + (body - textHeight) / 2 + textHeight + 2};
+    const RECT textBox{kPadding + iconSpace, bodyTop + (body - textHeight) / 2, width - kPadding,
+                       bodyTop + (body - textHeight) / 2 + textHeight + 2};
 
     // With its owner hidden (messages before the main window is shown) the box gets its own
     // taskbar button, so the user can still find it.
@@ -176,6 +190,8 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
                                   owner, SIZE{width, height}, PlaceBox);
     if (box == nullptr) return;
     state->host.Bind(kBackground, 255, kCaptionTitle | kCaptionClose);
+    state->host.SetAccessibleRole(ROLE_SYSTEM_DIALOG);
+    state->text.Attach(box, textBox);
     detail::Host::Hooks hooks;
     hooks.paint = &MessageBoxState::Paint;
     hooks.key = &MessageBoxState::Key;
@@ -185,6 +201,7 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     state->ok.Create(box, width - kPadding - kButtonWidth,
                      height - kFooterHeight + (kFooterHeight - kButtonHeight) / 2, kButtonWidth,
                      kButtonHeight, "确认");
+    state->ok.SetDefault();
     MessageBoxState* raw = state.get();
     state->ok.OnClick([raw] { raw->done = true; });
 
@@ -211,6 +228,7 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     // The owner first: activation then returns to it, not to some other program.
     if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
     state->ok.Release();
+    state->text.Detach();
     state->host.Destroy();
 }
 

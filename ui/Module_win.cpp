@@ -83,6 +83,7 @@ bool StartModule() noexcept {
 }
 
 void ShutdownModule() noexcept {
+    detail::StopAccessibility();
     if (!gdiplusStarted) return;
     // The fonts are the module's own GDI+ objects; everything else was released before.
     Settings().fonts.clear();

@@ -27,7 +27,9 @@ void SetDefaultFont(std::string_view face, float size, int textRenderingHint);
 
 enum CaptionItem : unsigned { kCaptionTitle = 1, kCaptionClose = 2, kCaptionMinimize = 4 };
 
-// The top-level window and the page that covers it.
+// The top-level window and the page that covers it. The page keeps one focused control (the
+// first one created that can take it); Tab and Shift+Tab move the focus through the controls in
+// the order they were created, and screen readers read the controls through WM_GETOBJECT.
 class Page {
 public:
     Page();
@@ -67,13 +69,16 @@ public:
     [[nodiscard]] int CurrentIndex() const noexcept;
     // Shows the item's text; does not raise the selection event.
     void SetCurrentIndex(int index);
-    // Raised after the user picks an item (also the current one), once it is current.
+    // Raised after the user picks an item (also the current one) in the list, once it is
+    // current, and after a key on the closed field makes another item current.
     void OnSelectionChanged(std::function<void()> handler);
     // Raised when the user asks for the field's context menu: a right-click on it, or Shift+F10
     // or the menu key while it has the keyboard. screen is where the menu belongs, in screen
     // coordinates: the pointer, or the field's bottom-left corner for the keyboard. Without a
     // handler the field has no context menu.
     void OnContextMenu(std::function<void(POINT screen)> handler);
+    // What a screen reader calls the field, which shows no caption of its own.
+    void SetAccessibleName(std::string_view name);
     void Release() noexcept;
 
     struct Impl;
@@ -112,8 +117,12 @@ public:
     void SetIconImage(const void* iconFile, std::size_t size);
     void SetTooltip(std::string_view text);
     [[nodiscard]] bool HasTooltip() const noexcept;
-    // Raised once per click: the left button released over the button it was pressed on.
+    // Raised once per click: the left button released over the button it was pressed on, Enter
+    // or Space on the focused button, Enter on the page when this is its default button (unless
+    // another button has the focus), or a screen reader's default action.
     void OnClick(std::function<void()> handler);
+    // Makes this the page's default button (after Create).
+    void SetDefault();
     void Release() noexcept;
 
     struct Impl;

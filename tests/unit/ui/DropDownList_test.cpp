@@ -151,11 +151,143 @@ TEST(DropDownList, LongListScrollsAndStillPicksTheRightItem) {
     EXPECT_EQ(picker.list.ItemText(picker.list.CurrentIndex()), "a4");
 }
 
+// Keys on the closed field make another item current, with the same event as a pick: once per
+// change, none when the key changes nothing.
+TEST(DropDownList, KeysOnTheClosedFieldChangeTheCurrentItemOnce) {
+    struct Case {
+        const char* name;
+        int start;
+        std::vector<WPARAM> keys;
+        int current;
+        std::vector<int> events;
+    };
+    const Case cases[] = {
+        {"Down", 1, {VK_DOWN}, 2, {2}},
+        {"Up", 2, {VK_UP}, 1, {1}},
+        {"Right and Left", 1, {VK_RIGHT, VK_RIGHT, VK_LEFT}, 2, {2, 3, 2}},
+        {"Up at the first", 1, {VK_UP}, 1, {}},
+        {"Down at the last", 3, {VK_DOWN}, 3, {}},
+        {"Home", 3, {VK_HOME}, 1, {1}},
+        {"End", 1, {VK_END}, 3, {3}},
+        {"Page Down past the end", 1, {VK_NEXT}, 3, {3}},
+        {"Page Up past the start", 3, {VK_PRIOR}, 1, {1}},
+        {"Down with none current", 0, {VK_DOWN}, 1, {1}},
+        {"Up with none current", 0, {VK_UP}, 1, {1}},
+        {"End with none current", 0, {VK_END}, 3, {3}},
+        {"Escape", 2, {VK_ESCAPE}, 2, {}},
+        {"Enter", 2, {VK_RETURN}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        Picker picker({"alice", "bob", "carol"});
+        picker.list.SetCurrentIndex(c.start);
+        for (WPARAM key : c.keys) uitest::Key(picker.host.window, key);
+        EXPECT_EQ(picker.list.CurrentIndex(), c.current) << c.name;
+        EXPECT_EQ(picker.events, c.events) << c.name;
+        EXPECT_EQ(FindWindowW(ui::detail::kDropListClass, nullptr), nullptr) << c.name;
+    }
+}
+
+TEST(DropDownList, ATypedCharacterMakesTheNextItemStartingWithItCurrent) {
+    struct Case {
+        const char* name;
+        int start;
+        std::wstring typed;
+        int current;
+        std::vector<int> events;
+    };
+    const Case cases[] = {
+        {"next with the letter", 1, L"b", 2, {2}},  {"any case", 1, L"C", 4, {4}},
+        {"round to the first", 3, L"a", 1, {1}},    {"again: the next one", 1, L"aa", 1, {3, 1}},
+        {"no item starts with it", 1, L"x", 1, {}}, {"the only one is current", 2, L"b", 2, {}},
+        {"none current yet", 0, L"a", 1, {1}},      {"Chinese", 1, L"爱", 5, {5}},
+    };
+    for (const Case& c : cases) {
+        Picker picker({"alice", "bob", "Anna", "carol", "爱丽丝"});
+        picker.list.SetCurrentIndex(c.start);
+        for (wchar_t character : c.typed) uitest::Type(picker.host.window, character);
+        EXPECT_EQ(picker.list.CurrentIndex(), c.current) << c.name;
+        EXPECT_EQ(picker.events, c.events) << c.name;
+    }
+}
+
+TEST(DropDownList, AltDownAltUpAndF4OpenTheList) {
+    struct Case {
+        const char* name;
+        int modifier;  // 0: none
+        WPARAM key;
+    };
+    const Case cases[] = {{"F4", 0, VK_F4}, {"Alt+Down", VK_MENU, VK_DOWN}, {"Alt+Up", VK_MENU, VK_UP}};
+    for (const Case& c : cases) {
+        Picker picker({"alice", "bob", "carol"});
+        picker.list.SetCurrentIndex(2);
+        {
+            uitest::HeldKeys held({c.modifier != 0 ? c.modifier : VK_NONAME});
+            uitest::Key(picker.host.window, c.key);
+        }
+        EXPECT_NE(FindWindowW(ui::detail::kDropListClass, nullptr), nullptr) << c.name;
+        EXPECT_EQ(picker.list.CurrentIndex(), 2) << c.name;
+        EXPECT_TRUE(picker.events.empty()) << c.name;
+    }
+    // Alt+F4 is the window's, not the list's.
+    Picker picker({"alice", "bob"});
+    uitest::HeldKeys alt({VK_MENU});
+    uitest::KeyDown(picker.host.window, VK_F4);
+    EXPECT_EQ(FindWindowW(ui::detail::kDropListClass, nullptr), nullptr);
+}
+
+// In the open list the keys move the highlight as in a system combo box; Enter (or F4 again)
+// picks it, Escape closes the list and keeps what was current.
+TEST(DropDownList, KeysInTheOpenListMoveTheHighlight) {
+    struct Case {
+        const char* name;
+        std::vector<WPARAM> keys;
+        std::vector<int> events;
+    };
+    const Case cases[] = {
+        {"Enter at once", {VK_RETURN}, {3}},
+        {"Down, Down", {VK_DOWN, VK_DOWN, VK_RETURN}, {5}},
+        {"Up", {VK_UP, VK_RETURN}, {2}},
+        {"Home", {VK_HOME, VK_RETURN}, {1}},
+        {"End", {VK_END, VK_RETURN}, {12}},
+        {"Page Down: seven rows on", {VK_NEXT, VK_RETURN}, {10}},
+        {"Page Down twice stops at the end", {VK_NEXT, VK_NEXT, VK_RETURN}, {12}},
+        {"Page Up stops at the start", {VK_PRIOR, VK_RETURN}, {1}},
+        {"F4 closes with the highlighted item", {VK_DOWN, VK_F4}, {4}},
+        {"Escape picks nothing", {VK_DOWN, VK_DOWN, VK_ESCAPE}, {}},
+        {"other keys do nothing", {'A', VK_SPACE, VK_DELETE, VK_RETURN}, {3}},
+    };
+    for (const Case& c : cases) {
+        Picker picker({"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10", "a11", "a12"});
+        picker.list.SetCurrentIndex(3);
+        uitest::Key(picker.host.window, VK_F4);
+        ASSERT_NE(FindWindowW(ui::detail::kDropListClass, nullptr), nullptr) << c.name;
+        for (WPARAM key : c.keys) uitest::Key(picker.host.window, key);
+        EXPECT_EQ(picker.events, c.events) << c.name;
+        EXPECT_EQ(picker.list.CurrentIndex(), c.events.empty() ? 3 : c.events.back()) << c.name;
+        EXPECT_EQ(FindWindowW(ui::detail::kDropListClass, nullptr), nullptr) << c.name;
+    }
+}
+
+TEST(DropDownList, ATypedCharacterInTheOpenListMovesTheHighlight) {
+    Picker picker({"alice", "bob", "Anna", "carol"});
+    picker.list.SetCurrentIndex(1);
+    uitest::Key(picker.host.window, VK_F4);
+    uitest::Type(picker.host.window, L'a');
+    EXPECT_TRUE(picker.events.empty());
+    uitest::Key(picker.host.window, VK_RETURN);
+    EXPECT_EQ(picker.events, std::vector<int>{3});
+}
+
 TEST(DropDownList, HandlerThatReleasesTheListIsSafe) {
     Picker picker({"alice", "bob"});
     picker.list.OnSelectionChanged([&] { picker.list.Release(); });
     picker.PickRow(picker.Open(), 2);
     EXPECT_EQ(picker.list.ItemCount(), 0);
+
+    Picker byKey({"alice", "bob"});
+    byKey.list.OnSelectionChanged([&] { byKey.list.Release(); });
+    uitest::Key(byKey.host.window, VK_DOWN);
+    EXPECT_EQ(byKey.list.ItemCount(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+// The main window without a mouse: keys on the real window, the real picker and handlers, and
+// a fake system behind the switch; and the same window read and pressed as a screen reader does.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/AccountPicker.h"
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+#include "switching/Switch.h"
+#include "switching/SwitchProcedure.h"
+#include "ui/Internal_win.h"
+#include "base/Text.h"
+#include "ui/Toolkit.h"
+#include "unit/ui/AccessibleReader.h"
+#include "unit/ui/UiTestSupport.h"
+
+namespace {
+
+// A system on which every switch succeeds; it records what the switch wrote and whether the
+// program would have ended.
+class RecordingSystem final : public SwitchEnvironment {
+public:
+    std::map<std::string, std::string> written;
+    std::vector<std::string> messages;
+    int ends = 0;
+
+    void KillProcessByName(const std::string&) override {}
+    void WaitForStoppedProcess(int) override {}
+    long long FindProcessByName(const std::string&) override { return kNoProcess; }
+    bool RegistryWriteWideString(const std::string&, const std::string& valueName,
+                                 const std::wstring& textWide) override {
+        written[valueName] = base::WideToCp936(textWide);
+        return true;
+    }
+    bool RegistryWriteDword(const std::string&, const std::string& valueName, std::uint32_t value) override {
+        written[valueName] = std::to_string(value);
+        return true;
+    }
+    std::wstring RegistryReadWideText(const std::string&, const std::string& valueName) override {
+        return valueName == "SteamExe" ? L"C:\\Steam\\steam.exe" : L"C:\\Steam";
+    }
+    std::uint32_t StartProcess(const std::wstring&, const std::wstring&, int, const std::wstring&) override {
+        return 4242;
+    }
+    void ShowMessage(const std::string& title, const std::string&) override { messages.push_back(title); }
+    void EndProgram() override { ++ends; }
+};
+
+class MainWindowKeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui::StartModule());
+        ui::SetDefaultFont("微软雅黑", 12, 5);
+        BuildMainWindow();
+        ASSERT_NE(MainWindow, nullptr);
+        AccountList.Append(SteamAccount{"alice", "Alice", "1", "0", "1700020800"});
+        AccountList.Append(SteamAccount{"bob", "鲍勃", "1", "1", "1700020800"});
+        AccountList.Append(SteamAccount{"carol", "Carol", "1", "0", "1600000000"});
+        FillAccountPicker();
+        UseSwitchEnvironment(&system);
+    }
+    void TearDown() override {
+        UseSwitchEnvironment(nullptr);
+        ReleaseGlobalState();
+    }
+    void Key(WPARAM key) { uitest::Key(MainWindow, key); }
+
+    RecordingSystem system;
+};
+
+TEST_F(MainWindowKeyboardTest, EnterSwitchesToThePreselectedAccount) {
+    ASSERT_EQ(AccountPicker.CurrentIndex(), 2);
+    Key(VK_RETURN);
+    EXPECT_EQ(system.written["AutoLoginUser"], "bob");
+    EXPECT_EQ(system.written["RememberPassword"], "1");
+    EXPECT_EQ(system.ends, 1);
+}
+
+TEST_F(MainWindowKeyboardTest, KeysOnTheFieldShowTheDetailsOfTheAccountTheyReach) {
+    struct Case {
+        const char* name;
+        WPARAM key;
+        wchar_t typed;
+        int current;
+        const char* nickname;
+    };
+    const Case cases[] = {
+        {"Down", VK_DOWN, 0, 3, "用户昵称: Carol"},  {"Up", VK_UP, 0, 2, "用户昵称: 鲍勃"},
+        {"Home", VK_HOME, 0, 1, "用户昵称: Alice"},  {"End", VK_END, 0, 3, "用户昵称: Carol"},
+        {"a letter", 0, L'a', 1, "用户昵称: Alice"},
+    };
+    for (const Case& c : cases) {
+        if (c.key != 0) Key(c.key);
+        if (c.typed != 0) uitest::Type(MainWindow, c.typed);
+        EXPECT_EQ(AccountPicker.CurrentIndex(), c.current) << c.name;
+        EXPECT_EQ(NicknameLabel.Text(), c.nickname) << c.name;
+    }
+    EXPECT_EQ(LastLoginLabel.Text(), "上次登入: 2023年11月15日");
+    EXPECT_TRUE(system.written.empty());
+}
+
+TEST_F(MainWindowKeyboardTest, DownThenEnterSwitchesToTheNextAccount) {
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_EQ(system.written["AutoLoginUser"], "carol");
+    EXPECT_EQ(system.ends, 1);
+}
+
+TEST_F(MainWindowKeyboardTest, TabReachesLaunchNewAndAboutInThatOrder) {
+    ui::detail::Host* host = ui::detail::Host::FromWindow(MainWindow);
+    ASSERT_NE(host, nullptr);
+    const POINT centres[] = {{68, 150}, {142, 150}, {192, 150}, {120, 50}};
+    for (const POINT& centre : centres) {
+        Key(VK_TAB);
+        EXPECT_EQ(host->Focused(), host->ElementAt(centre)) << centre.x << "," << centre.y;
+    }
+    // Launch with the focus on it: the same switch.
+    Key(VK_TAB);
+    Key(VK_SPACE);
+    EXPECT_EQ(system.written["AutoLoginUser"], "bob");
+}
+
+TEST_F(MainWindowKeyboardTest, AScreenReaderReadsTheWindowAndPressesLaunch) {
+    uitest::AccessibleRef client = uitest::ClientObject(MainWindow);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(uitest::Facts(client.get(), CHILDID_SELF).name, L"Sorvella V1.4");
+    const uitest::ChildFacts field = uitest::Facts(client.get(), 1);
+    EXPECT_EQ(field.role, ROLE_SYSTEM_COMBOBOX);
+    EXPECT_EQ(field.name, L"账户");
+    EXPECT_EQ(field.value, L"bob");
+    EXPECT_EQ(uitest::Facts(client.get(), 2).name, L"用户昵称: 鲍勃");
+    EXPECT_EQ(uitest::Facts(client.get(), 3).name, L"上次登入: 2023年11月15日");
+
+    const long launch = uitest::FindChild(client.get(), L"启动");
+    ASSERT_EQ(launch, 4);
+    EXPECT_NE(uitest::Facts(client.get(), launch).state & STATE_SYSTEM_DEFAULT, 0);
+    EXPECT_EQ(uitest::Facts(client.get(), launch).action, L"按下");
+    EXPECT_EQ(uitest::FindChild(client.get(), L"新建"), 5);
+    EXPECT_EQ(uitest::FindChild(client.get(), L"关于"), 6);
+
+    ASSERT_EQ(client->accDoDefaultAction(uitest::ChildId(launch)), S_OK);
+    uitest::Pump();
+    EXPECT_EQ(system.written["AutoLoginUser"], "bob");
+    EXPECT_EQ(system.ends, 1);
+}
+
+}  // namespace
