@@ -121,9 +121,10 @@ echo "== 5. start-up with many accounts | empty window, $many_runs runs each"
 for count in 10000 100000; do
     write_accounts "$count"
     echo "$count accounts ($(stat -c %s "$steam_dir/config/loginusers.vdf") bytes):"
-    run 'C:\bench\launch_timer.exe' startup "$many_runs" 'Sorvella V1.4' 'C:\bench\Sorvella.exe' SorvellaFloor \
-        'C:\bench\empty_window.exe'
-    eval "startup_${count}_ratio=\$(figure startup_ratio)"
+    # Its figures are named apart, so that figure 1 keeps the demo accounts' start-up.
+    wine 'C:\bench\launch_timer.exe' startup "$many_runs" 'Sorvella V1.4' 'C:\bench\Sorvella.exe' SorvellaFloor \
+        'C:\bench\empty_window.exe' 2>&1 | tr -d '\r' | sed "s/^figure startup_/figure startup_${count}_/" |
+        tee -a "$out"
 done
 cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
 
@@ -151,6 +152,8 @@ ratio_line "4b. peak working set, 10,000 accounts" "${sorvella_peak:-?} KB" ""
 ratio_line "    of it above the demo accounts' / the file's size" \
     "$((${sorvella_peak:-0} - ${demo_peak:-0})) KB / $((accounts_10000_bytes / 1024)) KB" "one copy of the file alive"
 ratio_line "    the demo accounts / the empty window" "${demo_peak:-?} KB / ${floor_peak:-?} KB" ""
-ratio_line "5. start-up with 10,000 accounts / empty window" "${startup_10000_ratio:-?}x" "<= 1.5x"
-ratio_line "   start-up with 100,000 accounts / empty window" "${startup_100000_ratio:-?}x" "<= 3x"
+ratio_line "5. start-up, 10,000 accounts / empty window ($(figure startup_10000_ms) / $(figure startup_10000_floor_ms) ms)" \
+    "$(figure startup_10000_ratio)x" "<= 1.5x"
+ratio_line "   start-up, 100,000 accounts / empty window ($(figure startup_100000_ms) / $(figure startup_100000_floor_ms) ms)" \
+    "$(figure startup_100000_ratio)x" "<= 3x"
 echo "(raw output: $out)"
