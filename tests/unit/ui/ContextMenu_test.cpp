@@ -14,8 +14,9 @@ struct Field {
     bool listOpenAtRequest = false;
 
     Field() {
-        button.Create(host.page.ParentHandle(), 28, 130, 80, 40, "启动");
+        // The field first, as in the main window: it has the focus at start.
         list.Create(host.page.ParentHandle(), 30, 40, 180, 20);
+        button.Create(host.page.ParentHandle(), 28, 130, 80, 40, "启动");
         list.AddItem("alice", 0);
         list.AddItem("bob", 0);
         list.OnContextMenu([this](POINT screen) {
@@ -95,6 +96,13 @@ TEST(ContextMenu, KeyboardRequestOpensItBelowTheField) {
         ASSERT_EQ(field.requests.size(), 1u) << c.name;
         EXPECT_TRUE(SamePoint(field.requests[0], field.Screen(30, 60))) << c.name;
     }
+}
+
+TEST(ContextMenu, KeyboardRequestWithTheFocusElsewhereOpensNothing) {
+    Field field;
+    SendMessageW(field.host.window, WM_KEYDOWN, VK_TAB, 1);  // the focus moves on to the button
+    field.ContextMenu(-1);
+    EXPECT_TRUE(field.requests.empty());
 }
 
 TEST(ContextMenu, OpenListClosesBeforeTheMenuWithoutAPick) {
