@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
-#include <stdexcept>
 
 #include "app/Globals.h"
 #include "app/StartUp.h"
@@ -19,30 +18,67 @@ namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
-// The library's throw helpers (for a string or vector grown past its limit, an index out of
-// range and the like) build std::logic_error and std::runtime_error objects, which bring the
-// library's old reference-counted string with them: about 50 KB. The program catches none of
-// those types: only std::bad_alloc (in WinMain) and everything (catch (...)). So the allocation
-// failures throw what they always threw, and every other helper throws a plain std::exception,
-// which each of those catch clauses treats exactly as before; uncaught, it ends the program
-// through std::terminate as before. These helpers are libstdc++'s own; other libraries have none.
+// The program is built without exceptions, so nothing in it is thrown and nothing is caught.
+// Running out of memory is reported and ends the program, wherever it happens:
+// - operator new calls the new-handler, base::ReportOutOfMemory (set first thing in WinMain),
+//   which shows the box and ends the program; before WinMain, with no handler yet, it aborts
+//   as the unhandled std::bad_alloc it stands for would;
+// - an allocator asked for more than it can ever hand out (libstdc++'s __throw_bad_alloc and
+//   __throw_bad_array_new_length) is out of memory too: the same box and end;
+// - the library's other throw helpers (an index out of range, an empty std::function called and
+//   the like) mean a fault in the program: std::abort, as std::terminate did before.
+// These replace the library's own definitions, which would bring the exception runtime, the
+// unwinder and the exception classes with their type descriptions.
+void* operator new(std::size_t size) {
+    if (size == 0) size = 1;
+    for (;;) {
+        if (void* block = std::malloc(size)) return block;
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) std::abort();
+        handler();
+    }
+}
+
+void* operator new[](std::size_t size) { return ::operator new(size); }
+
+// Returns null only where no new-handler is set; the program's handler never comes back.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (size == 0) size = 1;
+    for (;;) {
+        if (void* block = std::malloc(size)) return block;
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) return nullptr;
+        handler();
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return ::operator new(size, tag);
+}
+
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
 #ifdef __GLIBCXX__
 namespace std {
-void __throw_bad_alloc() { throw bad_alloc(); }
-void __throw_bad_array_new_length() { throw bad_array_new_length(); }
-void __throw_bad_exception() { throw exception(); }
-void __throw_bad_cast() { throw exception(); }
-void __throw_bad_typeid() { throw exception(); }
-void __throw_logic_error(const char*) { throw exception(); }
-void __throw_domain_error(const char*) { throw exception(); }
-void __throw_invalid_argument(const char*) { throw exception(); }
-void __throw_length_error(const char*) { throw exception(); }
-void __throw_out_of_range(const char*) { throw exception(); }
-void __throw_out_of_range_fmt(const char*, ...) { throw exception(); }
-void __throw_runtime_error(const char*) { throw exception(); }
-void __throw_range_error(const char*) { throw exception(); }
-void __throw_overflow_error(const char*) { throw exception(); }
-void __throw_underflow_error(const char*) { throw exception(); }
+void __throw_bad_alloc() { base::ReportOutOfMemory(); }
+void __throw_bad_array_new_length() { base::ReportOutOfMemory(); }
+void __throw_bad_exception() { std::abort(); }
+void __throw_bad_cast() { std::abort(); }
+void __throw_bad_typeid() { std::abort(); }
+void __throw_bad_function_call() { std::abort(); }
+void __throw_logic_error(const char*) { std::abort(); }
+void __throw_domain_error(const char*) { std::abort(); }
+void __throw_invalid_argument(const char*) { std::abort(); }
+void __throw_length_error(const char*) { std::abort(); }
+void __throw_out_of_range(const char*) { std::abort(); }
+void __throw_out_of_range_fmt(const char*, ...) { std::abort(); }
+void __throw_runtime_error(const char*) { std::abort(); }
+void __throw_range_error(const char*) { std::abort(); }
+void __throw_overflow_error(const char*) { std::abort(); }
+void __throw_underflow_error(const char*) { std::abort(); }
 }  // namespace std
 #endif
 
@@ -50,10 +86,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::set_new_handler(base::ReportOutOfMemory);
     base::RegisterRelease(ReleaseGlobalState);
     (void)ui::StartModule();
-    try {
-        StartUp();
-    } catch (const std::bad_alloc&) {
-        base::ReportOutOfMemory();
-    }
+    StartUp();
     base::EndProgram(0);
 }

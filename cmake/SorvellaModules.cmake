@@ -21,10 +21,23 @@ function(sorvella_windows_targets)
     set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
   endif()
 
+  # The program's own code throws nothing and asks no object its type: the allocation functions
+  # and the library's throw helpers in app/Main.cpp end the program instead (out of memory: the
+  # box, then the end). Without exceptions and RTTI it carries no unwind tables, no unwinder and
+  # no type descriptions. The program runs on one thread, so a function's static is made without
+  # the library's guard (which would bring that runtime back). Tests, helpers and benchmarks keep
+  # the compiler's defaults.
+  if(MINGW)
+    set(lean_options -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+  else()
+    set(lean_options "")
+  endif()
+
   foreach(folder IN LISTS SORVELLA_FOLDERS)
     file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
     list(FILTER srcs EXCLUDE REGEX "/app/Main\\.cpp$")
     add_library(sorvella_${folder} STATIC ${srcs})
+    target_compile_options(sorvella_${folder} PRIVATE ${lean_options})
     target_include_directories(sorvella_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(sorvella_${folder} PUBLIC ${SORVELLA_DEPS_${folder}} ${SORVELLA_SYSTEM_LIBS})
   endforeach()
@@ -33,6 +46,7 @@ function(sorvella_windows_targets)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/res/Sorvella.rc PROPERTIES OBJECT_DEPENDS
     "${PROJECT_SOURCE_DIR}/res/Sorvella.ico;${PROJECT_SOURCE_DIR}/res/Launch.ico;${PROJECT_SOURCE_DIR}/res/Sorvella.manifest")
   add_executable(Sorvella WIN32 app/Main.cpp res/Sorvella.rc)
+  set_source_files_properties(app/Main.cpp PROPERTIES COMPILE_OPTIONS "${lean_options}")
   target_link_libraries(Sorvella PRIVATE sorvella_app)
   if(MINGW)
     target_link_options(Sorvella PRIVATE -s)

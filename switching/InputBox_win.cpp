@@ -186,13 +186,8 @@ HRESULT CALLBACK InputBoxCallback(HWND dialog, UINT notification, WPARAM wParam,
             PlaceField(dialog, state);
             return 1;
         case TDN_BUTTON_CLICKED:
-            if (static_cast<int>(wParam) == kFirstButtonId) {
-                try {
-                    TakeFieldText(state);
-                } catch (...) {
-                    // Out of memory is reported by the new-handler before anything reaches here.
-                }
-            }
+            // Out of memory is reported by the new-handler, which ends the program.
+            if (static_cast<int>(wParam) == kFirstButtonId) TakeFieldText(state);
             return 0;
         default:
             return 1;

@@ -62,12 +62,8 @@ long long FindProcessByName(std::string_view name) {
 }
 
 base::UniqueKernelHandle KillProcessByName(std::string_view name) noexcept {
-    long long id = -1;
-    try {
-        id = FindProcessByName(name);
-    } catch (...) {
-        return {};
-    }
+    // Nothing in the lookup throws: running out of memory ends the program.
+    const long long id = FindProcessByName(name);
     if (id < 0) return {};
     // The termination is not tested: the caller waits on the process and looks for it again.
     // Full access includes SYNCHRONIZE, which that wait needs.

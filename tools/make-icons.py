@@ -10,8 +10,8 @@ Each frame is drawn for its own size, not scaled from another: the straight edge
 the arrowheads' and the triangle's upright sides) are put on whole pixels of that size, so they
 stay sharp; only slanted edges and corners are smoothed (4x4 supersampling). The 32-pixel
 application frame and the 16-pixel Launch frame are the original drawings, pixel for pixel.
-Frames up to 32 pixels are 32-bit BGRA with an AND mask; larger ones are PNG-compressed, as
-.ico files allow, to keep the program small. Run: python3 tools/make-icons.py
+Every frame is a PNG-compressed 32-bit image, as .ico files allow since Windows Vista: a third
+to a tenth of a bitmap frame with its AND mask, the same pixels. Run: python3 tools/make-icons.py
 """
 import math
 import os
@@ -21,7 +21,6 @@ import zlib
 SS = 4  # supersampling per axis
 APP_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
 LAUNCH_SIZES = (16, 20, 24, 32)
-PNG_FROM = 40  # frames this size and larger are stored as PNG
 
 
 def snap(value):
@@ -123,24 +122,6 @@ def render(size, sample):
     return pixels
 
 
-def bmp_image(size, pixels):
-    xor = bytearray()
-    for row in reversed(pixels):  # bottom-up rows
-        for r, g, b, a in row:
-            xor += bytes((b, g, r, a))
-    mask_stride = ((size + 31) // 32) * 4
-    mask = bytearray()
-    for row in reversed(pixels):
-        bits = 0
-        line = bytearray(mask_stride)
-        for x, (_, _, _, a) in enumerate(row):
-            if a == 0:
-                line[x // 8] |= 0x80 >> (x % 8)
-        mask += line
-    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    return bytes(header + xor + mask)
-
-
 def png_image(size, pixels):
     """RGBA PNG; each row takes the filter that leaves the smallest sum, as encoders usually do."""
     def paeth(a, b, c):
@@ -174,7 +155,7 @@ def png_image(size, pixels):
 
 def ico_bytes(frames):
     """frames: (size, pixels) pairs, smallest first."""
-    images = [png_image(size, pixels) if size >= PNG_FROM else bmp_image(size, pixels) for size, pixels in frames]
+    images = [png_image(size, pixels) for size, pixels in frames]
     directory = struct.pack('<HHH', 0, 1, len(frames))
     offset = 6 + 16 * len(frames)
     for (size, _), image in zip(frames, images):

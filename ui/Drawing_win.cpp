@@ -1,5 +1,7 @@
 // The one drawing helper of the toolkit: text in the default font, rounded boxes, buffered
 // painting and icon decoding, all on GDI+.
+#include <objbase.h>
+
 #include <cstring>
 
 #include "ui/Internal_win.h"
@@ -214,7 +216,63 @@ GdiplusPtr<Gdiplus::Bitmap> DecodeBgraImage(const BYTE* data, std::size_t size) 
     return image;
 }
 
-// Any other image (PNG-compressed, palette): the system decodes it as an icon.
+// A PNG-compressed frame: GDI+ decodes it with its alpha, straight as the file holds it, the
+// same pixels a 32-bit bitmap frame gives. They are copied into a bitmap of their own: one read
+// from a stream keeps reading that stream.
+GdiplusPtr<Gdiplus::Bitmap> DecodePngImage(const BYTE* data, std::size_t size) {
+    static constexpr BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) return nullptr;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (memory == nullptr) return nullptr;
+    void* copy = GlobalLock(memory);
+    if (copy == nullptr) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    std::memcpy(copy, data, size);
+    GlobalUnlock(memory);
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    GdiplusPtr<Gdiplus::Bitmap> image;
+    {
+        // A status other than Ok here means bytes GDI+ cannot read (it says OutOfMemory for
+        // some of those too): no image, and the system gets its turn.
+        Gdiplus::Bitmap decoded(stream);
+        const int width = static_cast<int>(decoded.GetWidth());
+        const int height = static_cast<int>(decoded.GetHeight());
+        Gdiplus::BitmapData source{};
+        Gdiplus::Rect all(0, 0, width, height);
+        if (decoded.GetLastStatus() == Gdiplus::Ok && width > 0 && height > 0 && width <= 256 &&
+            height <= 256 &&
+            decoded.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &source) ==
+                Gdiplus::Ok) {
+            image.reset(CheckCreated(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB)));
+            Gdiplus::BitmapData target{};
+            if (image->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &target) ==
+                    Gdiplus::Ok &&
+                source.Scan0 != nullptr && target.Scan0 != nullptr) {
+                for (int y = 0; y < height; ++y) {
+                    std::memcpy(
+                        static_cast<BYTE*>(target.Scan0) + static_cast<std::ptrdiff_t>(y) * target.Stride,
+                        static_cast<const BYTE*>(source.Scan0) +
+                            static_cast<std::ptrdiff_t>(y) * source.Stride,
+                        static_cast<std::size_t>(width) * 4);
+                }
+                image->UnlockBits(&target);
+            } else {
+                image.reset();
+            }
+            decoded.UnlockBits(&source);
+        }
+    }
+    stream->Release();
+    return image;
+}
+
+// Any other image (palette, or PNG that GDI+ could not read): the system decodes it as an icon.
 GdiplusPtr<Gdiplus::Bitmap> DecodeBySystem(const BYTE* data, std::size_t size, int width, int height) {
     HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(data), static_cast<DWORD>(size), TRUE, 0x00030000,
                                           width, height, LR_DEFAULTCOLOR);
@@ -272,6 +330,7 @@ GdiplusPtr<Gdiplus::Bitmap> DecodeIconFile(const void* bytes, std::size_t size, 
     std::memcpy(&entry, file + 6 + best * 16, sizeof entry);
     const BYTE* image = file + entry.imageOffset;
     if (GdiplusPtr<Gdiplus::Bitmap> decoded = DecodeBgraImage(image, entry.bytesInRes)) return decoded;
+    if (GdiplusPtr<Gdiplus::Bitmap> decoded = DecodePngImage(image, entry.bytesInRes)) return decoded;
     const int width = entry.width == 0 ? 256 : entry.width;
     const int height = entry.height == 0 ? 256 : entry.height;
     return DecodeBySystem(image, entry.bytesInRes, width, height);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "res/Resource.h"
@@ -52,8 +54,8 @@ protected:
     HMODULE module_ = nullptr;
 };
 
-// Every frame of the application icon, as the group lists it: 32 bits each; up to 32 pixels a
-// bitmap, larger ones PNG (256 is written as 0 in the group).
+// Every frame of the application icon, as the group lists it: 32 bits each, PNG-compressed
+// (256 is written as 0 in the group).
 TEST_F(Resources, ApplicationIconHasAFrameForEveryUsualSize) {
     const std::string group = Resource(RT_GROUP_ICON, MAKEINTRESOURCEA(IDI_SORVELLA));
     ASSERT_GE(group.size(), sizeof(GroupIconHeader));
@@ -67,14 +69,8 @@ TEST_F(Resources, ApplicationIconHasAFrameForEveryUsualSize) {
         EXPECT_EQ(entry.height == 0 ? 256 : entry.height, sizes[i]) << i;
         EXPECT_EQ(entry.bitCount, 32) << sizes[i];
         const std::string image = Resource(RT_ICON, MAKEINTRESOURCEA(entry.id));
-        ASSERT_GE(image.size(), sizeof(BITMAPINFOHEADER)) << sizes[i];
-        if (sizes[i] <= 32) {
-            const auto* bitmap = reinterpret_cast<const BITMAPINFOHEADER*>(image.data());
-            EXPECT_EQ(bitmap->biBitCount, 32) << sizes[i];
-            EXPECT_EQ(bitmap->biWidth, sizes[i]);
-        } else {
-            EXPECT_EQ(image.substr(1, 3), "PNG") << sizes[i];
-        }
+        ASSERT_GE(image.size(), 8u) << sizes[i];
+        EXPECT_EQ(image.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << sizes[i];
     }
 }
 
@@ -97,7 +93,7 @@ TEST_F(Resources, EverySizeLoadsAsItsOwnFrame) {
     }
 }
 
-// The Launch button's icon file: one 32-bit bitmap frame for each of 16, 20, 24 and 32 pixels.
+// The Launch button's icon file: one 32-bit PNG frame for each of 16, 20, 24 and 32 pixels.
 TEST_F(Resources, LaunchIconFileHasItsFourFrames) {
     const std::string file = Resource(RT_RCDATA, MAKEINTRESOURCEA(IDR_LAUNCH_ICON));
     ASSERT_GE(file.size(), 6u + 4 * 16);
@@ -108,9 +104,11 @@ TEST_F(Resources, LaunchIconFileHasItsFourFrames) {
         EXPECT_EQ(static_cast<unsigned char>(entry[0]), sizes[i]);  // width
         EXPECT_EQ(static_cast<unsigned char>(entry[1]), sizes[i]);  // height
         EXPECT_EQ(static_cast<unsigned char>(entry[6]), 32);        // bits per pixel
+        std::uint32_t offset = 0;
+        std::memcpy(&offset, entry + 12, sizeof offset);
+        ASSERT_LE(offset + 8u, file.size()) << sizes[i];
+        EXPECT_EQ(file.substr(offset, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << sizes[i];
     }
-    // The first frame is the original 16-pixel image, as before: 40 + 16*16*4 + 16*4 bytes.
-    EXPECT_EQ(static_cast<unsigned char>(file[14]) | static_cast<unsigned char>(file[15]) << 8, 1128);
 }
 
 TEST_F(Resources, ManifestAsksForCommonControls6AndNoExecutionLevel) {

@@ -116,6 +116,51 @@ TEST(Drawing, IconFileDecodesWithItsAlpha) {
     EXPECT_EQ(c.GetValue(), Gdiplus::Color(255, 255, 255, 255).GetValue());
 }
 
+// The same 2x2 image as a PNG-compressed frame (as tools/make-icons.py writes them): it must
+// decode to exactly the pixels of the bitmap frame, alpha and colour of every pixel.
+std::vector<unsigned char> TinyPngIcon() {
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+        0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xB6, 0x0D,
+        0x24, 0x00, 0x00, 0x00, 0x14, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xF8, 0xCF, 0xC0, 0xF0,
+        0x1F, 0x08, 0x1B, 0x18, 0xC1, 0x34, 0x10, 0x01, 0x00, 0x3D, 0xE2, 0x07, 0x7B, 0x62, 0xDF, 0x38,
+        0x44, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    std::vector<unsigned char> file = TinyIcon(true);
+    file.resize(22);
+    file[14] = sizeof png;  // bytes in the image; the image still starts at 22
+    file[15] = file[16] = file[17] = 0;
+    file.insert(file.end(), png, png + sizeof png);
+    return file;
+}
+
+TEST(Drawing, PngFrameDecodesToTheSamePixelsAsABitmapFrame) {
+    const std::vector<unsigned char> bitmapFile = TinyIcon(true);
+    const std::vector<unsigned char> pngFile = TinyPngIcon();
+    auto fromBitmap = ui::detail::DecodeIconFile(bitmapFile.data(), bitmapFile.size(), 16);
+    auto fromPng = ui::detail::DecodeIconFile(pngFile.data(), pngFile.size(), 16);
+    ASSERT_TRUE(fromBitmap);
+    ASSERT_TRUE(fromPng);
+    EXPECT_EQ(fromPng->GetWidth(), 2u);
+    EXPECT_EQ(fromPng->GetHeight(), 2u);
+    EXPECT_EQ(fromPng->GetPixelFormat(), static_cast<Gdiplus::PixelFormat>(PixelFormat32bppARGB));
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            Gdiplus::Color expected, got;
+            fromBitmap->GetPixel(x, y, &expected);
+            fromPng->GetPixel(x, y, &got);
+            EXPECT_EQ(got.GetValue(), expected.GetValue()) << x << "," << y;
+        }
+    }
+}
+
+// Bytes that only start like a PNG give no image.
+TEST(Drawing, CutPngFrameGivesNoImage) {
+    std::vector<unsigned char> file = TinyPngIcon();
+    file.resize(22 + 30);
+    file[14] = 30;
+    EXPECT_FALSE(ui::detail::DecodeIconFile(file.data(), file.size(), 16));
+}
+
 TEST(Drawing, IconWithoutAlphaUsesItsMask) {
     const std::vector<unsigned char> file = TinyIcon(false);
     auto image = ui::detail::DecodeIconFile(file.data(), file.size(), 16);
