@@ -94,12 +94,13 @@ std::size_t AppendAsCp936(std::string_view utf8, bool last, std::string& out, st
         wide.resize(static_cast<std::size_t>(units));
         const int convertedUnits = MultiByteToWideChar(CP_UTF8, 0, run, bytes, wide.data(), units);
         if (convertedUnits <= 0) continue;
-        const int needed = WideCharToMultiByte(kCp936, 0, wide.data(), convertedUnits, nullptr, 0, nullptr, nullptr);
+        const int needed =
+            WideCharToMultiByte(kCp936, 0, wide.data(), convertedUnits, nullptr, 0, nullptr, nullptr);
         if (needed <= 0) continue;
         const std::size_t at = out.size();
         out.resize(at + static_cast<std::size_t>(needed));
-        const int written = WideCharToMultiByte(kCp936, 0, wide.data(), convertedUnits, out.data() + at, needed,
-                                                nullptr, nullptr);
+        const int written = WideCharToMultiByte(kCp936, 0, wide.data(), convertedUnits, out.data() + at,
+                                                needed, nullptr, nullptr);
         out.resize(at + static_cast<std::size_t>(std::max(written, 0)));
         out.erase(std::remove(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), '?'), out.end());
     }
@@ -158,7 +159,8 @@ std::string ReadAccountText(const std::wstring& pathWide) {
 
 bool LoadAccountsFromDirectory(const std::wstring& steamDirectoryWide, AccountRecords& list,
                                const MessageSink& showMessage) {
-    if (ParseAccountText(ReadAccountText(steamDirectoryWide + L"\\config\\loginusers.vdf"), list)) return true;
+    if (ParseAccountText(ReadAccountText(steamDirectoryWide + L"\\config\\loginusers.vdf"), list))
+        return true;
     showMessage("失败", "数据解析失败 / 本机无任何可用的账户信息");
     return false;
 }

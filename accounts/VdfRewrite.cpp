@@ -53,7 +53,8 @@ std::size_t VdfJsonStream::Rewrite(std::string_view piece, bool last, std::strin
         out.append(blanks, static_cast<std::size_t>(p - blanks));
         // The key and the three bytes behind it decide.
         if (p == end && !last) return static_cast<std::size_t>(p - begin);
-        if (static_cast<std::size_t>(end - p) < kRootKey.size() + 3 && !last) return static_cast<std::size_t>(p - begin);
+        if (static_cast<std::size_t>(end - p) < kRootKey.size() + 3 && !last)
+            return static_cast<std::size_t>(p - begin);
         if (std::string_view(p, static_cast<std::size_t>(end - p)).substr(0, kRootKey.size()) == kRootKey) {
             // The key goes, but what its closing quote is followed by still counts.
             const char* const close = p + kRootKey.size() - 1;

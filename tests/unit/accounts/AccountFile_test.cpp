@@ -146,14 +146,16 @@ TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
 // what the rewrite looks for with characters code page 936 holds, lacks (emoji, four UTF-8
 // bytes) or that are no UTF-8 at all, so that every kind of byte falls on a piece's edge.
 TEST(ReadAccountText, GivesWhatTheStepsGiveOnTheWholeFile) {
-    const std::string tokens[] = {"\"", "\n\t{", "\n\t\t", "\t\t", "}\n\t\"", "?", "\"users\"", "abc",
-                                  u8"玩家", u8"😀", u8"€", u8"Å", "\xFF", "\xE7\x8E", "\x80\x80", "\xEF\xBB\xBF"};
+    const std::string tokens[] = {"\"",        "\n\t{",    "\n\t\t",   "\t\t",        "}\n\t\"", "?",
+                                  "\"users\"", "abc",      u8"玩家",   u8"😀",         u8"€",     u8"Å",
+                                  "\xFF",      "\xE7\x8E", "\x80\x80", "\xEF\xBB\xBF"};
     std::mt19937 random(1304);
     SteamDirectory steam;
     const std::wstring vdfWide = base::Cp936ToWide(steam.VdfPath());
     for (int round = 0; round < 12; ++round) {
         std::string bytes;
-        const std::size_t length = round < 2 ? static_cast<std::size_t>(round) * 7 : 90000 + random() % 150000;
+        const std::size_t length =
+            round < 2 ? static_cast<std::size_t>(round) * 7 : 90000 + random() % 150000;
         while (bytes.size() < length) bytes += tokens[random() % std::size(tokens)];
         if (round == 11) bytes.insert(bytes.size() / 2, 1, '\0');  // the conversion ends there
         steam.WriteVdf(bytes);

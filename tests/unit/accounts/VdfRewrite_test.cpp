@@ -125,7 +125,9 @@ class RewriteTest : public testing::TestWithParam<RewriteCase> {};
 
 TEST_P(RewriteTest, GivesTheExpectedBytes) { EXPECT_EQ(RewriteVdfAsJson(GetParam().vdf), GetParam().json); }
 
-TEST_P(RewriteTest, GivesTheSameBytesStepByStep) { EXPECT_EQ(RewriteStepByStep(GetParam().vdf), GetParam().json); }
+TEST_P(RewriteTest, GivesTheSameBytesStepByStep) {
+    EXPECT_EQ(RewriteStepByStep(GetParam().vdf), GetParam().json);
+}
 
 // Cut anywhere, once, or into single bytes: the pieces give the whole text's bytes.
 TEST_P(RewriteTest, GivesTheSameBytesInPieces) {
@@ -146,8 +148,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RewriteTest, testing::ValuesIn(kRewriteCases),
 // Texts made of the bytes the replacements look at, in every order: the one-pass rewrite, whole
 // and in pieces of several sizes, gives what the replacements one after another give.
 TEST(VdfJsonStream, AgreesWithTheStepByStepRewriteOnMixedTexts) {
-    const std::string_view tokens[] = {"\"", "\n", "\t", "{", "}", "?", "\"users\"", "\xEF\xBB\xBF", " ", "\r",
-                                       "a", "users", "\xE7\x8E\xA9", "\t\t", "\n\t", "\n\t\t"};
+    const std::string_view tokens[] = {"\"",           "\n",           "\t",   "{",     "}", "?",
+                                       "\"users\"",    "\xEF\xBB\xBF", " ",    "\r",    "a", "users",
+                                       "\xE7\x8E\xA9", "\t\t",         "\n\t", "\n\t\t"};
     std::mt19937 random(13);
     for (int round = 0; round < 2000; ++round) {
         std::string vdf;
