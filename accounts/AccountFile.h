@@ -15,6 +15,13 @@
 // cannot hold becomes its default character "?". Empty when nothing converts.
 [[nodiscard]] std::string Utf8ToCp936(std::string_view utf8);
 
+// The file's text as the reader takes it: rewritten as JSON, converted from UTF-8 up to its first
+// zero byte to code page 936 (as Utf8ToCp936 does) and without any "?": the text
+// RemoveQuestionMarks leaves of Utf8ToCp936(RewriteVdfAsJson(ReadWholeFile(path))), made in one
+// pass through a small buffer, so that only the result is ever held whole. Empty when the file
+// cannot be opened.
+[[nodiscard]] std::string ReadAccountText(const std::wstring& pathWide);
+
 // LoadAccounts from the point where the Steam directory is known (not empty): reads
 // steamDirectory\config\loginusers.vdf into list. A missing or empty file gives no accounts
 // and no message; a file that does not parse is told through showMessage and gives false.

@@ -25,6 +25,8 @@ public:
     // position runs from 1 to Count().
     [[nodiscard]] const SteamAccount& At(std::size_t position) const { return records_.at(position - 1); }
     void Append(SteamAccount account) { records_.push_back(std::move(account)); }
+    // Room for count more records, so that appending them moves none.
+    void Reserve(std::size_t count) { records_.reserve(records_.size() + count); }
     void Clear() noexcept {
         records_.clear();
         records_.shrink_to_fit();

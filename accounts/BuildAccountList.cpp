@@ -17,6 +17,7 @@ std::string Field(const JsonReader& document, const std::string& key, std::strin
 }  // namespace
 
 void BuildAccountList(const JsonReader& document, AccountRecords& list) {
+    list.Reserve(document.MemberNames().size());
     for (const std::string& key : document.MemberNames()) {
         SteamAccount account;
         account.AccountName = Field(document, key, "AccountName");

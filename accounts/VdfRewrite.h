@@ -8,6 +8,26 @@
 // own layout (LF line ends, TAB indentation, every key and value quoted).
 [[nodiscard]] std::string RewriteVdfAsJson(std::string_view vdf);
 
+// The same rewrite done piece by piece as the file is read, in one pass, so the file never has
+// to be held whole: the pieces' results, joined, are RewriteVdfAsJson of the pieces joined.
+// Every replacement is decided by the bytes at and right behind a quote or a closing brace, so
+// the pass looks a few bytes ahead and never back.
+class VdfJsonStream {
+public:
+    // The most bytes Rewrite may leave untaken at the end of a piece that is not the last.
+    static constexpr std::size_t kHoldBack = 10;
+
+    // Rewrites the front of piece and appends the result to out; returns how many bytes of piece
+    // it took. Unless last says the text ends with this piece, up to kHoldBack bytes at its end
+    // may be left untaken, for lack of what follows them: hand them in again at the front of the
+    // next piece.
+    std::size_t Rewrite(std::string_view piece, bool last, std::string& out);
+
+private:
+    enum class Stage { kByteOrderMark, kBlanks, kBody };
+    Stage stage_ = Stage::kByteOrderMark;
+};
+
 // Removes every "?": after the conversion to the ANSI code page these are the replacement
 // characters of what the code page cannot hold (the file's own ones are already gone).
 void RemoveQuestionMarks(std::string& text) noexcept;

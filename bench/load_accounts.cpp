@@ -1,6 +1,7 @@
-// How loading the accounts grows with their number: loginusers.vdf texts of 100, 10,000 and
-// 100,000 accounts go through the rewrite, the conversion to the ANSI code page, the parse and
-// the building of the list, timed apart (the median of several rounds). Beside it, the same
+// How loading the accounts grows with their number: loginusers.vdf files of 100, 10,000 and
+// 100,000 accounts are read, rewritten and converted to code page 936 in one pass (as the
+// program reads them), then parsed and made into the list, the two timed apart (the median of
+// several rounds). Beside it, the same
 // converted text is parsed alone by our JsonReader and by RapidJSON's DOM parse, the yardstick.
 // Prints figures only; nothing here passes or fails. The "figure" lines are read by
 // tools/bench.sh.
@@ -50,23 +51,22 @@ std::string MakeVdf(int accounts) {
 }
 
 struct Round {
-    double rewrite = 0, convert = 0, parseAndList = 0, reader = 0, list = 0, rapidjson = 0;
+    double readAndConvert = 0, parseAndList = 0, reader = 0, list = 0, rapidjson = 0;
     bool ok = false;
     std::size_t records = 0;
 };
 
-Round TimeOneRound(const std::string& vdf, int accounts) {
+Round TimeOneRound(const std::wstring& file, int accounts) {
     Round round;
     const double t0 = Now();
-    const std::string json = RewriteVdfAsJson(vdf);
+    std::string text = ReadAccountText(file);
     const double t1 = Now();
-    const std::string ansi = Utf8ToCp936(json);
+    const std::string ansi = text;  // for the readers alone, below
     const double t2 = Now();
     AccountRecords list;
-    const bool parsed = ParseAccountText(ansi, list);
+    const bool parsed = ParseAccountText(std::move(text), list);
     const double t3 = Now();
-    round.rewrite = t1 - t0;
-    round.convert = t2 - t1;
+    round.readAndConvert = t1 - t0;
     round.parseAndList = t3 - t2;
     round.records = list.Count();
 
@@ -101,27 +101,43 @@ Round TimeOneRound(const std::string& vdf, int accounts) {
     return round;
 }
 
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
 }  // namespace
 
 int main() {
-    std::printf("%9s %10s %10s %10s %10s %10s %11s | %10s %10s %10s %6s\n", "accounts", "bytes", "rewrite",
-                "convert", "parse+list", "total", "us/account", "list", "reader", "rapidjson", "ratio");
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring file = std::wstring(temp) + L"sorvella-load-accounts.vdf";
+    std::printf("%9s %10s %12s %10s %10s %11s | %10s %10s %10s %6s\n", "accounts", "bytes", "read+convert",
+                "parse+list", "total", "us/account", "list", "reader", "rapidjson", "ratio");
     double perAccount100 = 0, perAccount10k = 0, perAccount100k = 0, ratio10k = 0, ratio100k = 0;
     for (const int accounts : {100, 10000, 100000}) {
         const std::string vdf = MakeVdf(accounts);
+        if (!WriteFileBytes(file, vdf)) {
+            std::printf("cannot write the file\n");
+            return 0;
+        }
         const int rounds = accounts <= 100 ? 51 : accounts <= 10000 ? 9 : 5;
-        (void)TimeOneRound(vdf, accounts);  // warms the allocator and the caches
-        std::vector<double> rewrite, convert, parseAndList, total, reader, list, rapid;
+        (void)TimeOneRound(file, accounts);  // warms the allocator and the caches
+        std::vector<double> readAndConvert, parseAndList, total, reader, list, rapid;
         bool ok = true;
         std::size_t records = 0;
         for (int i = 0; i < rounds; ++i) {
-            const Round r = TimeOneRound(vdf, accounts);
+            const Round r = TimeOneRound(file, accounts);
             ok = ok && r.ok;
             records = r.records;
-            rewrite.push_back(r.rewrite);
-            convert.push_back(r.convert);
+            readAndConvert.push_back(r.readAndConvert);
             parseAndList.push_back(r.parseAndList);
-            total.push_back(r.rewrite + r.convert + r.parseAndList);
+            total.push_back(r.readAndConvert + r.parseAndList);
             reader.push_back(r.reader);
             list.push_back(r.list);
             rapid.push_back(r.rapidjson);
@@ -132,9 +148,8 @@ int main() {
         }
         const double t = Median(total), ours = Median(reader), theirs = Median(rapid);
         const double perAccount = t * 1e6 / accounts;
-        std::printf("%9d %10zu %8.2fms %8.2fms %8.2fms %8.2fms %11.3f | %8.2fms %8.2fms %8.2fms %5.2fx\n",
-                    accounts, vdf.size(), Median(rewrite) * 1e3, Median(convert) * 1e3,
-                    Median(parseAndList) * 1e3, t * 1e3, perAccount, Median(list) * 1e3, ours * 1e3,
+        std::printf("%9d %10zu %10.2fms %8.2fms %8.2fms %11.3f | %8.2fms %8.2fms %8.2fms %5.2fx\n",
+                    accounts, vdf.size(), Median(readAndConvert) * 1e3, Median(parseAndList) * 1e3, t * 1e3, perAccount, Median(list) * 1e3, ours * 1e3,
                     theirs * 1e3, ours / theirs);
         if (accounts == 100) perAccount100 = perAccount;
         if (accounts == 10000) {
@@ -146,6 +161,7 @@ int main() {
             ratio100k = ours / theirs;
         }
     }
+    DeleteFileW(file.c_str());
     std::printf(
         "medians of several rounds; list: BuildAccountList alone; reader and rapidjson: parse alone of\n"
         "the same converted text; ratio: reader / rapidjson\n");

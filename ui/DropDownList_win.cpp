@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/Cp936.h"
 #include "base/Text.h"
 #include "ui/Internal_win.h"
 #include "ui/Toolkit.h"
@@ -18,9 +19,10 @@ constexpr int kArrowZone = 20;
 }  // namespace
 
 struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
+    // The UTF-16 form of an item's text is made only when the item is drawn, searched or read by
+    // a screen reader: a list of many accounts shows eight of them at a time.
     struct Item {
         std::string text;
-        std::wstring wideText;
         std::intptr_t data = 0;
     };
 
@@ -48,7 +50,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         const float padding = static_cast<float>(ScaleEdge(kTextPadding, dpi));
         const float arrowZone = static_cast<float>(ScaleEdge(kArrowZone, dpi));
         if (current >= 1 && current <= static_cast<int>(items.size())) {
-            DrawLine(g, items[current - 1].wideText,
+            DrawLine(g, WideText(current - 1),
                      Gdiplus::RectF(box.X + padding, box.Y, box.Width - padding - arrowZone, box.Height),
                      ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
         }
@@ -133,6 +135,8 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
 
     static constexpr int kNotMoved = -2;
 
+    [[nodiscard]] std::wstring WideText(int row) const { return base::Cp936ToWide(items[row].text); }
+
     // The row a navigation key leads to from a row (-1: none yet); kNotMoved for other keys.
     [[nodiscard]] int MovedRow(WPARAM key, int from) const noexcept {
         const int count = static_cast<int>(items.size());
@@ -176,9 +180,13 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         CharUpperBuffW(&wanted, 1);
         for (int step = 1; step <= count; ++step) {
             const int row = ((from + step) % count + count) % count;
-            const std::wstring& text = items[row].wideText;
+            const std::string& text = items[row].text;
             if (text.empty()) continue;
-            wchar_t first = text[0];
+            // Only the first character counts.
+            const std::wstring firstWide =
+                base::Cp936ToWide(std::string_view(text).substr(0, base::CharLengthAt(text, 0)));
+            if (firstWide.empty()) continue;
+            wchar_t first = firstWide[0];
             CharUpperBuffW(&first, 1);
             if (first == wanted) return row;
         }
@@ -218,7 +226,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     void Describe(detail::Description& description) const override {
         description.name = accessibleName;
         if (current >= 1 && current <= static_cast<int>(items.size()))
-            description.value = items[current - 1].wideText;
+            description.value = WideText(current - 1);
         description.state = popup != nullptr ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
         description.defaultAction = popup != nullptr ? L"关闭" : L"打开";
     }
@@ -245,7 +253,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         const int row = child - 1;
         if (row < 0 || row >= static_cast<int>(items.size()) || popup == nullptr) return false;
         description.role = ROLE_SYSTEM_LISTITEM;
-        description.name = items[row].wideText;
+        description.name = WideText(row);
         description.defaultAction = L"单击";
         description.state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
         if (row == hoverRow) description.state |= STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED;
@@ -413,7 +421,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
                     Gdiplus::SolidBrush highlight(ColorFromRef(theme::kSelection));
                     CheckStatus(g.FillRectangle(&highlight, line));
                 }
-                DrawLine(g, items[row].wideText,
+                DrawLine(g, WideText(row),
                          Gdiplus::RectF(line.X + padding, line.Y, line.Width - 2 * padding, line.Height),
                          ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
             }
@@ -502,7 +510,6 @@ void DropDownList::Create(HWND parent, int x, int y, int width, int height) {
 int DropDownList::AddItem(std::string_view text, std::intptr_t data) {
     Impl::Item item;
     item.text.assign(text);
-    item.wideText = base::Cp936ToWide(text);
     item.data = data;
     impl_->items.push_back(std::move(item));
     if (impl_->popup != nullptr) InvalidateRect(impl_->popup, nullptr, FALSE);

@@ -3,6 +3,7 @@
 // without a crash, a hang or unbounded recursion. The conversion from UTF-8 to the ANSI code
 // page is a Windows call and is left out: its output is just other bytes to the reader, which
 // the raw input covers too.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The product path: the file's bytes rewritten, cut at the first zero byte as the
     // conversion does, then cleaned, parsed and listed.
     std::string text = RewriteVdfAsJson(input);
+
+    // The program rewrites the file a piece at a time as it reads it: pieces of any size must give
+    // the whole text's bytes. The first byte picks the size.
+    {
+        const std::size_t pieceSize = size == 0 ? 1 : 1 + data[0] % 16;
+        VdfJsonStream stream;
+        std::string pieces;
+        std::string pending;
+        std::size_t at = 0;
+        for (bool last = false; !last;) {
+            pending.append(input.substr(at, pieceSize));
+            at = std::min(input.size(), at + pieceSize);
+            last = at == input.size();
+            const std::size_t taken = stream.Rewrite(pending, last, pieces);
+            if (taken > pending.size() || (!last && pending.size() - taken > VdfJsonStream::kHoldBack))
+                __builtin_trap();
+            if (last && taken != pending.size()) __builtin_trap();
+            pending.erase(0, taken);
+        }
+        if (pieces != text) __builtin_trap();
+    }
     if (const std::size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
     AccountRecords list;
     const bool parsed = ParseAccountText(text, list);

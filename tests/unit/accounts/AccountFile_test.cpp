@@ -8,13 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "accounts/SteamPath.h"
+#include "accounts/VdfRewrite.h"
 #include "base/Handles.h"
 #include "base/Registry.h"
 #include "base/Text.h"
@@ -136,6 +139,38 @@ TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
     ASSERT_TRUE(writer);
     EXPECT_EQ(ReadWholeFile(vdfWide), bytes);
     EXPECT_EQ(ReadWholeFile(base::Cp936ToWide(steam.Path())), "");
+}
+
+// The file's text is read, rewritten and converted a piece at a time; it must come out as the
+// whole file does, step after step. The texts are long enough to cross several pieces, and mix
+// what the rewrite looks for with characters code page 936 holds, lacks (emoji, four UTF-8
+// bytes) or that are no UTF-8 at all, so that every kind of byte falls on a piece's edge.
+TEST(ReadAccountText, GivesWhatTheStepsGiveOnTheWholeFile) {
+    const std::string tokens[] = {"\"",        "\n\t{",    "\n\t\t",   "\t\t",        "}\n\t\"", "?",
+                                  "\"users\"", "abc",      u8"玩家",   u8"😀",         u8"€",     u8"Å",
+                                  "\xFF",      "\xE7\x8E", "\x80\x80", "\xEF\xBB\xBF"};
+    std::mt19937 random(1304);
+    SteamDirectory steam;
+    const std::wstring vdfWide = base::Cp936ToWide(steam.VdfPath());
+    for (int round = 0; round < 12; ++round) {
+        std::string bytes;
+        const std::size_t length =
+            round < 2 ? static_cast<std::size_t>(round) * 7 : 90000 + random() % 150000;
+        while (bytes.size() < length) bytes += tokens[random() % std::size(tokens)];
+        if (round == 11) bytes.insert(bytes.size() / 2, 1, '\0');  // the conversion ends there
+        steam.WriteVdf(bytes);
+        std::string expected = Utf8ToCp936(RewriteVdfAsJson(bytes));
+        RemoveQuestionMarks(expected);
+        const std::string text = ReadAccountText(vdfWide);
+        ASSERT_EQ(text.size(), expected.size()) << "round " << round;
+        ASSERT_TRUE(text == expected) << "round " << round;
+    }
+    // The demo file, as a user has it.
+    const std::string demo = Fixture("demo/loginusers.vdf");
+    steam.WriteVdf(demo);
+    std::string expected = Utf8ToCp936(RewriteVdfAsJson(demo));
+    RemoveQuestionMarks(expected);
+    EXPECT_EQ(ReadAccountText(vdfWide), expected);
 }
 
 // A Steam folder whose name code page 936 cannot hold (nor the system's ANSI code page): the

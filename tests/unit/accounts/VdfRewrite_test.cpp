@@ -3,9 +3,60 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
+
+// The rewrite as the six replacements read, one after another over the whole text: what the
+// one-pass rewrite must give, piece by piece or whole.
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement) {
+    std::string result;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(find); at != std::string_view::npos; at = text.find(find, from)) {
+        result.append(text, from, at - from);
+        result.append(replacement);
+        from = at + find.size();
+    }
+    result.append(text, from, std::string_view::npos);
+    return result;
+}
+
+std::string RewriteStepByStep(std::string_view vdf) {
+    std::string text = ReplaceAll(vdf, "\"\n\t{", "\":\n\t{");
+    text = ReplaceAll(text, "\"\n\t\t", "\",\n\t\t");
+    text = ReplaceAll(text, "\"\t\t", "\":\t\t");
+    // Only the root key: the first quoted word, after a byte-order mark and white space.
+    std::size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (pos < text.size() && std::string_view(" \t\n\r").find(text[pos]) != std::string_view::npos) ++pos;
+    if (text.compare(pos, 7, "\"users\"") == 0) text.erase(pos, 7);
+    text = ReplaceAll(text, "}\n\t\"", "},\n\t\"");
+    text.erase(std::remove(text.begin(), text.end(), '?'), text.end());
+    return text;
+}
+
+// The text handed to the one-pass rewrite in pieces of the given sizes (the last one repeated),
+// each piece after what the one before left untaken.
+std::string RewriteInPieces(std::string_view vdf, const std::vector<std::size_t>& sizes) {
+    VdfJsonStream stream;
+    std::string out;
+    std::string pending;
+    std::size_t at = 0;
+    for (std::size_t i = 0;; ++i) {
+        const std::size_t size = sizes[std::min(i, sizes.size() - 1)];
+        pending.append(vdf.substr(at, size));
+        at = std::min(vdf.size(), at + size);
+        const bool last = at == vdf.size();
+        const std::size_t taken = stream.Rewrite(pending, last, out);
+        EXPECT_TRUE(last ? taken == pending.size() : pending.size() - taken <= VdfJsonStream::kHoldBack);
+        pending.erase(0, taken);
+        if (last) return out;
+    }
+}
 
 struct RewriteCase {
     const char* name;
@@ -74,6 +125,18 @@ class RewriteTest : public testing::TestWithParam<RewriteCase> {};
 
 TEST_P(RewriteTest, GivesTheExpectedBytes) { EXPECT_EQ(RewriteVdfAsJson(GetParam().vdf), GetParam().json); }
 
+TEST_P(RewriteTest, GivesTheSameBytesStepByStep) {
+    EXPECT_EQ(RewriteStepByStep(GetParam().vdf), GetParam().json);
+}
+
+// Cut anywhere, once, or into single bytes: the pieces give the whole text's bytes.
+TEST_P(RewriteTest, GivesTheSameBytesInPieces) {
+    const std::string& vdf = GetParam().vdf;
+    for (std::size_t cut = 0; cut <= vdf.size(); ++cut)
+        EXPECT_EQ(RewriteInPieces(vdf, {cut, vdf.size() + 1}), GetParam().json) << "cut at " << cut;
+    EXPECT_EQ(RewriteInPieces(vdf, {1}), GetParam().json);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, RewriteTest, testing::ValuesIn(kRewriteCases),
                          [](const testing::TestParamInfo<RewriteCase>& info) {
                              std::string name;
@@ -81,6 +144,24 @@ INSTANTIATE_TEST_SUITE_P(Table, RewriteTest, testing::ValuesIn(kRewriteCases),
                                  name += (std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
                              return name;
                          });
+
+// Texts made of the bytes the replacements look at, in every order: the one-pass rewrite, whole
+// and in pieces of several sizes, gives what the replacements one after another give.
+TEST(VdfJsonStream, AgreesWithTheStepByStepRewriteOnMixedTexts) {
+    const std::string_view tokens[] = {"\"",           "\n",           "\t",   "{",     "}", "?",
+                                       "\"users\"",    "\xEF\xBB\xBF", " ",    "\r",    "a", "users",
+                                       "\xE7\x8E\xA9", "\t\t",         "\n\t", "\n\t\t"};
+    std::mt19937 random(13);
+    for (int round = 0; round < 2000; ++round) {
+        std::string vdf;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) vdf += tokens[random() % std::size(tokens)];
+        const std::string expected = RewriteStepByStep(vdf);
+        ASSERT_EQ(RewriteVdfAsJson(vdf), expected) << testing::PrintToString(vdf);
+        for (const std::size_t size : {1, 2, 3, 5, 11})
+            ASSERT_EQ(RewriteInPieces(vdf, {size}), expected) << size << " " << testing::PrintToString(vdf);
+    }
+}
 
 TEST(TrimTail, StopsAtTheLastBraceOrAfterAHundredBytes) {
     const struct {
