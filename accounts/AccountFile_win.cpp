@@ -11,17 +11,30 @@
 #include "base/Handles.h"
 #include "base/ProgramEnd.h"
 
-std::string ReadWholeFile(const std::wstring& pathWide) {
+namespace {
+
+// The file opened for reading and shared for reading and writing (Steam may hold it open), and
+// its size. An empty handle when it cannot be opened, its size cannot be read or it is empty.
+base::UniqueKernelHandle OpenSharedForReading(const std::wstring& pathWide, unsigned long long& size) {
     base::UniqueKernelHandle file(CreateFileW(pathWide.c_str(), GENERIC_READ,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER length{};
+    if (!file || !GetFileSizeEx(file.Get(), &length) || length.QuadPart <= 0) return {};
+    size = static_cast<unsigned long long>(length.QuadPart);
+    return file;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::wstring& pathWide) {
+    unsigned long long fileSize = 0;
+    const base::UniqueKernelHandle file = OpenSharedForReading(pathWide, fileSize);
     if (!file) return {};
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0) return {};
 
     std::string content;
-    if (static_cast<unsigned long long>(size.QuadPart) > content.max_size()) base::ReportOutOfMemory();
-    content.resize(static_cast<std::size_t>(size.QuadPart));
+    if (fileSize > content.max_size()) base::ReportOutOfMemory();
+    content.resize(static_cast<std::size_t>(fileSize));
     // Read in pieces a DWORD can count; a read that delivers less than the size ends it.
     std::size_t total = 0;
     while (total < content.size()) {
@@ -110,13 +123,9 @@ std::size_t AppendAsCp936(std::string_view utf8, bool last, std::string& out, st
 }  // namespace
 
 std::string ReadAccountText(const std::wstring& pathWide) {
-    base::UniqueKernelHandle file(CreateFileW(pathWide.c_str(), GENERIC_READ,
-                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    unsigned long long fileSize = 0;
+    const base::UniqueKernelHandle file = OpenSharedForReading(pathWide, fileSize);
     if (!file) return {};
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0) return {};
-    const auto fileSize = static_cast<unsigned long long>(size.QuadPart);
 
     // The text comes out a little longer than the file (a colon or comma per line, less the
     // root key; Chinese characters take two bytes instead of three). Room for that, taken at
