@@ -30,6 +30,7 @@ void BuildAccountList(const JsonReader& document, AccountRecords& list) {
         if (account.MostRecent.empty()) account.MostRecent = Field(document, key, "MostRecent");
         if (account.MostRecent.empty()) account.MostRecent = Field(document, key, "AutoLogin");
         account.Timestamp = Field(document, key, "Timestamp");
+        account.SteamId = key;
         list.Append(std::move(account));
     }
 }
