@@ -9,7 +9,7 @@
 #include "app/DesktopShortcut.h"
 #include "app/Globals.h"
 #include "res/Resource.h"
-#include "switching/Switch.h"
+#include "app/Switch.h"
 #include "ui/Toolkit.h"
 
 #ifndef SORVELLA_ABOUT_URL

@@ -5,7 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
-#include "switching/Switch.h"
+#include "app/Switch.h"
 #include "ui/Toolkit.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "switching/SwitchProcedure.h"
 
+#include "accounts/VdfPatch.h"
+
 std::wstring SteamCommandLine(std::wstring_view steamExeWide, std::wstring_view passThroughWide) {
     std::wstring commandLine;
     commandLine.reserve(steamExeWide.size() + passThroughWide.size() + 3);
@@ -10,20 +12,133 @@ std::wstring SteamCommandLine(std::wstring_view steamExeWide, std::wstring_view 
     return commandLine;
 }
 
+namespace {
+
+// Asks this session's clients to quit as Steam itself does ("SteamExe" -shutdown), waits for
+// them, and terminates what is left. Before the request, keeps Steam's files as they read, so a
+// file a terminated client cut off while saving can be put back. Sets terminated when a client
+// had to be terminated; false when the processes cannot be listed.
+struct StopResult {
+    bool stillRunning = false;
+    bool othersRunning = false;
+    bool terminated = false;
+};
+
+// Steam's files as read before the client was asked to quit.
+struct KeptFile {
+    std::wstring pathWide;
+    bool read = false;
+    std::string bytes;
+};
+
+StopResult StopClients(const std::wstring& steamExeWide, const std::wstring& steamPathWide,
+                       std::vector<KeptFile>& kept, SwitchEnvironment& env) {
+    StopResult result;
+    ClientProcesses clients;
+    if (!env.ListClients(clients)) {
+        result.stillRunning = true;
+        return result;
+    }
+    if (!clients.own.empty()) {
+        env.ShowStopping();
+        for (KeptFile& file : kept) file.read = env.ReadSteamFile(file.pathWide, file.bytes);
+        // With no client running the request would start one, so it is made only here.
+        const std::uint32_t request =
+            env.StartProcess(steamExeWide, steamPathWide, /*hidden=*/0, SteamCommandLine(steamExeWide, L"-shutdown"));
+        if (request != 0) {
+            std::vector<std::uint32_t> waited = clients.own;
+            waited.push_back(request);
+            env.WaitForProcesses(waited, kShutdownWaitMilliseconds);
+            if (!env.ListClients(clients)) {
+                result.stillRunning = true;
+                return result;
+            }
+        }
+        // A request that cannot be made (SteamExe empty or wrong) leaves nothing to wait for.
+        if (!clients.own.empty()) {
+            env.TerminateProcesses(clients.own);
+            result.terminated = true;
+            env.WaitForProcesses(clients.own, kTerminateWaitMilliseconds);
+            if (!env.ListClients(clients)) {
+                result.stillRunning = true;
+                return result;
+            }
+        }
+    }
+    result.stillRunning = !clients.own.empty();
+    result.othersRunning = clients.othersRunning;
+    return result;
+}
+
+// Whether a file as it reads now lost what it held when it was kept: it no longer reads, or it
+// holds fewer records.
+bool LostRecords(const KeptFile& file, SwitchEnvironment& env) {
+    std::size_t before = 0, now = 0;
+    if (!file.read || !CountVdfRecords(file.bytes, before)) return false;
+    std::string current;
+    if (!env.ReadSteamFile(file.pathWide, current)) return true;
+    return !CountVdfRecords(current, now) || now < before;
+}
+
+}  // namespace
+
+std::string WideToUtf8(std::wstring_view textWide) {
+    std::string utf8;
+    utf8.reserve(textWide.size());
+    for (std::size_t i = 0; i < textWide.size(); ++i) {
+        std::uint32_t c = static_cast<std::uint16_t>(textWide[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < textWide.size()) {
+            const std::uint32_t low = static_cast<std::uint16_t>(textWide[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (c >> 18));
+            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
                         std::wstring_view passThroughWide, SwitchEnvironment& env) {
-    env.KillProcessByName(kSteamProcessName);
-    // Goes on as soon as the stopped client is gone; a slow one still gets its 500 ms.
-    env.WaitForStoppedProcess(kStopWaitMilliseconds);
-    // A lookup that fails proves nothing: starting a second client beside a running one is worse
-    // than telling the user, so it counts as still running.
-    if (env.FindProcessByName(kSteamProcessName) != kNoProcess) {
+    const auto stillRunning = [&] {
         env.ShowMessage("Steam仍在运行", "请先退出Steam!");
         if (endWhenSteamRuns) env.EndProgram();
         return SwitchOutcome::SteamStillRunning;
-    }
+    };
+    // Another Sorvella's switch on this session is stopping or starting the client right now.
+    if (!env.AcquireSwitchLock(kSwitchLockWaitMilliseconds)) return stillRunning();
 
-    // RememberPassword only follows a written AutoLoginUser; nothing is rolled back.
+    const std::wstring steamExeWide = env.RegistryReadWideText(kSteamKey, "SteamExe");
+    const std::wstring steamPathWide = env.RegistryReadWideText(kSteamKey, "SteamPath");
+    // Without the Steam folder there are no files to patch.
+    std::vector<KeptFile> files;
+    if (!steamPathWide.empty()) {
+        files.push_back({steamPathWide + kLoginUsersFile});
+        files.push_back({steamPathWide + kConfigFile});
+    }
+    // A lookup that fails proves nothing: starting a second client beside a running one is worse
+    // than telling the user, so it counts as still running.
+    const StopResult stop = StopClients(steamExeWide, steamPathWide, files, env);
+    if (stop.stillRunning) return stillRunning();
+
+    // RememberPassword only follows a written AutoLoginUser; nothing is rolled back. A refused
+    // write leaves Steam's files untouched.
     const bool written = env.RegistryWriteWideString(kSteamKey, "AutoLoginUser", accountWide) &&
                          env.RegistryWriteDword(kSteamKey, "RememberPassword", 1);
     if (!written) {
@@ -31,8 +146,24 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
         return SwitchOutcome::RegistryWriteFailed;
     }
 
-    const std::wstring steamExeWide = env.RegistryReadWideText(kSteamKey, "SteamExe");
-    const std::wstring steamPathWide = env.RegistryReadWideText(kSteamKey, "SteamPath");
+    // A client of another Windows session may save these files at any moment: they are left
+    // alone, and the registry values alone make the switch.
+    if (!stop.othersRunning && !files.empty()) {
+        // The forced end, not the user, damaged a file the client was saving: put it back first.
+        if (stop.terminated)
+            for (const KeptFile& file : files)
+                if (LostRecords(file, env)) (void)env.RestoreSteamFile(file.pathWide, file.bytes);
+        const std::string accountUtf8 = WideToUtf8(accountWide);
+        const LoginUsersRequest request{accountUtf8, env.NowUnixSeconds(), SignInState::Keep};
+        // A file that cannot be patched does not stop the switch.
+        (void)env.PatchSteamFile(files[0].pathWide, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
+            return PlanLoginUsersEdits(bytes, request, edits);
+        });
+        (void)env.PatchSteamFile(files[1].pathWide, [](std::string_view bytes, std::vector<VdfEdit>& edits) {
+            return PlanConfigEdits(bytes, edits);
+        });
+    }
+
     const std::uint32_t id = env.StartProcess(steamExeWide, steamPathWide, /*hidden=*/0,
                                               SteamCommandLine(steamExeWide, passThroughWide));
     if (id == 0) {

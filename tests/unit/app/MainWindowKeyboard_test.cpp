@@ -9,8 +9,9 @@
 #include "app/AccountPicker.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
-#include "switching/Switch.h"
+#include "app/Switch.h"
 #include "switching/SwitchProcedure.h"
+#include "tests/support/QuietSwitchEnvironment.h"
 #include "ui/Internal_win.h"
 #include "base/Text.h"
 #include "ui/Toolkit.h"
@@ -21,15 +22,12 @@ namespace {
 
 // A system on which every switch succeeds; it records what the switch wrote and whether the
 // program would have ended.
-class RecordingSystem final : public SwitchEnvironment {
+class RecordingSystem final : public QuietSwitchEnvironment {
 public:
     std::map<std::string, std::string> written;
     std::vector<std::string> messages;
     int ends = 0;
 
-    void KillProcessByName(const std::string&) override {}
-    void WaitForStoppedProcess(int) override {}
-    long long FindProcessByName(const std::string&) override { return kNoProcess; }
     bool RegistryWriteWideString(const std::string&, const std::string& valueName,
                                  const std::wstring& textWide) override {
         written[valueName] = base::WideToCp936(textWide);
@@ -38,12 +36,6 @@ public:
     bool RegistryWriteDword(const std::string&, const std::string& valueName, std::uint32_t value) override {
         written[valueName] = std::to_string(value);
         return true;
-    }
-    std::wstring RegistryReadWideText(const std::string&, const std::string& valueName) override {
-        return valueName == "SteamExe" ? L"C:\\Steam\\steam.exe" : L"C:\\Steam";
-    }
-    std::uint32_t StartProcess(const std::wstring&, const std::wstring&, int, const std::wstring&) override {
-        return 4242;
     }
     void ShowMessage(const std::string& title, const std::string&) override { messages.push_back(title); }
     void EndProgram() override { ++ends; }
