@@ -35,6 +35,16 @@ private:
     bool wasEnabled_;
 };
 
+// A box during a switch: the window is enabled for it, so the box disables it and, closing,
+// enables it again and hands it the activation back, as it does outside a switch; then the
+// window is busy again until the switch ends.
+void ShowSwitchMessage(const std::string& title, const std::string& text) {
+    const bool disabled = switchUnderWay && MainWindow != nullptr && !IsWindowEnabled(MainWindow);
+    if (disabled) EnableWindow(MainWindow, TRUE);
+    ShowProgramMessage(title, text);
+    if (disabled && IsWindow(MainWindow)) EnableWindow(MainWindow, FALSE);
+}
+
 // Runs an action on the environment in use: the injected one, or the real system.
 template <typename Action>
 void WithEnvironment(Action&& action) {
@@ -44,7 +54,7 @@ void WithEnvironment(Action&& action) {
         action(*injectedEnvironment);
         return;
     }
-    SystemSwitchEnvironment env(ShowProgramMessage, ShowStopping);
+    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStopping);
     action(env);
 }
 
@@ -57,19 +67,21 @@ void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept { injectedEnv
 
 bool SwitchUnderWay() noexcept { return switchUnderWay; }
 
-void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns) {
+void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns, SignInState state) {
     WithEnvironment([&](SwitchEnvironment& env) {
-        (void)RunSwitch(accountWide, endWhenSteamRuns, PassThroughArgumentsWide, env);
+        (void)RunSwitch(accountWide, endWhenSteamRuns, PassThroughArgumentsWide, env, state);
     });
 }
 
-void LaunchSelectedAccount() {
+void LaunchSelectedAccount() { LaunchSelectedAccountAs(SignInState::Keep); }
+
+void LaunchSelectedAccountAs(SignInState state) {
     const int index = AccountPicker.CurrentIndex();
     // The item's text is code page 936, as the picker keeps it.
     const std::wstring textWide =
         index == 0 ? std::wstring() : base::Cp936ToWide(AccountPicker.ItemText(index));
     WithEnvironment([&](SwitchEnvironment& env) {
-        (void)RunLaunchSelected(index, textWide, PassThroughArgumentsWide, env);
+        (void)RunLaunchSelected(index, textWide, PassThroughArgumentsWide, env, state);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "switching/SwitchProcedure.h"
 
+#include "accounts/SteamId.h"
 #include "accounts/VdfPatch.h"
 
 std::wstring SteamCommandLine(std::wstring_view steamExeWide, std::wstring_view passThroughWide) {
@@ -80,7 +81,70 @@ bool LostRecords(const KeptFile& file, SwitchEnvironment& env) {
     return !CountVdfRecords(current, now) || now < before;
 }
 
+bool Written(SteamFileOutcome outcome) noexcept {
+    return outcome == SteamFileOutcome::Written || outcome == SteamFileOutcome::Unchanged;
+}
+
+constexpr const char* kStateTitle = "无法设置登录状态";
+
+// What a sign-in state writes, as checked before anything is stopped.
+struct StatePlan {
+    SignInState state = SignInState::Keep;
+    std::wstring loginUsersPath;
+    std::wstring localConfigPath;
+    std::uint64_t accountId = 0;
+    bool writesLoginUsers = false;   // WantsOfflineMode (and SkipOfflineModeWarning offline)
+    bool writesLocalConfig = false;  // the persona state
+};
+
+// Checks that the state's values are there to set and their files may be written. Returns the
+// message text when they cannot be, empty when they can.
+std::string CheckState(const std::wstring& steamPathWide, const std::string& accountUtf8, StatePlan& plan,
+                       SwitchEnvironment& env) {
+    const auto cannot = [&](const std::wstring& pathWide) {
+        return std::string(kStateTitle) + "：" + env.MessageTextFromWide(pathWide);
+    };
+    const std::string notListed = "账户不在 loginusers.vdf 中";
+    if (steamPathWide.empty()) return notListed;
+    plan.loginUsersPath = steamPathWide + kLoginUsersFile;
+    std::string bytes;
+    LoginUsersAccountInfo info;
+    if (!env.ReadSteamFile(plan.loginUsersPath, bytes) || !FindLoginUsersAccount(bytes, accountUtf8, info))
+        return cannot(plan.loginUsersPath);
+    if (!info.found || !AccountIdOfKey(info.steamIdKey, plan.accountId)) return notListed;
+    plan.localConfigPath = LocalConfigPath(steamPathWide, plan.accountId);
+    if (plan.state == SignInState::Offline) {
+        if (!info.hasWantsOfflineMode || !info.hasSkipOfflineModeWarning) return cannot(plan.loginUsersPath);
+        plan.writesLoginUsers = true;
+    } else {
+        plan.writesLoginUsers = info.wantsOfflineModeIsOne;
+        const bool invisible = plan.state == SignInState::Invisible;
+        std::string local;
+        std::vector<VdfEdit> edits;
+        unsigned found = 0;
+        const bool haveLocal = env.ReadSteamFile(plan.localConfigPath, local);
+        if (haveLocal && !PlanLocalConfigEdits(local, plan.accountId, kPersonaOnline, edits, found))
+            return cannot(plan.localConfigPath);
+        if (invisible && found != (kPersonaStateDesiredFound | kFriendStorePrefsFound))
+            return cannot(plan.localConfigPath);
+        plan.writesLocalConfig = found != 0;
+        if (!plan.writesLocalConfig && !plan.writesLoginUsers) return cannot(plan.localConfigPath);
+    }
+    if (plan.writesLoginUsers && env.SteamFileIsReadOnly(plan.loginUsersPath)) return cannot(plan.loginUsersPath);
+    if (plan.writesLocalConfig && env.SteamFileIsReadOnly(plan.localConfigPath)) return cannot(plan.localConfigPath);
+    return {};
+}
+
 }  // namespace
+
+std::wstring LocalConfigPath(const std::wstring& steamPathWide, std::uint64_t accountId) {
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + accountId % 10));
+        accountId /= 10;
+    } while (accountId != 0);
+    return steamPathWide + L"\\userdata\\" + digits + L"\\config\\localconfig.vdf";
+}
 
 std::string WideToUtf8(std::wstring_view textWide) {
     std::string utf8;
@@ -115,7 +179,7 @@ std::string WideToUtf8(std::wstring_view textWide) {
 }
 
 SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
-                        std::wstring_view passThroughWide, SwitchEnvironment& env) {
+                        std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state) {
     const auto stillRunning = [&] {
         env.ShowMessage("Steam仍在运行", "请先退出Steam!");
         if (endWhenSteamRuns) env.EndProgram();
@@ -126,6 +190,20 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
 
     const std::wstring steamExeWide = env.RegistryReadWideText(kSteamKey, "SteamExe");
     const std::wstring steamPathWide = env.RegistryReadWideText(kSteamKey, "SteamPath");
+    const std::string accountUtf8 = WideToUtf8(accountWide);
+
+    // A state is never silently dropped: what it writes is checked before anything is stopped.
+    StatePlan plan;
+    plan.state = state;
+    if (state != SignInState::Keep) {
+        const std::string problem = CheckState(steamPathWide, accountUtf8, plan, env);
+        if (!problem.empty()) {
+            env.ShowMessage(kStateTitle, problem);
+            if (endWhenSteamRuns) env.EndProgram();
+            return SwitchOutcome::StateNotWritable;
+        }
+    }
+
     // Without the Steam folder there are no files to patch.
     std::vector<KeptFile> files;
     if (!steamPathWide.empty()) {
@@ -146,6 +224,10 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
         return SwitchOutcome::RegistryWriteFailed;
     }
 
+    // The file a state value could not be written to, if any: told once the client runs.
+    std::wstring stateFailedPath;
+    if (stop.othersRunning && state != SignInState::Keep)
+        stateFailedPath = plan.writesLoginUsers ? plan.loginUsersPath : plan.localConfigPath;
     // A client of another Windows session may save these files at any moment: they are left
     // alone, and the registry values alone make the switch.
     if (!stop.othersRunning && !files.empty()) {
@@ -153,12 +235,31 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
         if (stop.terminated)
             for (const KeptFile& file : files)
                 if (LostRecords(file, env)) (void)env.RestoreSteamFile(file.pathWide, file.bytes);
-        const std::string accountUtf8 = WideToUtf8(accountWide);
-        const LoginUsersRequest request{accountUtf8, env.NowUnixSeconds(), SignInState::Keep};
+        const LoginUsersRequest request{accountUtf8, env.NowUnixSeconds(), state};
+        // The state's values go into the same patch as the marks: one replacement, one backup.
+        bool stateValuesThere = true;
+        const SteamFileOutcome loginUsers =
+            env.PatchSteamFile(files[0].pathWide, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
+                LoginUsersAccountInfo info;
+                if (state == SignInState::Offline && FindLoginUsersAccount(bytes, accountUtf8, info))
+                    stateValuesThere = info.found && info.hasWantsOfflineMode && info.hasSkipOfflineModeWarning;
+                return PlanLoginUsersEdits(bytes, request, edits);
+            });
+        if (plan.writesLoginUsers && (!Written(loginUsers) || !stateValuesThere)) {
+            stateFailedPath = plan.loginUsersPath;
+        } else if (plan.writesLocalConfig) {
+            const int persona = state == SignInState::Invisible ? kPersonaInvisible : kPersonaOnline;
+            unsigned found = 0;
+            const SteamFileOutcome local =
+                env.PatchSteamFile(plan.localConfigPath, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
+                    return PlanLocalConfigEdits(bytes, plan.accountId, persona, edits, found);
+                });
+            const bool complete = state == SignInState::Invisible
+                                      ? found == (kPersonaStateDesiredFound | kFriendStorePrefsFound)
+                                      : found != 0;
+            if (!Written(local) || !complete) stateFailedPath = plan.localConfigPath;
+        }
         // A file that cannot be patched does not stop the switch.
-        (void)env.PatchSteamFile(files[0].pathWide, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
-            return PlanLoginUsersEdits(bytes, request, edits);
-        });
         (void)env.PatchSteamFile(files[1].pathWide, [](std::string_view bytes, std::vector<VdfEdit>& edits) {
             return PlanConfigEdits(bytes, edits);
         });
@@ -170,17 +271,19 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
         env.ShowMessage("运行失败", "Steam主进程运行失败,请尝试手动运行!");
         return SwitchOutcome::StartFailed;
     }
+    if (!stateFailedPath.empty())
+        env.ShowMessage(kStateTitle, std::string(kStateTitle) + "：" + env.MessageTextFromWide(stateFailedPath));
     env.EndProgram();
     return SwitchOutcome::Started;
 }
 
 SwitchOutcome RunLaunchSelected(int selectedIndex, const std::wstring& selectedTextWide,
-                                std::wstring_view passThroughWide, SwitchEnvironment& env) {
+                                std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state) {
     if (selectedIndex == 0) {
         env.ShowMessage("无任何账户", "无任何账户时请点击新建并正常登录一次!");
         return SwitchOutcome::NoAccountSelected;
     }
-    return RunSwitch(selectedTextWide, /*endWhenSteamRuns=*/false, passThroughWide, env);
+    return RunSwitch(selectedTextWide, /*endWhenSteamRuns=*/false, passThroughWide, env, state);
 }
 
 bool IsNoAccountEntered(std::wstring_view nameWide) noexcept {

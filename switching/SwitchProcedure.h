@@ -65,6 +65,10 @@ public:
     [[nodiscard]] virtual bool ReadSteamFile(const std::wstring& pathWide, std::string& bytes) = 0;
     virtual SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) = 0;
     virtual SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) = 0;
+    // Whether the file's read-only attribute is set (as root under Wine a write would succeed).
+    [[nodiscard]] virtual bool SteamFileIsReadOnly(const std::wstring& pathWide) = 0;
+    // A UTF-16 text (a path) as code-page-936 text for a message.
+    [[nodiscard]] virtual std::string MessageTextFromWide(const std::wstring& textWide) = 0;
     // Seconds since 1970-01-01 UTC.
     [[nodiscard]] virtual std::uint64_t NowUnixSeconds() = 0;
     // The program's modal message box; returns when it is closed.
@@ -82,7 +86,11 @@ enum class SwitchOutcome {
     Started,              // the program ends
     NothingEntered,       // the input box gave no name: nothing happens
     InputBoxMissing,      // no input box on this system: message, stay
+    StateNotWritable,     // the sign-in state cannot be set: message, then the end or stay
 };
+
+// The file that keeps an account's persona state: userdata\<accountId>\config\localconfig.vdf.
+[[nodiscard]] std::wstring LocalConfigPath(const std::wstring& steamPathWide, std::uint64_t accountId);
 
 // The Steam client's command line: the quoted SteamExe path, one blank, then the pass-through
 // arguments (each already preceded by its own blank).
@@ -93,12 +101,19 @@ enum class SwitchOutcome {
 // RememberPassword, marks the account in Steam's files (when no client of another session runs),
 // starts the client and ends the program. Each failure is told in a message box; a client still
 // running after the stop ends the program when endWhenSteamRuns is set.
+//
+// A sign-in state other than Keep is set in Steam's files too: before anything is stopped the
+// procedure checks that its values can be written (otherwise the box "无法设置登录状态", and from
+// the command line the end); a value that cannot be written once the client has ended is told
+// in the same box after the client has started.
 SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
-                        std::wstring_view passThroughWide, SwitchEnvironment& env);
+                        std::wstring_view passThroughWide, SwitchEnvironment& env,
+                        SignInState state = SignInState::Keep);
 
 // The Launch button: selectedIndex counts from 1, 0 when the picker is empty.
 SwitchOutcome RunLaunchSelected(int selectedIndex, const std::wstring& selectedTextWide,
-                                std::wstring_view passThroughWide, SwitchEnvironment& env);
+                                std::wstring_view passThroughWide, SwitchEnvironment& env,
+                                SignInState state = SignInState::Keep);
 
 // The New button once the input box has closed: inputWide is what the box handed back.
 SwitchOutcome RunPrepareNewAccount(const std::wstring& inputWide, std::wstring_view passThroughWide,

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] bool ReadSteamFile(const std::wstring& pathWide, std::string& bytes) override;
     SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) override;
     SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) override;
+    [[nodiscard]] bool SteamFileIsReadOnly(const std::wstring& pathWide) override;
+    [[nodiscard]] std::string MessageTextFromWide(const std::wstring& textWide) override;
     [[nodiscard]] std::uint64_t NowUnixSeconds() override;
     void ShowMessage(const std::string& title, const std::string& text) override;
     void EndProgram() override;

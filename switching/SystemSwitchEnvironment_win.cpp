@@ -96,6 +96,15 @@ SteamFileOutcome SystemSwitchEnvironment::RestoreSteamFile(const std::wstring& p
     return ::RestoreSteamFile(pathWide, bytes);
 }
 
+bool SystemSwitchEnvironment::SteamFileIsReadOnly(const std::wstring& pathWide) {
+    const DWORD attributes = GetFileAttributesW(pathWide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+std::string SystemSwitchEnvironment::MessageTextFromWide(const std::wstring& textWide) {
+    return base::WideToCp936(textWide);
+}
+
 std::uint64_t SystemSwitchEnvironment::NowUnixSeconds() {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);

@@ -323,7 +323,15 @@ run_case() {
         window_visible "$box" && case_fail "a box titled $box is left open"
     done
     if [ -f "$vdf_copy" ]; then
-        cmp -s "$vdf_copy" "$vdf_file" || case_fail "loginusers.vdf changed"
+        # A switch marks its account: only the sign-in marks and the Timestamp may change, inside
+        # their quotes.
+        if ! cmp -s "$vdf_copy" "$vdf_file"; then
+            local changed
+            changed=$(python3 "$SORVELLA_SOURCE/tests/e2e/vdf_changes.py" "$vdf_copy" "$vdf_file") ||
+                case_fail "loginusers.vdf changed outside its values: $changed"
+            printf '%s\n' "$changed" | grep -vqE '/(AutoLogin|MostRecent|mostrecent|AllowAutoLogin|Timestamp): ' &&
+                case_fail "loginusers.vdf changed in other values: $changed"
+        fi
     elif [ -e "$vdf_file" ]; then
         case_fail "loginusers.vdf was created"
     fi

@@ -34,6 +34,12 @@ public:
     SteamFileOutcome RestoreSteamFile(const std::wstring&, const std::string&) override {
         return SteamFileOutcome::Missing;
     }
+    bool SteamFileIsReadOnly(const std::wstring&) override { return false; }
+    std::string MessageTextFromWide(const std::wstring& textWide) override {
+        std::string text;
+        for (const wchar_t c : textWide) text += static_cast<char>(c);
+        return text;
+    }
     std::uint64_t NowUnixSeconds() override { return 1800000000; }
     void ShowMessage(const std::string&, const std::string&) override {}
     void EndProgram() override {}

@@ -99,21 +99,17 @@ std::string SignIn(const std::string& config, bool haveConfig, const std::string
     bool todayLayout = false;
     for (const VdfEntry& entry : entries)
         if (!entry.isBlock && VdfKeyEquals(entry.key, "AutoLogin")) todayLayout = true;
-    // The fields of the account's records.
+    // The fields of the account's records (a record's block comes before its fields).
+    std::vector<char> isAccount(entries.size(), 0);
     bool marked = !todayLayout, offline = false;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].isBlock) continue;
-        bool isAccount = false;
-        for (const VdfEntry& field : entries)
-            if (field.parent == static_cast<int>(i) && VdfKeyEquals(field.key, "AccountName") &&
-                VdfKeyEquals(UnescapeVdf(ValueOf(loginUsers, field)), accountUtf8))
-                isAccount = true;
-        if (!isAccount) continue;
-        for (const VdfEntry& field : entries) {
-            if (field.parent != static_cast<int>(i)) continue;
-            if (VdfKeyEquals(field.key, "AutoLogin") && ValueOf(loginUsers, field) == "1") marked = true;
-            if (VdfKeyEquals(field.key, "WantsOfflineMode") && ValueOf(loginUsers, field) == "1") offline = true;
-        }
+    for (const VdfEntry& field : entries)
+        if (!field.isBlock && field.parent >= 0 && VdfKeyEquals(field.key, "AccountName") &&
+            VdfKeyEquals(UnescapeVdf(ValueOf(loginUsers, field)), accountUtf8))
+            isAccount[static_cast<std::size_t>(field.parent)] = 1;
+    for (const VdfEntry& field : entries) {
+        if (field.isBlock || field.parent < 0 || !isAccount[static_cast<std::size_t>(field.parent)]) continue;
+        if (VdfKeyEquals(field.key, "AutoLogin") && ValueOf(loginUsers, field) == "1") marked = true;
+        if (VdfKeyEquals(field.key, "WantsOfflineMode") && ValueOf(loginUsers, field) == "1") offline = true;
     }
     if (!marked) return "chooser=1\n";
     return "signin=" + accountUtf8 + "\n" + (offline ? "offline=1\n" : "");

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ public:
         calls.push_back("patch " + Narrow(path));
         const auto found = files.find(path);
         if (found == files.end()) return SteamFileOutcome::Missing;
+        if (readOnly.count(path) != 0) return SteamFileOutcome::ReadOnly;
         std::vector<VdfEdit> edits;
         if (!plan(found->second, edits)) return SteamFileOutcome::DoesNotRead;
         if (edits.empty()) return SteamFileOutcome::Unchanged;
@@ -122,6 +124,12 @@ public:
         files[path] = bytes;
         return SteamFileOutcome::Written;
     }
+    std::set<std::wstring> readOnly;
+    bool SteamFileIsReadOnly(const std::wstring& path) override {
+        calls.push_back("read-only? " + Narrow(path));
+        return readOnly.count(path) != 0;
+    }
+    std::string MessageTextFromWide(const std::wstring& text) override { return Narrow(text); }
     std::uint64_t NowUnixSeconds() override { return 1800000000; }
     void ShowMessage(const std::string& title, const std::string& text) override {
         calls.push_back("message " + title);
@@ -672,6 +680,143 @@ TEST(WideToUtf8, AsSteamsFilesHoldNames) {
     EXPECT_EQ(WideToUtf8(L"\U0001F3AE"), "\xF0\x9F\x8E\xAE");
     EXPECT_EQ(WideToUtf8(std::wstring(1, wchar_t(0xD800)) + L"x"), "\xEF\xBF\xBDx");
     EXPECT_EQ(WideToUtf8(L"\u00FC"), "\xC3\xBC");
+}
+
+// Sign-in states: alice (account id 39735049) with the values each state writes.
+const std::wstring kLocalConfig = L"C:\\Steam\\userdata\\39735049\\config\\localconfig.vdf";
+
+std::string StateUsers(const char* wantsOffline, bool withSkip = true, const char* key = "76561198000000777") {
+    return std::string("\"users\"\n{\n\t\"") + key + "\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"WantsOfflineMode\"\t\t\"" +
+           wantsOffline + "\"\n" + (withSkip ? "\t\t\"SkipOfflineModeWarning\"\t\t\"0\"\n" : "") +
+           "\t\t\"AutoLogin\"\t\t\"1\"\n\t}\n}\n";
+}
+
+std::string LocalConfig(const char* desired, const char* prefs, bool withDesired = true) {
+    return std::string("\"UserLocalConfigStore\"\n{\n\t\"friends\"\n\t{\n\t\t\"SignIntoFriends\"\t\t\"1\"\n") +
+           (withDesired ? std::string("\t\t\"PersonaStateDesired\"\t\t\"") + desired + "\"\n" : std::string()) +
+           "\t}\n\t\"WebStorage\"\n\t{\n\t\t\"FriendStoreLocalPrefs_39735049\"\t\t\"{\\\"ePersonaState\\\":" + prefs +
+           ",\\\"strNonFriendsAllowedToMsg\\\":\\\"\\\"}\"\n\t}\n}\n";
+}
+
+const std::string kStateBox = "无法设置登录状态";
+const std::string kLocalConfigText = kStateBox + "：C:\\Steam\\userdata\\39735049\\config\\localconfig.vdf";
+const std::string kLoginUsersText = kStateBox + "：C:\\Steam\\config\\loginusers.vdf";
+
+TEST(SignInState, EachStateWritesItsValuesInPlace) {
+    const struct {
+        const char* name;
+        SignInState state;
+        std::string users, local;
+        std::string usersAfter, localAfter;
+    } cases[] = {
+        {"invisible", SignInState::Invisible, StateUsers("0"), LocalConfig("1", "1"), StateUsers("0"), LocalConfig("7", "7")},
+        {"invisible from offline", SignInState::Invisible, StateUsers("1"), LocalConfig("1", "10"), StateUsers("0"),
+         LocalConfig("7", "7")},
+        {"online", SignInState::Online, StateUsers("1"), LocalConfig("7", "7"), StateUsers("0"), LocalConfig("1", "1")},
+        {"online with one place", SignInState::Online, StateUsers("0"), LocalConfig("7", "7", false), StateUsers("0"),
+         LocalConfig("7", "1", false)},
+        {"offline", SignInState::Offline, StateUsers("0"), LocalConfig("7", "7"),
+         StateUsers("1").replace(StateUsers("1").find("Warning\"\t\t\"0"), 12, "Warning\"\t\t\"1"), LocalConfig("7", "7")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env;
+        env.files = {{kLoginUsers, c.users}, {kLocalConfig, c.local}};
+        EXPECT_EQ(RunSwitch(L"alice", true, L"", env, c.state), SwitchOutcome::Started);
+        EXPECT_EQ(env.files[kLoginUsers], c.usersAfter);
+        EXPECT_EQ(env.files[kLocalConfig], c.localAfter);
+        EXPECT_TRUE(env.messages.empty());
+    }
+}
+
+// Checked before anything is stopped: the box, nothing touched, and from the command line the end.
+TEST(SignInState, ValuesThatCannotBeWrittenStopTheSwitchBeforeItStarts) {
+    const struct {
+        const char* name;
+        SignInState state;
+        std::map<std::wstring, std::string> files;
+        std::set<std::wstring> readOnly;
+        std::string text;
+    } cases[] = {
+        {"invisible without localconfig.vdf", SignInState::Invisible, {{kLoginUsers, StateUsers("0")}}, {},
+         kLocalConfigText},
+        {"invisible with one place", SignInState::Invisible,
+         {{kLoginUsers, StateUsers("0")}, {kLocalConfig, LocalConfig("1", "1", false)}}, {}, kLocalConfigText},
+        {"localconfig.vdf that does not read", SignInState::Online,
+         {{kLoginUsers, StateUsers("1")}, {kLocalConfig, "\"x\" {"}}, {}, kLocalConfigText},
+        {"online with nothing to set", SignInState::Online, {{kLoginUsers, StateUsers("0")}}, {}, kLocalConfigText},
+        {"offline without SkipOfflineModeWarning", SignInState::Offline, {{kLoginUsers, StateUsers("0", false)}}, {},
+         kLoginUsersText},
+        {"offline, loginusers.vdf read-only", SignInState::Offline, {{kLoginUsers, StateUsers("0")}}, {kLoginUsers},
+         kLoginUsersText},
+        {"invisible, localconfig.vdf read-only", SignInState::Invisible,
+         {{kLoginUsers, StateUsers("0")}, {kLocalConfig, LocalConfig("1", "1")}}, {kLocalConfig}, kLocalConfigText},
+        {"no loginusers.vdf", SignInState::Offline, {}, {}, kLoginUsersText},
+        {"account in no record", SignInState::Offline,
+         {{kLoginUsers, "\"users\"{\"76561198000000777\"{\"AccountName\" \"bob\"}}"}}, {}, "账户不在 loginusers.vdf 中"},
+        {"a key that is no SteamID64", SignInState::Offline, {{kLoginUsers, StateUsers("0", true, "12345")}}, {},
+         "账户不在 loginusers.vdf 中"},
+    };
+    for (const auto& c : cases) {
+        for (const bool commandLine : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (commandLine ? ", command line" : ", menu"));
+            FakeEnvironment env;
+            env.files = c.files;
+            env.readOnly = c.readOnly;
+            env.lists = {Clients({7})};
+            EXPECT_EQ(RunSwitch(L"ALICE", commandLine, L"", env, c.state), SwitchOutcome::StateNotWritable);
+            EXPECT_EQ(env.messages, (std::vector<Message>{{kStateBox, c.text}}));
+            EXPECT_EQ(env.endCount, commandLine ? 1 : 0);
+            EXPECT_EQ(std::count(env.calls.begin(), env.calls.end(), "list"), 0);  // nothing stopped
+            EXPECT_TRUE(env.writtenStrings.empty());
+            EXPECT_TRUE(env.starts.empty());
+            EXPECT_EQ(env.files, c.files);
+        }
+    }
+}
+
+// Found possible before, impossible once the client has ended: the switch is completed without
+// the state, and the box tells so once the client runs.
+TEST(SignInState, AValueLostWhileTheClientQuitIsToldAfterTheStart) {
+    const struct {
+        const char* name;
+        SignInState state;
+        std::function<void(FakeEnvironment&)> onQuit;
+        bool othersRunning;
+        std::string text;
+    } cases[] = {
+        {"the client dropped a place", SignInState::Invisible,
+         [](FakeEnvironment& env) { env.files[kLocalConfig] = LocalConfig("1", "1", false); }, false, kLocalConfigText},
+        {"the client dropped a flag", SignInState::Offline,
+         [](FakeEnvironment& env) { env.files[kLoginUsers] = StateUsers("0", false); }, false, kLoginUsersText},
+        {"loginusers.vdf no longer reads: localconfig.vdf skipped", SignInState::Online,
+         [](FakeEnvironment& env) { env.files[kLoginUsers] = "{"; }, false, kLoginUsersText},
+        // alice's WantsOfflineMode is "1": the state's first file is loginusers.vdf.
+        {"a client of another session", SignInState::Invisible, nullptr, true, kLoginUsersText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env;
+        env.files = {{kLoginUsers, StateUsers("1")}, {kLocalConfig, LocalConfig("1", "1")}};
+        env.lists = {Clients({7}, c.othersRunning), Clients({}, c.othersRunning)};
+        if (c.onQuit) env.onShutdownRequest = [&env, &c] { c.onQuit(env); };
+        EXPECT_EQ(RunSwitch(L"alice", false, L"", env, c.state), SwitchOutcome::Started);
+        ASSERT_GE(env.calls.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(env.calls.end() - 3, env.calls.end()),
+                  (std::vector<std::string>{"start", "message " + kStateBox, "end"}));
+        EXPECT_EQ(env.messages, (std::vector<Message>{{kStateBox, c.text}}));
+        if (c.state == SignInState::Online) {
+            EXPECT_EQ(env.files[kLocalConfig], LocalConfig("1", "1"));
+        }
+    }
+}
+
+TEST(SignInState, KeepWritesNoStateValue) {
+    FakeEnvironment env;
+    env.files = {{kLoginUsers, StateUsers("1")}, {kLocalConfig, LocalConfig("7", "7")}};
+    EXPECT_EQ(RunSwitch(L"alice", true, L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(env.files[kLoginUsers], StateUsers("1"));
+    EXPECT_EQ(env.files[kLocalConfig], LocalConfig("7", "7"));
 }
 
 }  // namespace
