@@ -1,7 +1,7 @@
 // The DPI a window is drawn at. The per-monitor functions exist from Windows 10 (1607) on; they
 // are looked up at run time so the program still starts on older systems, which scale every
 // monitor alike and report it through the screen's device context.
-#include "ui/Internal_win.h"
+#include "ui/Dpi_win.h"
 #include "ui/Toolkit.h"
 
 namespace ui {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "ui/Internal_win.h"
+#include "ui/Drawing_win.h"
 
 namespace ui::detail {
 

@@ -2,9 +2,11 @@
 #include <array>
 #include <vector>
 
+#include "base/Handles.h"
 #include "base/ProgramEnd.h"
 #include "base/Text.h"
-#include "ui/Internal_win.h"
+#include "ui/Accessible_win.h"
+#include "ui/Module_win.h"
 #include "ui/Toolkit.h"
 
 namespace ui {

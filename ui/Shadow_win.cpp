@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "ui/Internal_win.h"
+#include "ui/Shadow_win.h"
+#include "ui/Window_win.h"
 
 namespace ui::detail {
 

@@ -1,0 +1,35 @@
+#pragma once
+// The shadow window behind a page (ui/Shadow_win.cpp).
+#include <windows.h>
+
+#include "ui/Dpi.h"
+
+namespace ui::detail {
+
+// The soft shadow around a host: a layered window that follows it, shaped to a ring so it can
+// never cover the host, even where the system shows layered pixels opaque.
+class Shadow {
+public:
+    explicit Shadow(HWND target) noexcept : target_(target) {}
+    ~Shadow();
+    Shadow(const Shadow&) = delete;
+    Shadow& operator=(const Shadow&) = delete;
+    // Matches the target's position and visibility, drawn for the target's DPI.
+    void Follow(int dpi = kBaseDpi) noexcept;
+    [[nodiscard]] HWND Window() const noexcept { return window_; }
+    // Its width around the target, at 96 DPI.
+    static constexpr int kMargin = 10;
+
+private:
+    void Build(int width, int height, int margin) noexcept;
+    HWND target_;
+    HWND window_ = nullptr;
+    HDC memory_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ oldBitmap_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int margin_ = 0;
+};
+
+}  // namespace ui::detail
