@@ -2,6 +2,7 @@
 // are looked up at run time so the program still starts on older systems, which scale every
 // monitor alike and report it through the screen's device context.
 #include "ui/Dpi_win.h"
+#include "base/Handles.h"
 #include "ui/Toolkit.h"
 
 namespace ui {
@@ -25,11 +26,9 @@ int SystemDpi() noexcept {
     using GetDpiForSystemFunction = UINT(WINAPI*)();
     static const auto getDpiForSystem = User32Function<GetDpiForSystemFunction>("GetDpiForSystem");
     if (getDpiForSystem != nullptr) return Checked(static_cast<int>(getDpiForSystem()));
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr) return kBaseDpi;
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    return Checked(dpi);
+    const base::WindowDc screen(nullptr);
+    if (screen.Get() == nullptr) return kBaseDpi;
+    return Checked(GetDeviceCaps(screen.Get(), LOGPIXELSX));
 }
 
 int WindowDpi(HWND window) noexcept {

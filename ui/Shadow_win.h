@@ -2,6 +2,7 @@
 // The shadow window behind a page (ui/Shadow_win.cpp).
 #include <windows.h>
 
+#include "base/Handles.h"
 #include "ui/Dpi.h"
 
 namespace ui::detail {
@@ -24,9 +25,9 @@ private:
     void Build(int width, int height, int margin) noexcept;
     HWND target_;
     HWND window_ = nullptr;
-    HDC memory_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ oldBitmap_ = nullptr;
+    // The shadow's pixels, selected into memory_ only while the window takes them.
+    base::UniqueMemoryDc memory_;
+    base::UniqueBitmap bitmap_;
     int width_ = 0;
     int height_ = 0;
     int margin_ = 0;
