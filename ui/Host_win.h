@@ -77,7 +77,6 @@ public:
     void SetFocus(Element* element);
     // Enter activates the default element unless the focused element takes the key itself.
     void SetDefault(Element* element) noexcept { default_ = element; }
-    [[nodiscard]] Element* DefaultElement() const noexcept { return default_; }
     // Whether the focus cue is drawn now: the keyboard has been used (UISF_HIDEFOCUS clear) and
     // the window has the keyboard focus.
     [[nodiscard]] bool FocusCueShown() const noexcept;

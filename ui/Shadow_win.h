@@ -17,7 +17,6 @@ public:
     Shadow& operator=(const Shadow&) = delete;
     // Matches the target's position and visibility, drawn for the target's DPI.
     void Follow(int dpi = kBaseDpi) noexcept;
-    [[nodiscard]] HWND Window() const noexcept { return window_; }
     // Its width around the target, at 96 DPI.
     static constexpr int kMargin = 10;
 
