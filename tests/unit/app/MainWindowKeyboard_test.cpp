@@ -2,6 +2,7 @@
 // a fake system behind the switch; and the same window read and pressed as a screen reader does.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +40,25 @@ public:
     }
     void ShowMessage(const std::string& title, const std::string&) override { messages.push_back(title); }
     void EndProgram() override { ++ends; }
+
+    // A client that stays: the switch asks it to quit, waits, and gives up.
+    bool clientStays = false;
+    std::function<void()> duringWait;
+    int switches = 0;
+    bool AcquireSwitchLock(int) override {
+        ++switches;
+        return true;
+    }
+    bool ListClients(ClientProcesses& clients) override {
+        clients = {};
+        if (clientStays) clients.own = {7};
+        return true;
+    }
+    void ShowStopping() override { stoppingShown = true; }
+    void WaitForProcesses(const std::vector<std::uint32_t>&, int) override {
+        if (duringWait) duringWait();
+    }
+    bool stoppingShown = false;
 };
 
 class MainWindowKeyboardTest : public ::testing::Test {
@@ -137,6 +157,38 @@ TEST_F(MainWindowKeyboardTest, AScreenReaderReadsTheWindowAndPressesLaunch) {
     uitest::Pump();
     EXPECT_EQ(system.written["AutoLoginUser"], "bob");
     EXPECT_EQ(system.ends, 1);
+}
+
+// While a switch waits for the client the window is disabled and takes no second action: the
+// buttons' handlers, a screen reader's request and a close do nothing. A switch that fails gives the window back
+// with the details shown again.
+TEST_F(MainWindowKeyboardTest, NoSecondActionWhileASwitchWaits) {
+    system.clientStays = true;
+    bool waited = false;
+    system.duringWait = [&] {
+        if (waited) return;
+        waited = true;
+        // Disabled, the window gets no keys or clicks from the system; what could still reach it
+        // is a handler run from elsewhere, a screen reader's request and a close.
+        EXPECT_FALSE(IsWindowEnabled(MainWindow));
+        LaunchSelectedAccount();
+        PrepareNewAccount();
+        uitest::AccessibleRef client = uitest::ClientObject(MainWindow);
+        ASSERT_TRUE(client);
+        EXPECT_NE(uitest::Facts(client.get(), 4).state & STATE_SYSTEM_UNAVAILABLE, 0);
+        EXPECT_EQ(client->accDoDefaultAction(uitest::ChildId(4)), DISP_E_MEMBERNOTFOUND);
+        SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+        uitest::Pump();
+        EXPECT_TRUE(IsWindow(MainWindow));
+    };
+    Key(VK_RETURN);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(system.switches, 1);
+    EXPECT_EQ(system.messages, std::vector<std::string>{"Steam仍在运行"});
+    EXPECT_EQ(AccountPicker.CurrentIndex(), 2);
+    EXPECT_TRUE(IsWindowEnabled(MainWindow));
+    EXPECT_EQ(NicknameLabel.Text(), "用户昵称: 鲍勃");
+    EXPECT_EQ(system.ends, 0);
 }
 
 }  // namespace
