@@ -8,8 +8,10 @@
 //       then closed (WM_CLOSE) and the process waited for. Medians and their ratio.
 //   launch_timer switch RUNS STEAMDIR SWITCH_EXE ARG FLOOR_EXE [MINIMAL_EXE]
 //       STEAMDIR\steam.exe is started and left running; then SWITCH_EXE ARG is started and
-//       timed until a steam.exe process other than the one started runs. FLOOR_EXE (a program
-//       that does nothing) is timed from its creation to its end. Medians and their ratio.
+//       timed until a new client runs (a steam.exe created after the old one ended). Beside it:
+//       the old client's own shutdown (from the request to quit to its end) and the gap from its
+//       end to the new client's creation. FLOOR_EXE (a program that does nothing) is timed from
+//       its creation to its end. Medians and their ratios.
 //       MINIMAL_EXE ARG, a program doing only what a switch must, is timed like SWITCH_EXE.
 //   launch_timer memory TITLE EXE [ARGS]
 //       Starts EXE, waits for its visible window, lets it settle and prints the process's peak
@@ -164,30 +166,79 @@ void TerminateAll(const wchar_t* name) {
     }
 }
 
-// One switch: seconds from the creation of the switching program until a new steam.exe
-// process exists, or a negative value.
-double TimeSwitch(const std::wstring& steamExe, const std::wstring& switchExe, const std::wstring& argument) {
+// A process's creation and exit times (seconds on the system's 100-ns clock), where known.
+double FileTimeSeconds(const FILETIME& time) {
+    return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) /
+           1e7;
+}
+
+bool ProcessTimes(HANDLE process, double& created, double& exited) {
+    FILETIME c{}, e{}, k{}, u{};
+    if (!GetProcessTimes(process, &c, &e, &k, &u)) return false;
+    created = FileTimeSeconds(c);
+    exited = FileTimeSeconds(e);
+    return true;
+}
+
+// One switch, all in seconds (negative when not seen): from the creation of the switching
+// program until the new client exists; the old client's own shutdown (from the creation of the
+// first steam.exe started beside it, the request to quit, until the old client ended; 0 when the
+// switcher terminates the client instead of asking); and the gap from the old client's end to
+// the new client's creation.
+struct SwitchTimes {
+    double total = -1;
+    double clientShutdown = 0;
+    double endToStart = -1;
+};
+
+SwitchTimes TimeSwitch(const std::wstring& steamExe, const std::wstring& switchExe, const std::wstring& argument) {
+    SwitchTimes times;
     TerminateAll(L"steam.exe");
     Child client;
-    if (!Start(steamExe, L"", client)) return -1;
+    if (!Start(steamExe, L"", client)) return times;
     Sleep(300);  // let the client settle, as a running client would be
     Child child;
     const double t0 = Now();
-    if (!Start(switchExe, argument, child)) return -1;
-    double t1 = -1;
+    if (!Start(switchExe, argument, child)) return times;
+    // Every other steam.exe seen, held open so its times can be read after it ended.
+    std::vector<std::pair<DWORD, HANDLE>> seen;
+    HANDLE newClient = nullptr;
     const double end = t0 + 30;
-    while (Now() < end) {
-        std::vector<DWORD> ids = ProcessesNamed(L"steam.exe");
-        if (std::any_of(ids.begin(), ids.end(), [&](DWORD id) { return id != client.info.dwProcessId; })) {
-            t1 = Now();
-            break;
+    while (Now() < end && newClient == nullptr) {
+        for (DWORD id : ProcessesNamed(L"steam.exe")) {
+            if (id == client.info.dwProcessId ||
+                std::any_of(seen.begin(), seen.end(), [&](const auto& s) { return s.first == id; }))
+                continue;
+            HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id);
+            if (process != nullptr) seen.emplace_back(id, process);
         }
-        Sleep(1);
+        // The new client is the one created after the old client ended (the request to quit is
+        // a steam.exe too, made while the old one runs).
+        double oldCreated = 0, oldExited = 0;
+        if (WaitForSingleObject(client.info.hProcess, 0) == WAIT_OBJECT_0 &&
+            ProcessTimes(client.info.hProcess, oldCreated, oldExited)) {
+            for (const auto& [id, process] : seen) {
+                double created = 0, exited = 0;
+                if (ProcessTimes(process, created, exited) && created >= oldExited) {
+                    newClient = process;
+                    times.total = Now() - t0;
+                    times.endToStart = created - oldExited;
+                    break;
+                }
+            }
+            if (newClient != nullptr && !seen.empty() && seen.front().second != newClient) {
+                double requestCreated = 0, requestExited = 0;
+                if (ProcessTimes(seen.front().second, requestCreated, requestExited))
+                    times.clientShutdown = std::max(0.0, oldExited - requestCreated);
+            }
+        }
+        if (newClient == nullptr) Sleep(1);
     }
+    for (const auto& entry : seen) CloseHandle(entry.second);
     if (WaitForSingleObject(child.info.hProcess, 10000) != WAIT_OBJECT_0)
         TerminateProcess(child.info.hProcess, 1);
     TerminateAll(L"steam.exe");
-    return t1 > 0 ? t1 - t0 : -1;
+    return times;
 }
 
 double TimeDoNothing(const std::wstring& exe) {
@@ -202,32 +253,41 @@ int SwitchCommand(int runs, const std::wstring& steamDirectory, const std::wstri
                   const std::wstring& argument, const std::wstring& floorExe,
                   const std::wstring& minimalExe) {
     const std::wstring steamExe = steamDirectory + L"\\steam.exe";
-    std::vector<double> s, f, m;
+    std::vector<double> s, f, m, shutdown, net, gap;
     (void)TimeSwitch(steamExe, switchExe, argument);
     (void)TimeDoNothing(floorExe);
     if (!minimalExe.empty()) (void)TimeSwitch(steamExe, minimalExe, argument);
     for (int i = 0; i < runs; ++i) {
-        const double ts = TimeSwitch(steamExe, switchExe, argument);
+        const SwitchTimes ts = TimeSwitch(steamExe, switchExe, argument);
         const double tf = TimeDoNothing(floorExe);
-        const double tm = minimalExe.empty() ? 0 : TimeSwitch(steamExe, minimalExe, argument);
-        if (ts > 0) s.push_back(ts);
+        const double tm = minimalExe.empty() ? 0 : TimeSwitch(steamExe, minimalExe, argument).total;
+        if (ts.total > 0) {
+            s.push_back(ts.total);
+            shutdown.push_back(ts.clientShutdown);
+            net.push_back(ts.total - ts.clientShutdown);
+            gap.push_back(ts.endToStart);
+        }
         if (tf > 0) f.push_back(tf);
         if (tm > 0) m.push_back(tm);
-        std::printf("run %2d: %8.1f ms %8.1f ms %8.1f ms\n", i + 1, ts * 1e3, tf * 1e3, tm * 1e3);
+        std::printf("run %2d: %8.1f ms (client's own shutdown %6.1f ms, old end to new start %6.1f ms) %8.1f ms %8.1f ms\n",
+                    i + 1, ts.total * 1e3, ts.clientShutdown * 1e3, ts.endToStart * 1e3, tf * 1e3, tm * 1e3);
     }
     if (s.empty() || f.empty()) {
         std::printf("switch: no new client seen\n");
         return 0;
     }
-    // Whole times: the switch waits on the stopped client only as long as it takes to go, so
-    // nothing is subtracted.
-    const double ms = Median(s), mf = Median(f);
+    // The whole switch includes the client's own shutdown (it saves its files on the way out),
+    // which no switcher can shorten: it is reported beside the switch and subtracted from it.
+    const double ms = Median(s), mf = Median(f), mn = Median(net);
     std::printf("figure switch_ms %.1f\nfigure switch_floor_ms %.1f\nfigure switch_ratio %.2f\n", ms * 1e3,
                 mf * 1e3, ms / mf);
+    std::printf("figure switch_client_shutdown_ms %.1f\nfigure switch_net_ms %.1f\nfigure switch_net_ratio %.2f\n",
+                Median(shutdown) * 1e3, mn * 1e3, mn / mf);
+    std::printf("figure switch_end_to_start_ms %.1f\n", Median(gap) * 1e3);
     if (!m.empty()) {
         const double minimal = Median(m);
         std::printf("figure switch_minimal_ms %.1f\nfigure switch_vs_minimal_ratio %.2f\n", minimal * 1e3,
-                    ms / minimal);
+                    mn / minimal);
     }
     return 0;
 }

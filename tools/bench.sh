@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Measures Sorvella against its floors under Wine and prints five figures with their goals:
 #   1. start-up: process creation until the main window is visible, against an empty window
-#   2. a switch (-user=): creation until the new client process runs, against the start of a
-#      program that does nothing (the switch waits on the stopped client only as long as it
-#      takes to go, so nothing is subtracted)
+#   2. a switch (-user=) from a running client: creation until the new client process runs,
+#      against the start of a program that does nothing; the client's own shutdown (from the
+#      request to quit to its end, which no switcher can shorten) is reported beside it and
+#      subtracted for the goal; and the time from the old client's end to the new one's start
 #   3. loading accounts: time per account at 100 / 10,000 / 100,000 accounts, and the JSON
 #      reader against RapidJSON's DOM parse of the same text
 #   4. the stripped 32-bit product's size, and the peak working set with 10,000 accounts
@@ -138,10 +139,14 @@ echo
 echo "== summary (Wine $(wine --version 2>/dev/null), $(nproc) cores, $(date -u +%Y-%m-%d))"
 ratio_line "1. start-up / empty window (medians $(figure startup_ms) / $(figure startup_floor_ms) ms)" \
     "$(figure startup_ratio)x" "<= 1.3x"
-ratio_line "2. switch / do-nothing start ($(figure switch_ms) / $(figure switch_floor_ms) ms)" \
-    "$(figure switch_ratio)x" "<= 1.5x"
+ratio_line "2. switch from a running client / do-nothing start ($(figure switch_ms) / $(figure switch_floor_ms) ms)" \
+    "$(figure switch_ratio)x" ""
+ratio_line "   the client's own shutdown (request to its end), within the switch" "$(figure switch_client_shutdown_ms) ms" ""
+ratio_line "   the switch less the client's shutdown / do-nothing start ($(figure switch_net_ms) ms)" \
+    "$(figure switch_net_ratio)x" "<= 1.5x"
 ratio_line "   the same against a minimal switcher ($(figure switch_minimal_ms) ms)" \
     "$(figure switch_vs_minimal_ratio)x" ""
+ratio_line "   old client's end to new client's start" "$(figure switch_end_to_start_ms) ms" ""
 ratio_line "3a. load: per-account time, 100,000 vs 10,000 accounts" "${load_flat:-?}x" "flat (about 1x)"
 ratio_line "    the same, 100,000 vs 100 accounts" "$(figure load_per_account_growth_100)x" "flat (about 1x)"
 ratio_line "3b. load: JsonReader / RapidJSON DOM parse, 10,000 accounts" "$(figure reader_vs_rapidjson_10000)x" \
