@@ -2,6 +2,7 @@
 
 #include "accounts/SteamId.h"
 #include "accounts/VdfPatch.h"
+#include "base/Decimal.h"
 
 std::wstring SteamCommandLine(std::wstring_view steamExeWide, std::wstring_view passThroughWide) {
     std::wstring commandLine;
@@ -138,12 +139,7 @@ std::string CheckState(const std::wstring& steamPathWide, const std::string& acc
 }  // namespace
 
 std::wstring LocalConfigPath(const std::wstring& steamPathWide, std::uint64_t accountId) {
-    std::wstring digits;
-    do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + accountId % 10));
-        accountId /= 10;
-    } while (accountId != 0);
-    return steamPathWide + L"\\userdata\\" + digits + L"\\config\\localconfig.vdf";
+    return steamPathWide + L"\\userdata\\" + base::DecimalWide(accountId) + L"\\config\\localconfig.vdf";
 }
 
 std::string WideToUtf8(std::wstring_view textWide) {

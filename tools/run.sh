@@ -7,8 +7,9 @@
 #   tools/run.sh                     opens the window (on a virtual display when there is none:
 #                                    then a screenshot is saved and its path printed)
 #   tools/run.sh -- -user=NAME ...   arguments after -- go to Sorvella; afterwards prints
-#                                    AutoLoginUser, RememberPassword and the command line the
-#                                    stand-in client was started with
+#                                    AutoLoginUser, RememberPassword, the command line the
+#                                    stand-in client was started with, whom it signed in and
+#                                    the values the switch changed in Steam's files
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/setup.sh" || exit 1
@@ -46,6 +47,8 @@ steam_unix="$WINEPREFIX/drive_c/Program Files (x86)/Steam"
 rm -rf "$steam_unix"
 mkdir -p "$steam_unix/config"
 cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_unix/config/"
+# Today's client asks "Who's playing?" when config.vdf says so: the demo does.
+cp "$root/tests/fixtures/today/config.vdf" "$steam_unix/config/"
 cp "$root/build/win64/standin/steam.exe" "$steam_unix/steam.exe"
 wine reg add "$key" /v SteamPath /t REG_SZ /d "c:/program files (x86)/steam" /f >/dev/null 2>&1
 wine reg add "$key" /v SteamExe /t REG_SZ /d "c:/program files (x86)/steam/steam.exe" /f >/dev/null 2>&1
@@ -97,7 +100,13 @@ echo "RememberPassword: $(value RememberPassword)"
 starts=$(grep -c '^cmdline=' "$steam_unix/steam-launch.log" 2>/dev/null)
 if [ "${starts:-0}" -gt 1 ]; then
     echo "Steam client started by Sorvella:"
-    grep -E '^(cmdline|cwd)=' "$steam_unix/steam-launch.log" | tail -n 2 | sed 's/^/  /'
+    grep -E '^(cmdline|cwd|signin|chooser|offline)=' "$steam_unix/steam-launch.log" | tail -n 3 | sed 's/^/  /'
+    for file in loginusers config; do
+        [ -f "$steam_unix/config/$file.vdf.sorvella.bak" ] || continue
+        echo "Changed in config\\$file.vdf (the file as it was is beside it, $file.vdf.sorvella.bak):"
+        python3 "$root/tests/e2e/vdf_changes.py" "$steam_unix/config/$file.vdf.sorvella.bak" \
+            "$steam_unix/config/$file.vdf" | sed 's/^/  /'
+    done
 else
     echo "Steam client: not restarted (the demo client is still the one started before Sorvella)"
 fi
