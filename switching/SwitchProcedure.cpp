@@ -203,8 +203,8 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
     // Without the Steam folder there are no files to patch.
     std::vector<KeptFile> files;
     if (!steamPathWide.empty()) {
-        files.push_back({steamPathWide + kLoginUsersFile});
-        files.push_back({steamPathWide + kConfigFile});
+        files.push_back({steamPathWide + kLoginUsersFile, false, {}});
+        files.push_back({steamPathWide + kConfigFile, false, {}});
     }
     // A lookup that fails proves nothing: starting a second client beside a running one is worse
     // than telling the user, so it counts as still running.
