@@ -6,6 +6,9 @@
 
 #include "base/Handles.h"
 #include "base/Text.h"
+#include "ui/Accessible_win.h"
+#include "ui/Element_win.h"
+#include "ui/Host_win.h"
 #include "ui/ImageScale.h"
 #include "ui/Picture.h"
 #include "ui/PngHeader.h"

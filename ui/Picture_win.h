@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Internal_win.h"
+#include "ui/Module_win.h"
 
 namespace ui::detail {
 

@@ -10,6 +10,7 @@
 
 #include "AccessibleReader.h"
 #include "UiTestSupport.h"
+#include "base/Handles.h"
 #include "ui/Picture.h"
 #include "ui/Picture_win.h"
 #include "ui/PngHeader.h"
@@ -402,6 +403,133 @@ TEST(Picture, ListPicturesAreDecodedOnceForTheirSizeAndBounded) {
     const std::size_t before = asked.size();
     for (int index = 993; index < 1001; ++index) (void)pictures.PictureOf(index, 16);
     EXPECT_EQ(asked.size(), before);
+}
+
+// The open list as it is on the screen: its client area's pixels, read back from its window.
+struct Snapshot {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    [[nodiscard]] COLORREF At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // The leftmost column with dark grey ink (text) in a row band, -1 when none.
+    [[nodiscard]] int FirstInk(int top, int bottom) const {
+        for (int x = 0; x < width; ++x)
+            for (int y = top; y < bottom; ++y) {
+                const COLORREF c = At(x, y);
+                const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+                if (std::max({r, g, b}) < 110 && std::max({r, g, b}) - std::min({r, g, b}) < 24) return x;
+            }
+        return -1;
+    }
+};
+
+Snapshot Take(HWND window) {
+    UpdateWindow(window);
+    Snapshot shot;
+    RECT client;
+    GetClientRect(window, &client);
+    shot.width = client.right;
+    shot.height = client.bottom;
+    base::WindowDc dc(window);
+    HDC memory = CreateCompatibleDC(dc.Get());
+    HBITMAP bitmap = CreateCompatibleBitmap(dc.Get(), shot.width, shot.height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, shot.width, shot.height, dc.Get(), 0, 0, SRCCOPY);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) shot.pixels.push_back(GetPixel(memory, x, y));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return shot;
+}
+
+struct ListPage {
+    uitest::TestPage host{true};
+    ui::DropDownList list;
+    int dpi;
+    explicit ListPage(int dpiToUse = 96) : dpi(dpiToUse) {
+        if (dpi != 96) {
+            RECT suggested;
+            GetWindowRect(host.window, &suggested);
+            suggested.right = suggested.left + ui::ScaleEdge(272, dpi);
+            suggested.bottom = suggested.top + ui::ScaleEdge(215, dpi);
+            SendMessageW(host.window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                         reinterpret_cast<LPARAM>(&suggested));
+        }
+        list.Create(host.page.ParentHandle(), 30, 40, 180, 20);
+        for (const char* name : {"alice", "bob", "carol"}) list.AddItem(name, 0);
+        list.SetCurrentIndex(1);
+    }
+    Snapshot OpenAndTake() {
+        uitest::Click(host.window, ui::ScaleEdge(100, dpi), ui::ScaleEdge(50, dpi));
+        HWND popup = FindWindowW(ui::detail::kDropListClass, nullptr);
+        if (popup == nullptr) {
+            ADD_FAILURE() << "the list did not open at " << dpi;
+            return {};
+        }
+        uitest::MouseMove(popup, 1000, 1000);  // no row under the pointer
+        const Snapshot shot = Take(popup);
+        uitest::Key(host.window, VK_ESCAPE);
+        return shot;
+    }
+};
+
+TEST(Picture, ListWithoutPicturesIsDrawnAsBefore) {
+    ListPage plain;
+    const Snapshot before = plain.OpenAndTake();
+    ASSERT_GT(before.width, 0);
+    ASSERT_GT(before.FirstInk(1, 25), 0);
+    // A source that names no file, or only files that are no pictures: the same pixels.
+    for (const std::wstring& file :
+         {std::wstring(), FixturePath("missing.png"), FixturePath("../demo/loginusers.vdf")}) {
+        ListPage page;
+        page.list.SetItemPictures([&file](int) { return file; });
+        const Snapshot after = page.OpenAndTake();
+        ASSERT_EQ(after.pixels.size(), before.pixels.size());
+        EXPECT_TRUE(after.pixels == before.pixels) << std::string(file.begin(), file.end());
+    }
+}
+
+TEST(Picture, ListRowsShowTheirOwnPicturesAndEveryTextMovesAlike) {
+    for (int dpi : {96, 144}) {
+        const auto px = [dpi](int value) { return ui::ScaleEdge(value, dpi); };
+        ListPage plain(dpi);
+        const Snapshot before = plain.OpenAndTake();
+        ASSERT_GT(before.width, 0) << dpi;
+        ListPage page(dpi);
+        // alice: red quarters first; bob: none; carol: the palette picture.
+        page.list.SetItemPictures([](int index) {
+            return index == 1   ? FixturePath("quadrants-184.png")
+                   : index == 3 ? FixturePath("palette-40.png")
+                                : std::wstring();
+        });
+        const Snapshot after = page.OpenAndTake();
+        ASSERT_EQ(after.width, before.width) << dpi;
+        ASSERT_EQ(after.height, before.height) << dpi;  // rows keep their height
+        const int border = ui::LineWidth(dpi);
+        // Each row's text starts 20 pixels (at 96 DPI) further right, also bob's.
+        for (int row = 0; row < 3; ++row) {
+            const int top = px(1 + row * 24), bottom = px(1 + (row + 1) * 24);
+            EXPECT_EQ(after.FirstInk(top, bottom), before.FirstInk(top, bottom) + px(26) - px(6))
+                << dpi << " row " << row;
+        }
+        // alice's picture: its top-left quarter red, its bottom-right yellow, in the 16-pixel square.
+        const int left = border + px(6), top = px(5), side = px(16);
+        const COLORREF red = after.At(left + side / 4, top + side / 4);
+        const COLORREF yellow = after.At(left + side * 3 / 4, top + side * 3 / 4);
+        EXPECT_TRUE(GetRValue(red) > 180 && GetGValue(red) < 60) << dpi;
+        EXPECT_TRUE(GetRValue(yellow) > 200 && GetGValue(yellow) > 180 && GetBValue(yellow) < 80) << dpi;
+        // Just outside the square: the list's face.
+        EXPECT_EQ(after.At(left - 1, top + side / 2), before.At(left - 1, top + side / 2)) << dpi;
+        EXPECT_EQ(after.At(left + side / 2, top - 1), before.At(left + side / 2, top - 1)) << dpi;
+        // bob has none: his square is the list's white face, where his text began before; carol's
+        // shows her picture.
+        for (int x = left; x < left + side; ++x)
+            for (int y = px(29); y < px(29) + side; ++y)
+                ASSERT_EQ(after.At(x, y), RGB(255, 255, 255)) << x << "," << y;
+        const COLORREF green = after.At(left + side / 4, px(53) + side / 2);
+        EXPECT_TRUE(GetGValue(green) > GetRValue(green) + 40) << dpi;
+    }
 }
 
 }  // namespace
