@@ -18,12 +18,13 @@ public:
 
     // A box at 96 DPI; the picture fills the largest square in it, centred.
     void Create(HWND parent, int x, int y, int width, int height);
-    // The PNG file to show (UTF-16 path; empty: none). It is read and decoded at once for the
-    // window's scale, and read again when the scale changes; only the scaled image is kept. A file
-    // that is missing, over 1 MB or 1024 pixels a side, cut short or not a PNG shows nothing: no
-    // frame, no placeholder, and nothing in the accessible tree.
+    // The PNG file to show (UTF-16 path; empty: none). It is read and decoded for the window's
+    // scale when first needed (at once while the window is visible, else when it is painted or a
+    // screen reader asks), and read again when the scale changes; only the scaled image is kept.
+    // A file that is missing, over 1 MB or 1024 pixels a side, cut short or not a PNG shows
+    // nothing: no frame, no placeholder, and nothing in the accessible tree.
     void SetFile(std::wstring pathWide);
-    // Whether a picture is shown now.
+    // Whether the file gives a picture (decoding it if that has not happened yet).
     [[nodiscard]] bool Shown() const noexcept;
     // What a screen reader calls a shown picture (a graphic), and how it describes it.
     void SetAccessibleName(std::string_view name);

@@ -206,34 +206,37 @@ void ItemPictures::Release() noexcept {
 
 struct Picture::Impl final : detail::Element {
     std::wstring path;
-    detail::GdiplusPtr<Gdiplus::Bitmap> picture;
-    int pictureDpi = 0;
+    // Decoded for the DPI it was last asked for at; 0: not yet. Asked for by painting and by
+    // screen readers, so a picture set while the window is hidden costs nothing until the window
+    // is shown (or never, when the program ends before).
+    mutable detail::GdiplusPtr<Gdiplus::Bitmap> picture;
+    mutable int pictureDpi = 0;
     std::wstring accessibleName;
     std::wstring accessibleDescription;
 
-    [[nodiscard]] int Side() const noexcept {
-        const RECT box = PixelBounds();
-        return std::min(box.right - box.left, box.bottom - box.top);
-    }
-
-    // The file read and decoded for the DPI drawn at.
-    void Load() {
-        pictureDpi = Dpi();
-        picture = path.empty() ? nullptr : detail::LoadPicture(path, Side());
+    // The file read and decoded for the DPI drawn at, unless it already is; whether a picture is
+    // there now.
+    bool Load() const {
+        if (pictureDpi != Dpi()) {
+            pictureDpi = Dpi();
+            const RECT box = PixelBounds();
+            picture = path.empty()
+                          ? nullptr
+                          : detail::LoadPicture(path, std::min(box.right - box.left, box.bottom - box.top));
+        }
+        return picture != nullptr;
     }
 
     void Paint(Gdiplus::Graphics& g, detail::PaintState) override {
-        if (path.empty()) return;
-        if (pictureDpi != Dpi()) {
-            const bool before = picture != nullptr;
-            Load();
-            if (before != (picture != nullptr)) NotifyReorder();
-        }
-        if (picture) detail::DrawPicture(g, *picture, PixelBounds());
+        const bool before = picture != nullptr;
+        if (Load()) detail::DrawPicture(g, *picture, PixelBounds());
+        // The first paint of a picture set while hidden, or another scale at which the file no
+        // longer reads.
+        if (before != (picture != nullptr)) NotifyReorder();
     }
     [[nodiscard]] bool TakesMouse() const noexcept override { return false; }
     // A graphic while a picture is shown; out of the accessible tree otherwise.
-    [[nodiscard]] long Role() const noexcept override { return picture ? ROLE_SYSTEM_GRAPHIC : 0; }
+    [[nodiscard]] long Role() const noexcept override { return Load() ? ROLE_SYSTEM_GRAPHIC : 0; }
     void Describe(detail::Description& description) const override {
         description.name = accessibleName;
         description.description = accessibleDescription;
@@ -244,6 +247,10 @@ struct Picture::Impl final : detail::Element {
     void NotifyReorder() const noexcept {
         if (detail::Host* host = HostOf())
             detail::NotifyClientEvent(EVENT_OBJECT_REORDER, host->Window(), CHILDID_SELF);
+    }
+    [[nodiscard]] bool WindowVisible() const noexcept {
+        const detail::Host* host = HostOf();
+        return host != nullptr && IsWindowVisible(host->Window());
     }
 };
 
@@ -257,12 +264,14 @@ void Picture::Create(HWND parent, int x, int y, int width, int height) {
 void Picture::SetFile(std::wstring pathWide) {
     const bool before = impl_->picture != nullptr;
     impl_->path = std::move(pathWide);
-    impl_->Load();
+    impl_->picture.reset();
+    impl_->pictureDpi = 0;
     impl_->Invalidate();
-    if (before != (impl_->picture != nullptr)) impl_->NotifyReorder();
+    // On a window in sight the picture comes at once, and screen readers hear of it.
+    if (impl_->WindowVisible() && before != impl_->Load()) impl_->NotifyReorder();
 }
 
-bool Picture::Shown() const noexcept { return impl_ && impl_->picture != nullptr; }
+bool Picture::Shown() const noexcept { return impl_ && impl_->Load(); }
 
 void Picture::SetAccessibleName(std::string_view name) {
     impl_->accessibleName = base::Cp936ToWide(name);

@@ -430,16 +430,13 @@ Snapshot Take(HWND window) {
     GetClientRect(window, &client);
     shot.width = client.right;
     shot.height = client.bottom;
-    base::WindowDc dc(window);
-    HDC memory = CreateCompatibleDC(dc.Get());
-    HBITMAP bitmap = CreateCompatibleBitmap(dc.Get(), shot.width, shot.height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, shot.width, shot.height, dc.Get(), 0, 0, SRCCOPY);
+    const base::WindowDc dc(window);
+    const base::UniqueMemoryDc memory(CreateCompatibleDC(dc.Get()));
+    const base::UniqueBitmap bitmap(CreateCompatibleBitmap(dc.Get(), shot.width, shot.height));
+    const base::SelectedObject selected(memory.Get(), bitmap.Get());
+    BitBlt(memory.Get(), 0, 0, shot.width, shot.height, dc.Get(), 0, 0, SRCCOPY);
     for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) shot.pixels.push_back(GetPixel(memory, x, y));
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+        for (int x = 0; x < shot.width; ++x) shot.pixels.push_back(GetPixel(memory.Get(), x, y));
     return shot;
 }
 

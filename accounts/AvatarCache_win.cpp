@@ -1,0 +1,30 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "accounts/AvatarCache.h"
+#include "base/Handles.h"
+
+std::vector<std::uint64_t> ListAvatarKeys(std::wstring_view steamDirectoryWide, std::uint64_t maxBytes) {
+    std::vector<std::uint64_t> keys;
+    // The folder's path is that of any avatar file, less the file's name.
+    std::wstring pattern = AvatarFilePath(steamDirectoryWide, std::uint64_t{0});
+    if (pattern.empty()) return keys;
+    pattern.erase(pattern.rfind(L'\\') + 1);
+    pattern += L"*";
+    WIN32_FIND_DATAW found{};
+    const base::UniqueFindHandle search(
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+    if (!search) return keys;
+    do {
+        std::uint64_t key = 0;
+        const std::uint64_t size = static_cast<std::uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+        // Only files within the size limit count: not folders or devices named like avatars.
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 && size > 0 &&
+            size <= maxBytes && AvatarKeyOfFileName(found.cFileName, key))
+            keys.push_back(key);
+    } while (FindNextFileW(search.Get(), &found));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
