@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::wstring_view kCacheFolder = L"\\config\\avatarcache\\";
+constexpr std::wstring_view kCacheFolder = L"\\config\\avatarcache";
 constexpr std::size_t kKeyDigits = 17;
 
 }  // namespace
@@ -16,22 +16,21 @@ bool SteamId64KeyValue(std::string_view key, std::uint64_t& value) noexcept {
     return true;
 }
 
-std::wstring AvatarFilePath(std::wstring_view steamDirectoryWide, std::string_view key) {
-    std::uint64_t value = 0;
-    if (!SteamId64KeyValue(key, value)) return {};
-    return AvatarFilePath(steamDirectoryWide, value);
-}
-
-std::wstring AvatarFilePath(std::wstring_view steamDirectoryWide, std::uint64_t keyValue) {
-    if (steamDirectoryWide.empty() || keyValue >= 100000000000000000ULL) return {};
-    wchar_t digits[kKeyDigits];
-    for (std::size_t i = kKeyDigits; i-- > 0; keyValue /= 10)
-        digits[i] = static_cast<wchar_t>(L'0' + keyValue % 10);
+std::wstring AvatarCacheFolder(std::wstring_view steamDirectoryWide) {
     std::wstring path(steamDirectoryWide);
     // SteamPath as the client writes it may end in a separator, forward or back.
     while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+    if (path.empty()) return path;
     path += kCacheFolder;
-    path.append(digits, kKeyDigits);
+    return path;
+}
+
+std::wstring AvatarFilePath(std::wstring_view steamDirectoryWide, std::string_view key) {
+    if (!IsSteamId64Key(key)) return {};
+    std::wstring path = AvatarCacheFolder(steamDirectoryWide);
+    if (path.empty()) return path;
+    path += L'\\';
+    for (const char digit : key) path += static_cast<wchar_t>(digit);
     path += L".png";
     return path;
 }

@@ -10,11 +10,11 @@
 // A key of 17 decimal digits as a number; false for any other text.
 [[nodiscard]] bool SteamId64KeyValue(std::string_view key, std::uint64_t& value) noexcept;
 
+// steamDirectory\config\avatarcache; empty when the directory is.
+[[nodiscard]] std::wstring AvatarCacheFolder(std::wstring_view steamDirectoryWide);
 // steamDirectory\config\avatarcache\KEY.png for a record's key. Empty when the key is no
 // SteamID64 of 17 digits or the directory is empty: no path is made of anything else.
 [[nodiscard]] std::wstring AvatarFilePath(std::wstring_view steamDirectoryWide, std::string_view key);
-// The same for a key's value (below 10^17, written with 17 digits).
-[[nodiscard]] std::wstring AvatarFilePath(std::wstring_view steamDirectoryWide, std::uint64_t keyValue);
 
 // The key a file name of the cache folder stands for: 17 decimal digits, then ".png" in any
 // letter case (file names on Windows ignore it). False for every other name.

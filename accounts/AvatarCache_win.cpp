@@ -7,11 +7,9 @@
 
 std::vector<std::uint64_t> ListAvatarKeys(std::wstring_view steamDirectoryWide, std::uint64_t maxBytes) {
     std::vector<std::uint64_t> keys;
-    // The folder's path is that of any avatar file, less the file's name.
-    std::wstring pattern = AvatarFilePath(steamDirectoryWide, std::uint64_t{0});
+    std::wstring pattern = AvatarCacheFolder(steamDirectoryWide);
     if (pattern.empty()) return keys;
-    pattern.erase(pattern.rfind(L'\\') + 1);
-    pattern += L"*";
+    pattern += L"\\*";
     WIN32_FIND_DATAW found{};
     const base::UniqueFindHandle search(
         FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));

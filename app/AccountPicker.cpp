@@ -52,7 +52,7 @@ std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts,
         std::uint64_t key = 0;
         if (SteamId64KeyValue(account.SteamId, key) &&
             std::binary_search(cachedKeys.begin(), cachedKeys.end(), key))
-            items.push_back(ItemAvatar{index, key});
+            items.push_back(ItemAvatar{index, position});
     }
     return items;
 }

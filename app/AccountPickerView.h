@@ -1,6 +1,7 @@
 #pragma once
 // The picker logic apart from the toolkit: what it needs of the drop-down list and of the two
 // labels beneath it, so that it can be driven by a stand-in as well as by the real controls.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,10 +38,10 @@ void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view);
 void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view);
 
 // A picker item whose own record has an avatar in Steam's cache: the item's index (from 1, as
-// FillAccountPicker lists the records) and the record's key as a number.
+// FillAccountPicker lists the records) and the record's position in the list.
 struct ItemAvatar {
     int index = 0;
-    std::uint64_t key = 0;
+    std::size_t position = 0;
 };
 // The items whose record's key is one of cachedKeys (sorted), by index.
 [[nodiscard]] std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts,

@@ -69,7 +69,7 @@ std::wstring AvatarFileOfItem(int index) {
         std::lower_bound(Avatars.items.begin(), Avatars.items.end(), index,
                          [](const ItemAvatar& item, int wanted) { return item.index < wanted; });
     if (found == Avatars.items.end() || found->index != index) return {};
-    return AvatarFilePath(Avatars.SteamDirectory(), found->key);
+    return AvatarFilePath(Avatars.SteamDirectory(), AccountList.At(found->position).SteamId);
 }
 
 void ReleaseAvatarLookup() noexcept {

@@ -178,7 +178,10 @@ bool ItemPictures::RoomMade(int count) {
 
 Gdiplus::Bitmap* ItemPictures::PictureOf(int index, int side) {
     if (!fileOf_) return nullptr;
-    Held& held = held_[index];
+    auto found =
+        std::find_if(held_.begin(), held_.end(), [index](const Held& held) { return held.index == index; });
+    if (found == held_.end()) found = held_.insert(held_.end(), Held{index, 0, nullptr});
+    Held& held = *found;
     if (held.side != side) {
         held.side = side;
         held.picture = LoadPicture(fileOf_(index), side);
@@ -188,14 +191,15 @@ Gdiplus::Bitmap* ItemPictures::PictureOf(int index, int side) {
 
 void ItemPictures::Trim(int first, int last) noexcept {
     if (held_.size() <= kKept) return;
-    for (auto it = held_.begin(); it != held_.end();) {
-        it = it->first < first || it->first > last ? held_.erase(it) : std::next(it);
-    }
+    held_.erase(
+        std::remove_if(held_.begin(), held_.end(),
+                       [first, last](const Held& held) { return held.index < first || held.index > last; }),
+        held_.end());
 }
 
 void ItemPictures::Release() noexcept {
     fileOf_ = nullptr;
-    std::map<int, Held>().swap(held_);
+    std::vector<Held>().swap(held_);
     decidedFor_ = -1;
     room_ = false;
 }

@@ -3,7 +3,6 @@
 // they are shown at (ui/ImageScale.h) and drawn pixel for pixel. Used by the picture element and
 // by the drop-down list's rows. Nothing outside ui/ and its tests includes this.
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -53,11 +52,13 @@ public:
 
 private:
     struct Held {
-        GdiplusPtr<Gdiplus::Bitmap> picture;
+        int index = 0;
         int side = 0;
+        GdiplusPtr<Gdiplus::Bitmap> picture;  // null: the item has none
     };
     std::function<std::wstring(int)> fileOf_;
-    std::map<int, Held> held_;
+    // Few (the rows in sight and up to kKept more): looked through in turn.
+    std::vector<Held> held_;
     int decidedFor_ = -1;  // the count RoomMade answered for
     bool room_ = false;
 };

@@ -49,11 +49,9 @@ TEST(AvatarCache, PathsFromTheSteamDirectoryAsTheClientWritesIt) {
         {L"D:\\게임\\Steam/", L"D:\\게임\\Steam\\config\\avatarcache\\76561198012345678.png"},
     };
     for (const auto& c : cases) EXPECT_EQ(AvatarFilePath(c.dir, "76561198012345678"), c.path);
-    // A key's value writes back as its 17 digits, leading zeros included; beyond 17 digits none.
-    EXPECT_EQ(AvatarFilePath(L"S", std::uint64_t{1}), L"S\\config\\avatarcache\\00000000000000001.png");
-    EXPECT_EQ(AvatarFilePath(L"S", std::uint64_t{99999999999999999ULL}),
-              L"S\\config\\avatarcache\\99999999999999999.png");
-    EXPECT_EQ(AvatarFilePath(L"S", std::uint64_t{100000000000000000ULL}), L"");
+    EXPECT_EQ(AvatarCacheFolder(L"C:/Steam//"), L"C:/Steam\\config\\avatarcache");
+    EXPECT_EQ(AvatarCacheFolder(L"/"), L"");
+    EXPECT_EQ(AvatarCacheFolder(L""), L"");
     std::uint64_t value = 0;
     ASSERT_TRUE(SteamId64KeyValue("76561198012345678", value));
     EXPECT_EQ(value, 76561198012345678ULL);

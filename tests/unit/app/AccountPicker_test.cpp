@@ -204,11 +204,11 @@ TEST(ItemsWithCachedAvatars, EachItemTakesItsOwnRecordsFile) {
     // record not listed gives no item.
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].index, 2);
-    EXPECT_EQ(items[0].key, 76561198000000003ULL);
+    EXPECT_EQ(items[0].position, 3u);
     EXPECT_EQ(items[1].index, 4);
-    EXPECT_EQ(items[1].key, 76561198000000005ULL);
+    EXPECT_EQ(items[1].position, 5u);
     EXPECT_EQ(items[2].index, 5);
-    EXPECT_EQ(items[2].key, 76561198000000006ULL);
+    EXPECT_EQ(items[2].position, 6u);
     // An empty cache gives nothing and costs one look.
     EXPECT_TRUE(ItemsWithCachedAvatars(accounts, {}).empty());
 }
