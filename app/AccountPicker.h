@@ -1,8 +1,16 @@
 #pragma once
-// The account picker and the two labels beneath it.
+// The account picker, the two labels beneath it and the avatar beside them.
 #include <string>
 
 // Lists the accounts whose credentials Steam keeps and preselects the last one signed in.
 void FillAccountPicker();
-// Shows the current item's persona name and last sign-in date in the labels.
+// Shows the current item's persona name and last sign-in date in the labels, its avatar in
+// AvatarPicture.
 void ShowAccountDetails();
+
+// The avatar file in Steam's cache of the picker item's own record (index from 1); empty when it
+// has none there. The cache folder is listed once, when this is first asked: a start-up never
+// does, and a cache without files costs the open list nothing more.
+[[nodiscard]] std::wstring AvatarFileOfItem(int index);
+// Lets go of the Steam directory and the cache's listing kept for that (at the program's end).
+void ReleaseAvatarLookup() noexcept;

@@ -1,8 +1,11 @@
 #pragma once
 // The picker logic apart from the toolkit: what it needs of the drop-down list and of the two
 // labels beneath it, so that it can be driven by a stand-in as well as by the real controls.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "accounts/AccountList.h"
 
@@ -19,10 +22,27 @@ public:
     virtual void SetCurrentIndex(int index) = 0;
     virtual void SetNicknameText(std::string_view text) = 0;
     virtual void SetLastLoginText(std::string_view text) = 0;
+    // The avatar beside the details: the shown record's key when it is a SteamID64 of 17 digits,
+    // empty for none; the persona name describes it to screen readers.
+    virtual void SetPicture(std::string_view steamId64Key, std::string_view personaName) = 0;
 };
+
+// Whether the picker lists the record: Steam keeps its credentials (RememberPassword exactly "1").
+[[nodiscard]] bool IsListed(const SteamAccount& account) noexcept;
 
 // Lists the records whose RememberPassword is "1" and makes the last of them whose MostRecent
 // is "1" current, with its details shown.
 void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view);
-// Shows persona name and last sign-in date of the last record named like the current item.
+// Shows persona name, last sign-in date and avatar of the last record named like the current
+// item.
 void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view);
+
+// A picker item whose own record has an avatar in Steam's cache: the item's index (from 1, as
+// FillAccountPicker lists the records) and the record's position in the list.
+struct ItemAvatar {
+    int index = 0;
+    std::size_t position = 0;
+};
+// The items whose record's key is one of cachedKeys (sorted), by index.
+[[nodiscard]] std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts,
+                                                             const std::vector<std::uint64_t>& cachedKeys);

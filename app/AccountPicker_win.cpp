@@ -1,11 +1,35 @@
 #include "app/AccountPicker.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "accounts/AvatarCache.h"
+#include "accounts/SteamPath.h"
 #include "app/AccountPickerView.h"
 #include "app/Globals.h"
+#include "ui/PngHeader.h"
 
 namespace {
 
-// The program's own picker and labels.
+// Where the avatars are: the Steam directory, read once when first needed, and the picker items
+// whose record has a file in the cache, listed once when the open list first asks.
+struct AvatarLookup {
+    bool directoryRead = false;
+    std::wstring steamDirectoryWide;
+    bool itemsListed = false;
+    std::vector<ItemAvatar> items;
+
+    const std::wstring& SteamDirectory() {
+        if (!directoryRead) {
+            directoryRead = true;
+            steamDirectoryWide = ReadSteamPathWide();
+        }
+        return steamDirectoryWide;
+    }
+};
+AvatarLookup Avatars;
+
+// The program's own picker, labels and picture.
 class MainWindowPicker final : public AccountPickerView {
 public:
     void AddItem(std::string_view text) override { (void)AccountPicker.AddItem(text, 0); }
@@ -15,6 +39,11 @@ public:
     void SetCurrentIndex(int index) override { AccountPicker.SetCurrentIndex(index); }
     void SetNicknameText(std::string_view text) override { NicknameLabel.SetText(text); }
     void SetLastLoginText(std::string_view text) override { LastLoginLabel.SetText(text); }
+    void SetPicture(std::string_view steamId64Key, std::string_view personaName) override {
+        AvatarPicture.SetAccessibleDescription(personaName);
+        AvatarPicture.SetFile(steamId64Key.empty() ? std::wstring()
+                                                   : AvatarFilePath(Avatars.SteamDirectory(), steamId64Key));
+    }
 };
 
 }  // namespace
@@ -27,4 +56,25 @@ void FillAccountPicker() {
 void ShowAccountDetails() {
     MainWindowPicker picker;
     ShowAccountDetails(AccountList, picker);
+}
+
+std::wstring AvatarFileOfItem(int index) {
+    if (!Avatars.itemsListed) {
+        Avatars.itemsListed = true;
+        const std::vector<std::uint64_t> keys =
+            ListAvatarKeys(Avatars.SteamDirectory(), ui::kMaxPictureFileBytes);
+        Avatars.items = ItemsWithCachedAvatars(AccountList, keys);
+    }
+    const auto found =
+        std::lower_bound(Avatars.items.begin(), Avatars.items.end(), index,
+                         [](const ItemAvatar& item, int wanted) { return item.index < wanted; });
+    if (found == Avatars.items.end() || found->index != index) return {};
+    return AvatarFilePath(Avatars.SteamDirectory(), AccountList.At(found->position).SteamId);
+}
+
+void ReleaseAvatarLookup() noexcept {
+    Avatars.directoryRead = false;
+    std::wstring().swap(Avatars.steamDirectoryWide);
+    Avatars.itemsListed = false;
+    std::vector<ItemAvatar>().swap(Avatars.items);
 }

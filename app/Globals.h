@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accounts/AccountList.h"
+#include "ui/Picture.h"
 #include "ui/Toolkit.h"
 
 // The command line's texts stay UTF-16 (as CommandLineToArgvW gives them) all the way to the
@@ -22,6 +23,8 @@ extern ui::Label LastLoginLabel;
 extern ui::Button LaunchButton;
 extern ui::Button NewButton;
 extern ui::Button AboutButton;
+// The shown account's avatar, beside the details.
+extern ui::Picture AvatarPicture;
 extern AccountRecords AccountList;
 
 // Releases the state above; registered with base::RegisterRelease at process start.

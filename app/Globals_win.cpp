@@ -1,5 +1,6 @@
 #include "app/Globals.h"
 
+#include "app/AccountPicker.h"
 #include "ui/Toolkit.h"
 
 std::wstring RequestedUserWide;
@@ -13,6 +14,7 @@ ui::Label LastLoginLabel;
 ui::Button LaunchButton;
 ui::Button NewButton;
 ui::Button AboutButton;
+ui::Picture AvatarPicture;
 AccountRecords AccountList;
 
 namespace {
@@ -36,6 +38,8 @@ void ReleaseGlobalState() noexcept {
     LaunchButton.Release();
     NewButton.Release();
     AboutButton.Release();
+    AvatarPicture.Release();
+    ReleaseAvatarLookup();
     ui::ShutdownModule();
     AccountList.Clear();
 }

@@ -59,7 +59,12 @@ void BuildMainWindow() {
     AboutButton.Create(MainPage.ParentHandle(), 172, 130, 40, 40, "关于");
     AboutButton.OnClick(OpenAboutPage);
 
+    // The shown account's avatar, in the free space right of the second detail line and About.
+    AvatarPicture.Create(MainPage.ParentHandle(), 222, 92, 40, 40);
+    AvatarPicture.SetAccessibleName("头像");
+
     AccountPicker.OnSelectionChanged(ShowAccountDetails);
+    AccountPicker.SetItemPictures(AvatarFileOfItem);
     AccountPicker.OnContextMenu(ShowAccountFieldMenu);
 }
 

@@ -76,6 +76,12 @@ struct MemoryDcTraits {
     static bool IsValid(HDC h) noexcept { return h != nullptr; }
     static void Close(HDC h) noexcept { DeleteDC(h); }
 };
+// A directory listing of FindFirstFileExW, which says "none" with INVALID_HANDLE_VALUE.
+struct FindTraits {
+    static HANDLE Empty() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(HANDLE h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) noexcept { FindClose(h); }
+};
 struct MenuTraits {
     static HMENU Empty() noexcept { return nullptr; }
     static bool IsValid(HMENU h) noexcept { return h != nullptr; }
@@ -90,6 +96,7 @@ using UniqueBitmap = UniqueHandle<HBITMAP, BitmapTraits>;
 using UniqueRegion = UniqueHandle<HRGN, RegionTraits>;
 using UniqueMemoryDc = UniqueHandle<HDC, MemoryDcTraits>;
 using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
+using UniqueFindHandle = UniqueHandle<HANDLE, FindTraits>;
 
 // Both handles of a created process.
 struct UniqueProcessInformation {

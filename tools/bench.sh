@@ -9,6 +9,8 @@
 #      reader against RapidJSON's DOM parse of the same text
 #   4. the stripped 32-bit product's size, and the peak working set with 10,000 accounts
 #   5. start-up with 10,000 and 100,000 accounts, against the same empty window
+#   6. start-up with the accounts' pictures: 100 accounts with an avatar each, and 10,000
+#      accounts of which 100 have one, against the same empty window
 # Every figure is a ratio of two things measured side by side in this run. Nothing here fails
 # on a figure; the script fails only when it cannot build or run what it measures.
 # Usage: tools/bench.sh [runs]   (start-ups and switches per program; default 15)
@@ -129,6 +131,31 @@ for count in 10000 100000; do
 done
 cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
 
+# --- 6. the accounts' pictures ------------------------------------------------------------------
+# Steam's avatar cache with the last 100 accounts' pictures (184 x 184, the demo's drawings in
+# turn); the last account, preselected, is one of them, so its picture is read and decoded
+# before the window shows. The open list is not part of a start-up.
+write_avatars() { # COUNT: the avatars of accounts COUNT-100 .. COUNT-1 as write_accounts keys them
+    local cache="$steam_dir/config/avatarcache" demo=("$root"/tests/fixtures/demo/avatarcache/*.png) i
+    rm -rf "$cache"
+    mkdir -p "$cache"
+    for ((i = $1 - 100; i < $1; i++)); do
+        cp "${demo[$((i % ${#demo[@]}))]}" "$cache/$((76561198000000000 + i)).png"
+    done
+}
+echo
+echo "== 6. start-up with the accounts' pictures | empty window, $runs runs each"
+for count in 100 10000; do
+    write_accounts "$count"
+    write_avatars "$count"
+    echo "$count accounts, 100 with a picture:"
+    wine 'C:\bench\launch_timer.exe' startup "$runs" 'Sorvella V1.4' 'C:\bench\Sorvella.exe' SorvellaFloor \
+        'C:\bench\empty_window.exe' 2>&1 | tr -d '\r' | sed "s/^figure startup_/figure startup_avatars_${count}_/" |
+        tee -a "$out"
+done
+rm -rf "$steam_dir/config/avatarcache"
+cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
+
 # --- summary -------------------------------------------------------------------------------
 ratio_line() { # LABEL VALUE GOAL
     if [ -n "$3" ]; then printf '%-70s %-24s goal %s\n' "$1" "$2" "$3"; else printf '%-70s %s\n' "$1" "$2"; fi
@@ -161,4 +188,8 @@ ratio_line "5. start-up, 10,000 accounts / empty window ($(figure startup_10000_
     "$(figure startup_10000_ratio)x" "<= 1.5x"
 ratio_line "   start-up, 100,000 accounts / empty window ($(figure startup_100000_ms) / $(figure startup_100000_floor_ms) ms)" \
     "$(figure startup_100000_ratio)x" "<= 3x"
+ratio_line "6. start-up, 100 accounts with pictures / empty window ($(figure startup_avatars_100_ms) / $(figure startup_avatars_100_floor_ms) ms)" \
+    "$(figure startup_avatars_100_ratio)x" "<= 1.3x"
+ratio_line "   start-up, 10,000 accounts, 100 with pictures / empty window ($(figure startup_avatars_10000_ms) / $(figure startup_avatars_10000_floor_ms) ms)" \
+    "$(figure startup_avatars_10000_ratio)x" "as 5. without pictures"
 echo "(raw output: $out)"

@@ -2,7 +2,8 @@
 # Builds Sorvella and runs it under Wine against the demo Steam set-up: a private prefix whose
 # HKCU\Software\Valve\Steam names a demo Steam directory with a loginusers.vdf of four accounts,
 # laid out as this year's Steam client writes it (AutoLogin marks the account signed in last),
-# and a stand-in steam.exe, already "running" when Sorvella starts.
+# their avatars in config\avatarcache (drawn by tools/make-avatars.py) and a stand-in steam.exe,
+# already "running" when Sorvella starts.
 #
 #   tools/run.sh                     opens the window (on a virtual display when there is none:
 #                                    then a screenshot is saved and its path printed)
@@ -49,6 +50,7 @@ mkdir -p "$steam_unix/config"
 cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_unix/config/"
 # Today's client asks "Who's playing?" when config.vdf says so: the demo does.
 cp "$root/tests/fixtures/today/config.vdf" "$steam_unix/config/"
+cp -r "$root/tests/fixtures/demo/avatarcache" "$steam_unix/config/"
 cp "$root/build/win64/standin/steam.exe" "$steam_unix/steam.exe"
 wine reg add "$key" /v SteamPath /t REG_SZ /d "c:/program files (x86)/steam" /f >/dev/null 2>&1
 wine reg add "$key" /v SteamExe /t REG_SZ /d "c:/program files (x86)/steam/steam.exe" /f >/dev/null 2>&1

@@ -10,6 +10,7 @@
 #include "ui/Drawing_win.h"
 #include "ui/Element_win.h"
 #include "ui/Host_win.h"
+#include "ui/Picture_win.h"
 #include "ui/Toolkit.h"
 #include "ui/Window_win.h"
 
@@ -20,6 +21,9 @@ constexpr int kRowHeight = 24;
 constexpr int kVisibleRows = 8;
 constexpr int kTextPadding = 6;
 constexpr int kArrowZone = 20;
+// A row's picture, when the list shows pictures: a square after the padding, then a gap.
+constexpr int kPictureSize = 16;
+constexpr int kPictureGap = 4;
 }  // namespace
 
 struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
@@ -34,6 +38,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     int current = 0;  // 1-based, 0: none
     std::function<void()> onSelectionChanged;
     std::function<void(POINT)> onContextMenu;
+    detail::ItemPictures pictures;
     std::wstring accessibleName;
     HWND popup = nullptr;
     int hoverRow = -1;  // 0-based row under the pointer in the popup
@@ -419,6 +424,11 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
             Gdiplus::SolidBrush face(ColorFromRef(theme::kControlFace));
             CheckStatus(g.FillRectangle(&face, box));
             const int count = static_cast<int>(items.size());
+            // With pictures every text starts after the picture's place, also in rows without one.
+            const bool withPictures = pictures.RoomMade(count);
+            const float textLeft =
+                withPictures ? static_cast<float>(ScaleEdge(kTextPadding + kPictureSize + kPictureGap, dpi))
+                             : padding;
             for (int i = 0; i < VisibleRows() && firstRow + i < count; ++i) {
                 const int row = firstRow + i;
                 const Gdiplus::RectF line(static_cast<float>(border), static_cast<float>(RowTop(i)),
@@ -428,10 +438,13 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
                     Gdiplus::SolidBrush highlight(ColorFromRef(theme::kSelection));
                     CheckStatus(g.FillRectangle(&highlight, line));
                 }
-                DrawLine(g, WideText(row),
-                         Gdiplus::RectF(line.X + padding, line.Y, line.Width - 2 * padding, line.Height),
-                         ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
+                if (withPictures) PaintRowPicture(g, row, i);
+                DrawLine(
+                    g, WideText(row),
+                    Gdiplus::RectF(line.X + textLeft, line.Y, line.Width - textLeft - padding, line.Height),
+                    ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
             }
+            if (withPictures) pictures.Trim(firstRow + 1, firstRow + VisibleRows());
             // A thin thumb on the right edge when not every item fits.
             if (count > VisibleRows()) {
                 const float inset = static_cast<float>(ScaleEdge(2, dpi));
@@ -445,6 +458,20 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
             }
             FillFrame(g, client, border, ColorFromRef(theme::kHotBorder));
         });
+    }
+
+    // The row's picture in its square: after the padding, centred in the row's height, each edge
+    // scaled on its own like the rows'.
+    void PaintRowPicture(Gdiplus::Graphics& g, int row, int shown) {
+        const int dpi = Dpi();
+        const int border = LineWidth(dpi);
+        const int middle = 1 + shown * kRowHeight + (kRowHeight - kPictureSize) / 2;
+        const RECT box{border + ScaleEdge(kTextPadding, dpi), ScaleEdge(middle, dpi),
+                       border + ScaleEdge(kTextPadding + kPictureSize, dpi),
+                       ScaleEdge(middle + kPictureSize, dpi)};
+        const int side = std::min(box.right - box.left, box.bottom - box.top);
+        if (Gdiplus::Bitmap* picture = pictures.PictureOf(row + 1, side))
+            detail::DrawPicture(g, *picture, box);
     }
 
     static LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -552,10 +579,16 @@ void DropDownList::OnContextMenu(std::function<void(POINT screen)> handler) {
     impl_->onContextMenu = std::move(handler);
 }
 
+void DropDownList::SetItemPictures(std::function<std::wstring(int index)> pictureFileOf) {
+    impl_->pictures.SetSource(std::move(pictureFileOf));
+    if (impl_->popup != nullptr) InvalidateRect(impl_->popup, nullptr, FALSE);
+}
+
 void DropDownList::Release() noexcept {
     if (!impl_) return;
     impl_->Close();
     impl_->Detach();
+    impl_->pictures.Release();
     impl_->onSelectionChanged = nullptr;
     impl_->onContextMenu = nullptr;
     std::vector<Impl::Item>().swap(impl_->items);

@@ -79,6 +79,13 @@ public:
     void OnContextMenu(std::function<void(POINT screen)> handler);
     // What a screen reader calls the field, which shows no caption of its own.
     void SetAccessibleName(std::string_view name);
+    // Pictures before the texts of the open list: pictureFileOf(index) names the PNG file of the
+    // item at index (UTF-16; empty: none), asked when the list is drawn. When the file of some
+    // item reads as a PNG within the picture limits (ui/Picture.h), every row shows a picture of
+    // 16 x 16 pixels at 96 DPI before its text (none where the item has none), and every text moves
+    // right by the same amount; otherwise the rows stay as they are. Row heights never change.
+    // Pictures are decoded when their rows are first drawn and kept only at the size drawn.
+    void SetItemPictures(std::function<std::wstring(int index)> pictureFileOf);
     void Release() noexcept;
 
     struct Impl;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window at 100 %, 125 % and 150 % display scale (LogPixels 96, 120, 144): its size, its
 # caption strip, its texts and its message box grow in proportion; controls are where their
-# 96-DPI places put them, times the scale. The 150 % screenshot is kept next to the build.
+# 96-DPI places put them, times the scale. The 150 % screenshot is kept next to the build (the
+# README's, with the accounts' pictures, is avatar_test's).
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 steam_dir_create "$SORVELLA_SOURCE/tests/fixtures/demo/loginusers.vdf"
@@ -83,7 +84,7 @@ for DPI in 96 120 144; do
         fail "$DPI: Launch icon is $icon_h pixels high, not the triangle of a $frame-pixel frame"
     note "$DPI: window ${WW}x${WH}, title ${TITLE_H[$DPI]} px, label ${NICK_W[$DPI]}x${NICK_H[$DPI]} px, icon $icon_h px"
     [ "$DPI" = 144 ] && convert "$shot" -crop $((WW + 60))x$((WH + 60))+$((WX - 30))+$((WY - 30)) +repage \
-        "$SORVELLA_BUILD/main-window-150.png"
+        "$SORVELLA_BUILD/main-window-150-plain.png"
     close_window "$win"
     [ "$(wait_exit 20)" = 0 ] || fail "$DPI: exit code"
 

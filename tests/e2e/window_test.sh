@@ -18,8 +18,9 @@ xdotool mousemove 5 5
 sleep 1
 shot="$E2E_DIR/window.png"
 screenshot "$shot"
-# Kept next to the build for a look by eye.
-convert "$shot" -crop $((WW + 40))x$((WH + 40))+$((WX - 20))+$((WY - 20)) +repage "$SORVELLA_BUILD/main-window.png"
+# Kept next to the build for a look by eye (the README's, with the accounts' pictures, is
+# avatar_test's).
+convert "$shot" -crop $((WW + 40))x$((WH + 40))+$((WX - 20))+$((WY - 20)) +repage "$SORVELLA_BUILD/main-window-plain.png"
 
 px() { pixel "$shot" $((WX + $1)) $((WY + $2)); }
 expect_px() {  # x y RRGGBB what (window coordinates)

@@ -2,7 +2,7 @@
 //
 //   accreader.exe TITLE              prints the window's client object and its children, one per
 //                                    line: id, role, name, value, state (hex), x,y,w,h, default
-//                                    action; tab-separated UTF-8
+//                                    action, description; tab-separated UTF-8
 //   accreader.exe TITLE press NAME   carries out the default action of the child named NAME
 //
 // Exit code 0 on success, 1 when the window, its object or the child is not found.
@@ -46,6 +46,8 @@ const wchar_t* RoleName(long role) {
             return L"list";
         case ROLE_SYSTEM_LISTITEM:
             return L"listitem";
+        case ROLE_SYSTEM_GRAPHIC:
+            return L"graphic";
         default:
             return L"other";
     }
@@ -85,7 +87,8 @@ void PrintChild(IAccessible* object, long id) {
              static_cast<unsigned long>(Number(object, id, &IAccessible::get_accState)), x, y, w, h);
     Write(std::to_wstring(id) + L"\t" + RoleName(Number(object, id, &IAccessible::get_accRole)) + L"\t" +
           Text(object, id, &IAccessible::get_accName) + L"\t" + Text(object, id, &IAccessible::get_accValue) +
-          numbers + Text(object, id, &IAccessible::get_accDefaultAction) + L"\n");
+          numbers + Text(object, id, &IAccessible::get_accDefaultAction) + L"\t" +
+          Text(object, id, &IAccessible::get_accDescription) + L"\n");
 }
 
 }  // namespace

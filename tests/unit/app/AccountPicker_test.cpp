@@ -27,11 +27,15 @@ public:
     void SetCurrentIndex(int index) override { current = index; }
     void SetNicknameText(std::string_view text) override { nickname = text; }
     void SetLastLoginText(std::string_view text) override { lastLogin = text; }
+    void SetPicture(std::string_view key, std::string_view personaName) override {
+        pictures.push_back(std::string(key) + "|" + std::string(personaName));
+    }
 
     std::vector<std::string> items;
     int current = 0;
     std::string nickname = "用户昵称: ";
     std::string lastLogin = "上次登入: ";
+    std::vector<std::string> pictures;  // "key|persona" for each SetPicture
 };
 
 AccountRecords Records(const std::vector<SteamAccount>& accounts) {
@@ -144,6 +148,69 @@ TEST(ShowAccountDetails, NothingCurrentChangesNothing) {
     ShowAccountDetails(accounts, picker);
     EXPECT_EQ(picker.nickname, "用户昵称: ");
     EXPECT_EQ(picker.lastLogin, "上次登入: ");
+}
+
+// A record with its key, as loginusers.vdf keys it.
+SteamAccount Keyed(const char* key, const char* name, const char* persona, const char* remember = "1",
+                   const char* mostRecent = "0") {
+    SteamAccount account;
+    account.AccountName = name;
+    account.PersonaName = persona;
+    account.RememberPassword = remember;
+    account.MostRecent = mostRecent;
+    account.Timestamp = kStamp;
+    account.SteamId = key;
+    return account;
+}
+
+TEST(ShowAccountDetails, ThePictureIsTheShownRecordsOnlyForAKeyOfSeventeenDigits) {
+    const AccountRecords accounts =
+        Records({Keyed("76561198012345678", "a", "Alpha", "1", "1"), Keyed("76561198087654321", "b", "Beta"),
+                 Keyed("7656119808765432", "c", "Short key"), Keyed("..\\..\\boot.ini", "d", "Path"),
+                 Keyed("", "e", "No key"), Keyed("76561198099988877", "b", "Beta later", "0")});
+    FakePicker picker;
+    FillAccountPicker(accounts, picker);
+    EXPECT_EQ(picker.pictures, (std::vector<std::string>{"76561198012345678|Alpha"}));
+    const struct {
+        int item;
+        const char* picture;
+    } picks[] = {
+        // b's details and picture are those of the later record named b, listed or not.
+        {2, "76561198099988877|Beta later"}, {3, "|Short key"}, {4, "|Path"}, {5, "|No key"},
+        {1, "76561198012345678|Alpha"},
+    };
+    for (const auto& pick : picks) {
+        picker.current = pick.item;
+        ShowAccountDetails(accounts, picker);
+        EXPECT_EQ(picker.pictures.back(), pick.picture) << pick.item;
+    }
+    // With nothing current, nothing changes.
+    picker.current = 0;
+    const std::size_t before = picker.pictures.size();
+    ShowAccountDetails(accounts, picker);
+    EXPECT_EQ(picker.pictures.size(), before);
+}
+
+TEST(ItemsWithCachedAvatars, EachItemTakesItsOwnRecordsFile) {
+    const AccountRecords accounts =
+        Records({Keyed("76561198000000001", "a", "A"), Keyed("76561198000000002", "hidden", "H", "0"),
+                 Keyed("76561198000000003", "b", "B"), Keyed("not a key", "c", "C"),
+                 Keyed("76561198000000005", "b", "B again"), Keyed("76561198000000006", "d", "D")});
+    const std::vector<std::uint64_t> cached = {76561198000000002ULL, 76561198000000003ULL,
+                                               76561198000000005ULL, 76561198000000006ULL,
+                                               76561198000000099ULL};
+    const std::vector<ItemAvatar> items = ItemsWithCachedAvatars(accounts, cached);
+    // Items: a (1), b (2), c (3), b (4), d (5); the second b keeps its own record's file, and the
+    // record not listed gives no item.
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].index, 2);
+    EXPECT_EQ(items[0].position, 3u);
+    EXPECT_EQ(items[1].index, 4);
+    EXPECT_EQ(items[1].position, 5u);
+    EXPECT_EQ(items[2].index, 5);
+    EXPECT_EQ(items[2].position, 6u);
+    // An empty cache gives nothing and costs one look.
+    EXPECT_TRUE(ItemsWithCachedAvatars(accounts, {}).empty());
 }
 
 // The Steam client's file layouts, each from the file on disk through the load into the picker:
