@@ -97,5 +97,6 @@ void RemoveQuestionMarks(std::string& text) noexcept {
 }
 
 void TrimTail(std::string& text) noexcept {
-    for (int removed = 0; removed < 100 && !text.empty() && text.back() != '}'; ++removed) text.pop_back();
+    for (std::size_t removed = 0; removed < kTrimmedTailMax && !text.empty() && text.back() != '}'; ++removed)
+        text.pop_back();
 }

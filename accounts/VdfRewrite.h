@@ -1,6 +1,7 @@
 #pragma once
 // Turns the text of Steam's loginusers.vdf into JSON text by fixed byte replacements, and the
 // clean-up of the converted text before it is parsed. Plain C++: no Windows calls.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,8 @@ private:
 // characters of what the code page cannot hold (the file's own ones are already gone).
 void RemoveQuestionMarks(std::string& text) noexcept;
 
-// Removes trailing bytes up to the last "}", at most 100 of them.
+// The most bytes TrimTail removes.
+inline constexpr std::size_t kTrimmedTailMax = 100;
+
+// Removes trailing bytes up to the last "}", at most kTrimmedTailMax of them.
 void TrimTail(std::string& text) noexcept;

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <string>
 
 #include "app/AccountPickerView.h"
 #include "app/DateText.h"
@@ -28,6 +29,6 @@ void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view)
         if (accounts.At(position).AccountName == name) shown = &accounts.At(position);
     }
     if (shown == nullptr) return;
-    view.SetNicknameText("用户昵称: " + shown->PersonaName);
-    view.SetLastLoginText("上次登入: " + TimestampToDateText(shown->Timestamp));
+    view.SetNicknameText(std::string("用户昵称: ").append(shown->PersonaName));
+    view.SetLastLoginText("上次登入: " + TimestampToDateText(std::string(shown->Timestamp)));
 }

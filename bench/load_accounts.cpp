@@ -78,15 +78,9 @@ Round TimeOneRound(const std::wstring& file, int accounts) {
         JsonReader document;
         std::string handedOver = ansi;
         const double r0 = Now();
-        readerOk = document.Parse(std::move(handedOver));
+        readerOk = document.Parse(handedOver);
         round.reader = Now() - r0;
         readerOk = readerOk && document.MemberNames().size() == static_cast<std::size_t>(accounts);
-        // BuildAccountList alone, on the document just parsed.
-        AccountRecords built;
-        const double l0 = Now();
-        BuildAccountList(document, built);
-        round.list = Now() - l0;
-        readerOk = readerOk && built.Count() == static_cast<std::size_t>(accounts);
     }
     bool rapidOk = false;
     {

@@ -70,19 +70,19 @@ struct Message {
 
 struct LoadResult {
     bool loaded;
+    AccountRecords list;  // the records' texts live here
     std::vector<SteamAccount> records;
     std::vector<Message> messages;
 };
 
 LoadResult Load(const std::wstring& steamDirectoryWide) {
     LoadResult result;
-    AccountRecords list;
-    result.loaded = LoadAccountsFromDirectory(steamDirectoryWide, list,
+    result.loaded = LoadAccountsFromDirectory(steamDirectoryWide, result.list,
                                               [&](const std::string& title, const std::string& text) {
                                                   result.messages.push_back({title, text});
                                               });
-    for (std::size_t position = 1; position <= list.Count(); ++position)
-        result.records.push_back(list.At(position));
+    for (std::size_t position = 1; position <= result.list.Count(); ++position)
+        result.records.push_back(result.list.At(position));
     return result;
 }
 
