@@ -22,11 +22,6 @@ struct SipState {
         v1 ^= v2;
         v2 = RotateLeft(v2, 32);
     }
-    void Absorb(std::uint64_t m) noexcept {
-        v3 ^= m;
-        Round();
-        v0 ^= m;
-    }
 };
 
 // Up to eight bytes as a little-endian number, whatever the machine's byte order.
@@ -36,21 +31,34 @@ std::uint64_t LoadLittleEndian(const char* p, std::size_t n) noexcept {
     return value;
 }
 
-}  // namespace
-
-std::uint64_t SipHash13(const HashKey& key, std::string_view text) noexcept {
+// SipHash with c rounds per eight bytes and d rounds at the end.
+template <int c, int d>
+std::uint64_t SipHash(const HashKey& key, std::string_view text) noexcept {
     SipState s{0x736f6d6570736575ULL ^ key.k0, 0x646f72616e646f6dULL ^ key.k1, 0x6c7967656e657261ULL ^ key.k0,
                0x7465646279746573ULL ^ key.k1};
     const char* p = text.data();
     const std::size_t whole = text.size() / 8 * 8;
-    for (std::size_t i = 0; i < whole; i += 8) s.Absorb(LoadLittleEndian(p + i, 8));
-    s.Absorb((static_cast<std::uint64_t>(text.size()) << 56) |
-             LoadLittleEndian(p + whole, text.size() - whole));
+    // The last word holds the bytes that make no whole word and, on top, the length.
+    for (std::size_t i = 0; i <= whole; i += 8) {
+        const std::uint64_t m = i < whole ? LoadLittleEndian(p + i, 8)
+                                          : (static_cast<std::uint64_t>(text.size()) << 56) |
+                                                LoadLittleEndian(p + whole, text.size() - whole);
+        s.v3 ^= m;
+        for (int round = 0; round < c; ++round) s.Round();
+        s.v0 ^= m;
+    }
     s.v2 ^= 0xFF;
-    s.Round();
-    s.Round();
-    s.Round();
+    for (int round = 0; round < d; ++round) s.Round();
     return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+}  // namespace
+
+std::uint64_t SipHash13(const HashKey& key, std::string_view text) noexcept {
+    return SipHash<1, 3>(key, text);
+}
+std::uint64_t SipHash24(const HashKey& key, std::string_view text) noexcept {
+    return SipHash<2, 4>(key, text);
 }
 
 void KeyIndex::Build(std::size_t count, TextAt textAt, const void* context, HashKey key,

@@ -18,8 +18,10 @@ struct HashKey {
     std::uint64_t k1 = 0;
 };
 
-// SipHash-1-3 of text under key.
+// SipHash-1-3 of text under key, the index's hash; SipHash-2-4, the same function with more
+// rounds, for checking it against the published values.
 [[nodiscard]] std::uint64_t SipHash13(const HashKey& key, std::string_view text) noexcept;
+[[nodiscard]] std::uint64_t SipHash24(const HashKey& key, std::string_view text) noexcept;
 
 class KeyIndex {
 public:
