@@ -244,9 +244,11 @@ bool LoadAccountFile(const std::wstring& pathWide, AccountRecords& list) {
         if (!parser) {
             // The kept texts never take more than the text, and the text never more than the
             // file and a third (a colon or comma takes the place of at least two tabs or a line
-            // feed and a tab; the conversion never lengthens).
+            // feed and a tab; the conversion never lengthens). The records' offsets into the
+            // texts are 32 bits.
             const unsigned long long capacity = fileSize + fileSize / 3 + 64;
-            if (capacity > static_cast<std::size_t>(-1) / 2) base::ReportOutOfMemory();
+            if (capacity > 0xFFFFFFFFull || capacity > static_cast<std::size_t>(-1) / 2)
+                base::ReportOutOfMemory();
             parser = std::make_unique<AccountTextParser>(static_cast<std::size_t>(capacity), DrawHashKey());
         }
         parser->Feed(piece);

@@ -1,12 +1,13 @@
 #pragma once
 // The accounts that signed in on this PC, as read from loginusers.vdf, in file order.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-// One record. Its texts are views into storage the AccountRecords that holds it owns: they stay
-// valid as long as that list (also when the list is moved) and until it is cleared.
+// One record, as AccountRecords::At gives it: views into the text of the list it comes from,
+// valid while that list is unchanged.
 struct SteamAccount {
     std::string_view AccountName;
     std::string_view PersonaName;
@@ -26,10 +27,21 @@ struct SteamAccount {
 
 // Records in file order; positions count from 1. Duplicates are kept.
 //
-// The records sit in blocks of a fixed size, so a growing list never moves (nor touches again)
-// the records it has; their texts sit in blocks of text the list keeps.
+// Every text of every record lies in one block of text the list owns; a record holds six 32-bit
+// offsets and lengths into it (48 bytes, on 32-bit and 64-bit builds alike). Records sit in
+// blocks of a fixed count, so a growing list never moves (nor touches again) those it has.
 class AccountRecords {
 public:
+    // A text in the block.
+    struct Text {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    // A record as kept: where its texts lie.
+    struct Stored {
+        Text accountName, personaName, rememberPassword, mostRecent, timestamp, steamId;
+    };
+
     AccountRecords() = default;
     AccountRecords(AccountRecords&&) noexcept = default;
     AccountRecords& operator=(AccountRecords&&) noexcept = default;
@@ -37,32 +49,33 @@ public:
     AccountRecords& operator=(const AccountRecords&) = delete;
 
     [[nodiscard]] std::size_t Count() const noexcept { return count_; }
-    // position runs from 1 to Count().
-    [[nodiscard]] const SteamAccount& At(std::size_t position) const noexcept;
-    [[nodiscard]] SteamAccount& At(std::size_t position) noexcept {
-        return const_cast<SteamAccount&>(static_cast<const AccountRecords&>(*this).At(position));
-    }
+    // position runs from 1 to Count(). The views stay valid while the list is unchanged.
+    [[nodiscard]] SteamAccount At(std::size_t position) const noexcept;
 
-    // Appends a record with copies of account's texts, kept by the list.
+    // Appends a record with copies of account's texts.
     void Append(const SteamAccount& account);
-
-    // For the reader, which puts the texts of many records into one block: a new empty record at
-    // the end, and the block of text the records point into, kept by the list from now on.
-    [[nodiscard]] SteamAccount& AddRecord();
-    void KeepText(std::unique_ptr<char[]> block);
-    // Moves other's records behind this list's, with the texts they point into; other is left
-    // empty.
+    // Moves other's records behind this list's, with their texts; other is left empty.
     void TakeFrom(AccountRecords&& other);
-
     void Clear() noexcept;
+
+    // For the reader, which writes the texts of all its records into one block itself: the
+    // block and its size, for a list without texts, and records whose texts lie in it.
+    void SetText(std::unique_ptr<char[]> text, std::size_t size) noexcept;
+    [[nodiscard]] Stored& AddStored();
+    [[nodiscard]] Stored& StoredAt(std::size_t position) noexcept;
 
 private:
     static constexpr std::size_t kRecordsPerBlock = 4096;
-    [[nodiscard]] SteamAccount& Slot(std::size_t index) const noexcept {
+    [[nodiscard]] Stored& Slot(std::size_t index) const noexcept {
         return blocks_[index / kRecordsPerBlock][index % kRecordsPerBlock];
     }
+    // Room for more bytes of text behind textSize_, the text moved into a larger block if need be.
+    void ReserveText(std::size_t more);
+    [[nodiscard]] Text AppendText(std::string_view text);
 
-    std::vector<std::unique_ptr<SteamAccount[]>> blocks_;
+    std::vector<std::unique_ptr<Stored[]>> blocks_;
     std::size_t count_ = 0;
-    std::vector<std::unique_ptr<char[]>> texts_;
+    std::unique_ptr<char[]> text_;
+    std::size_t textSize_ = 0;
+    std::size_t textCapacity_ = 0;
 };

@@ -35,10 +35,7 @@ FieldName FieldNamed(std::string_view name) noexcept {
     return kOtherField;
 }
 
-// The keys as the KeyIndex reads them.
-std::string_view KeyOf(const void* context, std::size_t position) {
-    return static_cast<const AccountRecords*>(context)->At(position + 1).SteamId;
-}
+using Text = AccountRecords::Text;
 
 }  // namespace
 
@@ -46,8 +43,10 @@ class AccountTextParser::Builder final : public JsonStream::Handler {
 public:
     Builder(std::size_t capacity, HashKey key)
         : block_(new char[capacity == 0 ? 1 : capacity]),
-          at_(block_.get()),
-          end_(at_ + capacity),
+          start_(block_.get()),
+          at_(start_),
+          // The records' offsets are 32 bits: a string beyond them does not fit, as beyond the room.
+          end_(start_ + (capacity < 0xFFFFFFFFu ? capacity : 0xFFFFFFFFu)),
           key_(key) {}
 
     void BeginString(JsonStream::Role role, JsonStream::Room& room) override {
@@ -76,14 +75,14 @@ public:
     void EndString(JsonStream::Role role, const JsonStream::Room& room) override {
         switch (role) {
             case JsonStream::Role::kRootName: {
-                const std::string_view key = Kept(room);
-                if (records_.Count() != 0 && !(previousKey_ < key)) keysAscending_ = false;
-                previousKey_ = key;
-                record_ = &records_.AddRecord();
-                record_->SteamId = key;
+                const Text key = Kept(room);
+                if (records_.Count() != 0 && !(previousKey_ < View(key))) keysAscending_ = false;
+                previousKey_ = View(key);
+                record_ = &records_.AddStored();
+                record_->steamId = key;
                 seen_ = 0;
                 field_ = kOtherField;
-                for (std::string_view& value : values_) value = {};
+                for (Text& value : values_) value = Text{0, 0};
                 break;
             }
             case JsonStream::Role::kFieldName: {
@@ -113,59 +112,69 @@ public:
         EndRecord();
         if (overflowed_) return false;
         if (!keysAscending_) ShowFirstOfEqualKeys();
-        records_.KeepText(std::move(block_));
+        records_.SetText(std::move(block_), static_cast<std::size_t>(at_ - start_));
         list.TakeFrom(std::move(records_));
         return true;
     }
 
 private:
     // The text a kept string took in the block.
-    std::string_view Kept(const JsonStream::Room& room) {
+    Text Kept(const JsonStream::Room& room) {
         if (room.lost != 0) overflowed_ = true;
-        const std::string_view text(at_, static_cast<std::size_t>(room.at - at_));
+        const Text text{static_cast<std::uint32_t>(at_ - start_), static_cast<std::uint32_t>(room.at - at_)};
         at_ = room.at;
         return text;
+    }
+    [[nodiscard]] std::string_view View(Text text) const noexcept {
+        return std::string_view(start_ + text.offset, text.length);
     }
 
     void EndRecord() noexcept {
         if (record_ == nullptr) return;
-        record_->AccountName = values_[kAccountName];
-        record_->PersonaName = values_[kPersonaName];
-        record_->RememberPassword = values_[kRememberPassword];
-        record_->MostRecent = !values_[kMostRecentLower].empty() ? values_[kMostRecentLower]
-                              : !values_[kMostRecent].empty()    ? values_[kMostRecent]
-                                                                 : values_[kAutoLogin];
-        record_->Timestamp = values_[kTimestamp];
+        record_->accountName = values_[kAccountName];
+        record_->personaName = values_[kPersonaName];
+        record_->rememberPassword = values_[kRememberPassword];
+        record_->mostRecent = values_[kMostRecentLower].length != 0 ? values_[kMostRecentLower]
+                              : values_[kMostRecent].length != 0    ? values_[kMostRecent]
+                                                                    : values_[kAutoLogin];
+        record_->timestamp = values_[kTimestamp];
         record_ = nullptr;
+    }
+
+    // The keys as the KeyIndex reads them.
+    static std::string_view KeyOf(const void* context, std::size_t position) {
+        Builder& self = *static_cast<Builder*>(const_cast<void*>(context));
+        return self.View(self.records_.StoredAt(position + 1).steamId);
     }
 
     // A key given twice reads the first block of that key, as a look-up by key would.
     void ShowFirstOfEqualKeys() {
         std::vector<std::uint32_t> first;
         KeyIndex index;
-        index.Build(records_.Count(), KeyOf, &records_, key_, &first);
+        index.Build(records_.Count(), KeyOf, this, key_, &first);
         for (std::size_t i = 0; i < first.size(); ++i) {
             if (first[i] == i) continue;
-            SteamAccount& record = records_.At(i + 1);
-            const std::string_view key = record.SteamId;
-            record = records_.At(first[i] + 1);
-            record.SteamId = key;
+            AccountRecords::Stored& record = records_.StoredAt(i + 1);
+            const Text key = record.steamId;
+            record = records_.StoredAt(first[i] + 1);
+            record.steamId = key;
         }
     }
 
     std::unique_ptr<char[]> block_;
+    char* const start_;
     char* at_;
     char* end_;
     HashKey key_;
     bool overflowed_ = false;
     AccountRecords records_;
-    SteamAccount* record_ = nullptr;  // the record whose block is being read
+    AccountRecords::Stored* record_ = nullptr;  // the record whose block is being read
     bool keysAscending_ = true;
     std::string_view previousKey_;
     char name_[kLongestFieldName];
     FieldName field_ = kOtherField;  // the field whose value comes next, when kept
     unsigned seen_ = 0;              // the fields met in this block, one bit each
-    std::string_view values_[kFieldCount];
+    Text values_[kFieldCount] = {};
 };
 
 AccountTextParser::AccountTextParser(std::size_t capacity, HashKey key)

@@ -19,7 +19,8 @@
 class AccountTextParser {
 public:
     // capacity: at least the length of the whole text (the kept texts never take more than the
-    // text; untouched room costs no memory). key: the KeyIndex's hash key, drawn at random.
+    // text; untouched room costs no memory), and below 4 GB: the records' offsets are 32 bits.
+    // key: the KeyIndex's hash key, drawn at random.
     AccountTextParser(std::size_t capacity, HashKey key);
     AccountTextParser(const AccountTextParser&) = delete;
     AccountTextParser& operator=(const AccountTextParser&) = delete;

@@ -24,11 +24,12 @@ void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view)
     if (current == 0) return;
     const std::string name = view.ItemText(current);
     // Several records may carry the name; the last of them decides, listed or not.
-    const SteamAccount* shown = nullptr;
-    for (std::size_t position = 1; position <= accounts.Count(); ++position) {
-        if (accounts.At(position).AccountName == name) shown = &accounts.At(position);
+    std::size_t shown = 0;
+    for (std::size_t position = accounts.Count(); position >= 1 && shown == 0; --position) {
+        if (accounts.At(position).AccountName == name) shown = position;
     }
-    if (shown == nullptr) return;
-    view.SetNicknameText(std::string("用户昵称: ").append(shown->PersonaName));
-    view.SetLastLoginText("上次登入: " + TimestampToDateText(std::string(shown->Timestamp)));
+    if (shown == 0) return;
+    const SteamAccount account = accounts.At(shown);
+    view.SetNicknameText(std::string("用户昵称: ").append(account.PersonaName));
+    view.SetLastLoginText("上次登入: " + TimestampToDateText(std::string(account.Timestamp)));
 }
