@@ -6,6 +6,12 @@
 //       Both programs are started in turn, RUNS times each: the time from CreateProcess until a
 //       visible top-level window with the given title belongs to the process. The window is
 //       then closed (WM_CLOSE) and the process waited for. Medians and their ratio.
+//   launch_timer startups RUNS EXE TITLE FLOOR_EXE FLOOR_TITLE NAME STEAMDIR [NAME STEAMDIR]...
+//       Start-ups of EXE with each Steam directory in turn (HKCU\Software\Valve\Steam's
+//       SteamPath is set to it before each start), every one of them right after a start of
+//       FLOOR_EXE: RUNS rounds, after one untimed round. Each start is timed as with startup.
+//       Per Steam directory NAME: the median, and its ratio to the median of all floor starts.
+//       A start that shows no window within 30 seconds counts as a failure and is reported.
 //   launch_timer switch RUNS STEAMDIR SWITCH_EXE ARG FLOOR_EXE [MINIMAL_EXE]
 //       STEAMDIR\steam.exe is started and left running; then SWITCH_EXE ARG is started and
 //       timed until a steam.exe process other than the one started runs. FLOOR_EXE (a program
@@ -26,6 +32,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchClock.h"
@@ -138,6 +145,70 @@ int StartUpCommand(int runs, const wchar_t* titleA, const std::wstring& exeA, co
     const double ma = Median(a), mb = Median(b);
     std::printf("figure startup_ms %.1f\nfigure startup_floor_ms %.1f\nfigure startup_ratio %.2f\n", ma * 1e3,
                 mb * 1e3, ma / mb);
+    return 0;
+}
+
+bool SetSteamPath(const std::wstring& directory) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const LSTATUS status =
+        RegSetValueExW(key, L"SteamPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(directory.c_str()),
+                       static_cast<DWORD>((directory.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+struct StartUpVariant {
+    std::wstring name;
+    std::wstring steamDirectory;
+    std::vector<double> times;
+    int failures = 0;
+};
+
+int StartUpsCommand(int runs, const std::wstring& exe, const wchar_t* title, const std::wstring& floorExe,
+                    const wchar_t* floorTitle, std::vector<StartUpVariant> variants) {
+    std::vector<double> floor;
+    int floorFailures = 0;
+    for (int round = 0; round <= runs; ++round) {
+        for (StartUpVariant& variant : variants) {
+            const double tf = TimeStartUp(floorExe, floorTitle);
+            if (!SetSteamPath(variant.steamDirectory)) {
+                std::printf("startups: cannot set SteamPath\n");
+                return 1;
+            }
+            const double t = TimeStartUp(exe, title);
+            // The first round warms the disk cache and Wine's own files: not counted.
+            if (round == 0) continue;
+            if (tf > 0) {
+                floor.push_back(tf);
+            } else {
+                ++floorFailures;
+            }
+            if (t > 0) {
+                variant.times.push_back(t);
+            } else {
+                ++variant.failures;
+            }
+            std::printf("round %2d %-14ls %8.1f ms   floor %8.1f ms\n", round, variant.name.c_str(), t * 1e3,
+                        tf * 1e3);
+        }
+    }
+    if (floor.empty()) {
+        std::printf("startups: the floor showed no window\n");
+        return 0;
+    }
+    const double floorMedian = Median(floor);
+    std::printf("figure startup_floor_ms %.1f\nfigure startup_floor_failures %d\n", floorMedian * 1e3,
+                floorFailures);
+    for (const StartUpVariant& variant : variants) {
+        std::printf("figure startup_%ls_failures %d\n", variant.name.c_str(), variant.failures);
+        if (variant.times.empty()) continue;
+        const double median = Median(variant.times);
+        std::printf("figure startup_%ls_ms %.1f\nfigure startup_%ls_ratio %.2f\n", variant.name.c_str(),
+                    median * 1e3, variant.name.c_str(), median / floorMedian);
+    }
     return 0;
 }
 
@@ -264,6 +335,11 @@ int main() {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"startup" && argc == 7)
         return StartUpCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6]);
+    if (command == L"startups" && argc >= 9 && (argc - 7) % 2 == 0) {
+        std::vector<StartUpVariant> variants;
+        for (int i = 7; i + 1 < argc; i += 2) variants.push_back({argv[i], argv[i + 1], {}, 0});
+        return StartUpsCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6], std::move(variants));
+    }
     if (command == L"switch" && (argc == 7 || argc == 8))
         return SwitchCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6], argc == 8 ? argv[7] : L"");
     if (command == L"memory" && argc >= 4) {
@@ -271,6 +347,6 @@ int main() {
         for (int i = 4; i < argc; ++i) arguments += (i > 4 ? L" " : L"") + Quote(argv[i]);
         return MemoryCommand(argv[2], argv[3], arguments);
     }
-    std::fprintf(stderr, "usage: launch_timer startup|switch|memory ...\n");
+    std::fprintf(stderr, "usage: launch_timer startup|startups|switch|memory ...\n");
     return 2;
 }
