@@ -9,6 +9,7 @@
 #include "app/DesktopShortcut.h"
 #include "app/Globals.h"
 #include "res/Resource.h"
+#include "res/Version.h"
 #include "switching/Switch.h"
 #include "ui/Toolkit.h"
 
@@ -36,7 +37,7 @@ void GiveLaunchIcon() {
 }  // namespace
 
 void BuildMainWindow() {
-    MainWindow = MainPage.CreateTopLevel("Sorvella V1.4", 272, 215);
+    MainWindow = MainPage.CreateTopLevel(SORVELLA_CAPTION, 272, 215);
     MainPage.Bind(MainWindow, kPageBackground, kOpaque,
                   ui::kCaptionTitle | ui::kCaptionClose | ui::kCaptionMinimize);
 

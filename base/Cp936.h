@@ -22,10 +22,4 @@ namespace base {
 // A to Z become a to z; two-byte characters are copied unchanged, both bytes.
 [[nodiscard]] std::string FoldAsciiCase(std::string_view text);
 
-// Position of the first occurrence of needle that starts on a character boundary, or npos.
-// With foldCase, A to Z count equal to a to z (in the ASCII needle and in single-byte
-// characters of text only).
-[[nodiscard]] std::size_t FindAtCharBoundary(std::string_view text, std::string_view needle,
-                                             std::size_t from = 0, bool foldCase = false) noexcept;
-
 }  // namespace base

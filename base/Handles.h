@@ -60,10 +60,21 @@ struct IconTraits {
     static bool IsValid(HICON h) noexcept { return h != nullptr; }
     static void Close(HICON h) noexcept { DestroyIcon(h); }
 };
-struct GdiObjectTraits {
-    static HGDIOBJ Empty() noexcept { return nullptr; }
-    static bool IsValid(HGDIOBJ h) noexcept { return h != nullptr; }
-    static void Close(HGDIOBJ h) noexcept { DeleteObject(h); }
+struct BitmapTraits {
+    static HBITMAP Empty() noexcept { return nullptr; }
+    static bool IsValid(HBITMAP h) noexcept { return h != nullptr; }
+    static void Close(HBITMAP h) noexcept { DeleteObject(h); }
+};
+struct RegionTraits {
+    static HRGN Empty() noexcept { return nullptr; }
+    static bool IsValid(HRGN h) noexcept { return h != nullptr; }
+    static void Close(HRGN h) noexcept { DeleteObject(h); }
+};
+// A DC of our own (CreateCompatibleDC), as opposed to a window's, which is released instead.
+struct MemoryDcTraits {
+    static HDC Empty() noexcept { return nullptr; }
+    static bool IsValid(HDC h) noexcept { return h != nullptr; }
+    static void Close(HDC h) noexcept { DeleteDC(h); }
 };
 struct MenuTraits {
     static HMENU Empty() noexcept { return nullptr; }
@@ -75,7 +86,9 @@ using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
 using UniqueKey = UniqueHandle<HKEY, RegKeyTraits>;
 using UniqueFont = UniqueHandle<HFONT, FontTraits>;
 using UniqueIcon = UniqueHandle<HICON, IconTraits>;
-using UniqueGdiObject = UniqueHandle<HGDIOBJ, GdiObjectTraits>;
+using UniqueBitmap = UniqueHandle<HBITMAP, BitmapTraits>;
+using UniqueRegion = UniqueHandle<HRGN, RegionTraits>;
+using UniqueMemoryDc = UniqueHandle<HDC, MemoryDcTraits>;
 using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
 
 // Both handles of a created process.
@@ -85,7 +98,7 @@ struct UniqueProcessInformation {
     DWORD processId = 0;
 };
 
-// A window DC, released again with ReleaseDC.
+// A window DC (null: the screen's), released again with ReleaseDC.
 class WindowDc {
 public:
     explicit WindowDc(HWND window) noexcept : window_(window), dc_(GetDC(window)) {}
@@ -98,6 +111,23 @@ public:
 
 private:
     HWND window_;
+    HDC dc_;
+};
+
+// The DC of a WM_PAINT, from BeginPaint; EndPaint at the end of the scope.
+class PaintDc {
+public:
+    explicit PaintDc(HWND window) noexcept : window_(window), dc_(BeginPaint(window, &paint_)) {}
+    PaintDc(const PaintDc&) = delete;
+    PaintDc& operator=(const PaintDc&) = delete;
+    ~PaintDc() {
+        if (dc_ != nullptr) EndPaint(window_, &paint_);
+    }
+    [[nodiscard]] HDC Get() const noexcept { return dc_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
     HDC dc_;
 };
 

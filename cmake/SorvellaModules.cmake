@@ -48,9 +48,25 @@ function(sorvella_windows_targets)
     target_link_libraries(sorvella_${folder} PUBLIC ${SORVELLA_DEPS_${folder}} ${SORVELLA_SYSTEM_LIBS})
   endforeach()
 
+  # The version is written once, in project(VERSION): the header the resource script and the
+  # caption read, and the manifest, are made from it in the build tree (res/ there).
+  # A part project(VERSION) leaves out counts as 0: Windows wants all four.
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    set(SORVELLA_VERSION_${part} "${PROJECT_VERSION_${part}}")
+    if(SORVELLA_VERSION_${part} STREQUAL "")
+      set(SORVELLA_VERSION_${part} 0)
+    endif()
+  endforeach()
+  set(SORVELLA_VERSION
+      "${SORVELLA_VERSION_MAJOR}.${SORVELLA_VERSION_MINOR}.${SORVELLA_VERSION_PATCH}.${SORVELLA_VERSION_TWEAK}")
+  set(generated ${CMAKE_BINARY_DIR}/generated)
+  configure_file(${PROJECT_SOURCE_DIR}/res/Version.h.in ${generated}/res/Version.h @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/res/Sorvella.manifest.in ${generated}/res/Sorvella.manifest @ONLY)
+  target_include_directories(sorvella_app PUBLIC ${generated})
+
   # The resource compiler's dependency scan does not see the files the script pulls in.
   set_source_files_properties(${PROJECT_SOURCE_DIR}/res/Sorvella.rc PROPERTIES OBJECT_DEPENDS
-    "${PROJECT_SOURCE_DIR}/res/Sorvella.ico;${PROJECT_SOURCE_DIR}/res/Launch.ico;${PROJECT_SOURCE_DIR}/res/Sorvella.manifest")
+    "${PROJECT_SOURCE_DIR}/res/Sorvella.ico;${PROJECT_SOURCE_DIR}/res/Launch.ico;${generated}/res/Sorvella.manifest;${generated}/res/Version.h")
   add_executable(Sorvella WIN32 app/Main.cpp res/Sorvella.rc)
   set_source_files_properties(app/Main.cpp PROPERTIES COMPILE_OPTIONS "${lean_options}")
   target_link_libraries(Sorvella PRIVATE sorvella_app)

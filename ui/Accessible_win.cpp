@@ -4,7 +4,7 @@
 // (its parent, its state). All texts are UTF-16 as the elements hold them.
 #include <new>
 
-#include "ui/Internal_win.h"
+#include "ui/Accessible_win.h"
 
 namespace ui::detail {
 

@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "ui/Internal_win.h"
+#include "ui/Drawing_win.h"
+#include "ui/Element_win.h"
+#include "ui/Host_win.h"
 #include "ui/Toolkit.h"
 
 namespace ui {

@@ -1,7 +1,8 @@
 // The DPI a window is drawn at. The per-monitor functions exist from Windows 10 (1607) on; they
 // are looked up at run time so the program still starts on older systems, which scale every
 // monitor alike and report it through the screen's device context.
-#include "ui/Internal_win.h"
+#include "ui/Dpi_win.h"
+#include "base/Handles.h"
 #include "ui/Toolkit.h"
 
 namespace ui {
@@ -25,11 +26,9 @@ int SystemDpi() noexcept {
     using GetDpiForSystemFunction = UINT(WINAPI*)();
     static const auto getDpiForSystem = User32Function<GetDpiForSystemFunction>("GetDpiForSystem");
     if (getDpiForSystem != nullptr) return Checked(static_cast<int>(getDpiForSystem()));
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr) return kBaseDpi;
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    return Checked(dpi);
+    const base::WindowDc screen(nullptr);
+    if (screen.Get() == nullptr) return kBaseDpi;
+    return Checked(GetDeviceCaps(screen.Get(), LOGPIXELSX));
 }
 
 int WindowDpi(HWND window) noexcept {

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "ui/Internal_win.h"
+#include "base/Handles.h"
+#include "ui/Drawing_win.h"
 
 namespace ui::detail {
 
@@ -71,19 +72,16 @@ void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::Re
 Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth, int dpi) {
     Gdiplus::SizeF size;
     if (!GdiplusRunning()) return size;
-    HDC screen = GetDC(nullptr);
-    {
-        Gdiplus::Graphics g(screen);
-        CheckStatus(g.GetLastStatus());
-        g.SetTextRenderingHint(DefaultTextHint());
-        Gdiplus::StringFormat format;
-        SetUpFormat(format, TextAlign::kLeft, maxWidth <= 0);
-        const Gdiplus::SizeF limit(maxWidth > 0 ? maxWidth : 10000.0f, 10000.0f);
-        const wchar_t* chars = text.empty() ? L" " : text.data();
-        const INT length = text.empty() ? 1 : static_cast<INT>(text.size());
-        CheckStatus(g.MeasureString(chars, length, &DefaultFont(dpi), limit, &format, &size));
-    }
-    ReleaseDC(nullptr, screen);
+    const base::WindowDc screen(nullptr);
+    Gdiplus::Graphics g(screen.Get());
+    CheckStatus(g.GetLastStatus());
+    g.SetTextRenderingHint(DefaultTextHint());
+    Gdiplus::StringFormat format;
+    SetUpFormat(format, TextAlign::kLeft, maxWidth <= 0);
+    const Gdiplus::SizeF limit(maxWidth > 0 ? maxWidth : 10000.0f, 10000.0f);
+    const wchar_t* chars = text.empty() ? L" " : text.data();
+    const INT length = text.empty() ? 1 : static_cast<INT>(text.size());
+    CheckStatus(g.MeasureString(chars, length, &DefaultFont(dpi), limit, &format, &size));
     return size;
 }
 
@@ -127,31 +125,25 @@ void FillFrame(Gdiplus::Graphics& g, const RECT& box, int width, Gdiplus::Color 
 }
 
 void PaintBufferedImpl(HWND window, void (*call)(void*, Gdiplus::Graphics&), void* context) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    if (dc == nullptr) return;
+    const base::PaintDc dc(window);
+    if (dc.Get() == nullptr) return;
     RECT client;
     GetClientRect(window, &client);
     const int width = client.right;
     const int height = client.bottom;
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap =
-        memory != nullptr && width > 0 && height > 0 ? CreateCompatibleBitmap(dc, width, height) : nullptr;
-    if (bitmap != nullptr && GdiplusRunning()) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        {
-            Gdiplus::Graphics g(memory);
-            CheckStatus(g.GetLastStatus());
-            g.SetTextRenderingHint(DefaultTextHint());
-            g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-            call(context, g);
-        }
-        BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
+    const base::UniqueMemoryDc memory(CreateCompatibleDC(dc.Get()));
+    const base::UniqueBitmap bitmap(
+        memory && width > 0 && height > 0 ? CreateCompatibleBitmap(dc.Get(), width, height) : nullptr);
+    if (!bitmap || !GdiplusRunning()) return;
+    const base::SelectedObject selected(memory.Get(), bitmap.Get());
+    {
+        Gdiplus::Graphics g(memory.Get());
+        CheckStatus(g.GetLastStatus());
+        g.SetTextRenderingHint(DefaultTextHint());
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        call(context, g);
     }
-    if (bitmap != nullptr) DeleteObject(bitmap);
-    if (memory != nullptr) DeleteDC(memory);
-    EndPaint(window, &ps);
+    BitBlt(dc.Get(), 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
 }
 
 namespace {
@@ -274,11 +266,10 @@ GdiplusPtr<Gdiplus::Bitmap> DecodePngImage(const BYTE* data, std::size_t size) {
 
 // Any other image (palette, or PNG that GDI+ could not read): the system decodes it as an icon.
 GdiplusPtr<Gdiplus::Bitmap> DecodeBySystem(const BYTE* data, std::size_t size, int width, int height) {
-    HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(data), static_cast<DWORD>(size), TRUE, 0x00030000,
-                                          width, height, LR_DEFAULTCOLOR);
-    if (icon == nullptr) return nullptr;
-    GdiplusPtr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromHICON(icon));
-    DestroyIcon(icon);
+    const base::UniqueIcon icon(CreateIconFromResourceEx(const_cast<BYTE*>(data), static_cast<DWORD>(size),
+                                                         TRUE, 0x00030000, width, height, LR_DEFAULTCOLOR));
+    if (!icon) return nullptr;
+    GdiplusPtr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromHICON(icon.Get()));
     if (image) CheckStatus(image->GetLastStatus());
     return image;
 }

@@ -6,8 +6,12 @@
 
 #include "base/Cp936.h"
 #include "base/Text.h"
-#include "ui/Internal_win.h"
+#include "ui/Accessible_win.h"
+#include "ui/Drawing_win.h"
+#include "ui/Element_win.h"
+#include "ui/Host_win.h"
 #include "ui/Toolkit.h"
+#include "ui/Window_win.h"
 
 namespace ui {
 

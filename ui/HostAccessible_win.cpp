@@ -3,7 +3,7 @@
 // default) added to their state.
 #include <algorithm>
 
-#include "ui/Internal_win.h"
+#include "ui/Host_win.h"
 
 namespace ui::detail {
 

@@ -1,7 +1,8 @@
 // The host's keyboard side: the focused element, Tab order, the default element and the focus
 // cue. Keys go to the focused element first, then to the host (Tab, Enter), then to the page's
 // own hook.
-#include "ui/Internal_win.h"
+#include "ui/Drawing_win.h"
+#include "ui/Host_win.h"
 
 namespace ui::detail {
 

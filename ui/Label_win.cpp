@@ -1,6 +1,7 @@
 // The label: one line of left-aligned text.
 #include "base/Text.h"
-#include "ui/Internal_win.h"
+#include "ui/Drawing_win.h"
+#include "ui/Element_win.h"
 #include "ui/Toolkit.h"
 
 namespace ui {

@@ -4,8 +4,12 @@
 #include <cmath>
 
 #include "base/Text.h"
-#include "ui/Internal_win.h"
+#include "ui/Dpi_win.h"
+#include "ui/Drawing_win.h"
+#include "ui/Element_win.h"
+#include "ui/Host_win.h"
 #include "ui/Toolkit.h"
+#include "ui/Window_win.h"
 
 namespace ui {
 

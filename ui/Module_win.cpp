@@ -2,9 +2,11 @@
 #include <array>
 #include <vector>
 
+#include "base/Handles.h"
 #include "base/ProgramEnd.h"
 #include "base/Text.h"
-#include "ui/Internal_win.h"
+#include "ui/Accessible_win.h"
+#include "ui/Module_win.h"
 #include "ui/Toolkit.h"
 
 namespace ui {
@@ -54,12 +56,11 @@ int CALLBACK CollectChineseFace(const LOGFONTW* logFont, const TEXTMETRICW*, DWO
 // Any installed face with the GB2312 character set: no Chinese text may be drawn as nothing.
 std::wstring FindChineseFace() {
     std::wstring found;
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr) return found;
+    const base::WindowDc screen(nullptr);
+    if (screen.Get() == nullptr) return found;
     LOGFONTW query{};
     query.lfCharSet = GB2312_CHARSET;
-    EnumFontFamiliesExW(screen, &query, CollectChineseFace, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, screen);
+    EnumFontFamiliesExW(screen.Get(), &query, CollectChineseFace, reinterpret_cast<LPARAM>(&found), 0);
     return found;
 }
 
@@ -123,14 +124,13 @@ const Gdiplus::Font& DefaultFont(int dpi) {
                                                   Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
     } else {
         // No CJK face at all: the system's GUI font still draws the Latin parts.
-        HDC screen = GetDC(nullptr);
+        const base::WindowDc screen(nullptr);
         LOGFONTW guiFont{};
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof guiFont, &guiFont);
         guiFont.lfHeight = guiFont.lfHeight * dpi / kBaseDpi;
-        base::UniqueFont scaled(dpi == kBaseDpi ? nullptr : CreateFontIndirectW(&guiFont));
+        const base::UniqueFont scaled(dpi == kBaseDpi ? nullptr : CreateFontIndirectW(&guiFont));
         font.reset(CheckCreated(new Gdiplus::Font(
-            screen, scaled ? scaled.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))));
-        ReleaseDC(nullptr, screen);
+            screen.Get(), scaled ? scaled.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))));
     }
     settings.fonts.push_back(FontSettings::Scaled{dpi, std::move(font)});
     return *settings.fonts.back().font;

@@ -1,7 +1,8 @@
 // The page: the program's top-level window and the skin that covers it.
 #include "base/Text.h"
-#include "ui/Internal_win.h"
+#include "ui/Host_win.h"
 #include "ui/Toolkit.h"
+#include "ui/Window_win.h"
 
 namespace ui {
 

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "ui/Internal_win.h"
+#include "ui/Shadow_win.h"
+#include "ui/Window_win.h"
 
 namespace ui::detail {
 
@@ -24,21 +25,12 @@ LRESULT CALLBACK ShadowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 Shadow::~Shadow() {
     if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
-    if (memory_ != nullptr) {
-        SelectObject(memory_, oldBitmap_);
-        DeleteDC(memory_);
-    }
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
 }
 
 void Shadow::Build(int width, int height, int margin) noexcept {
-    if (memory_ == nullptr) memory_ = CreateCompatibleDC(nullptr);
-    if (memory_ == nullptr) return;
-    if (bitmap_ != nullptr) {
-        SelectObject(memory_, oldBitmap_);
-        DeleteObject(bitmap_);
-        bitmap_ = nullptr;
-    }
+    if (!memory_) memory_.Reset(CreateCompatibleDC(nullptr));
+    if (!memory_) return;
+    bitmap_.Reset();
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -47,9 +39,8 @@ void Shadow::Build(int width, int height, int margin) noexcept {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    bitmap_ = CreateDIBSection(memory_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap_ == nullptr || bits == nullptr) return;
-    oldBitmap_ = SelectObject(memory_, bitmap_);
+    bitmap_.Reset(CreateDIBSection(memory_.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap_ || bits == nullptr) return;
     width_ = width;
     height_ = height;
     margin_ = margin;
@@ -80,13 +71,11 @@ void Shadow::Build(int width, int height, int margin) noexcept {
     }
 
     // The ring only: the page's own rectangle is cut out of the shadow window.
-    HRGN ring = CreateRectRgn(0, 0, width, height);
-    HRGN page = CreateRectRgn(margin, margin, width - margin, height - margin);
-    if (ring != nullptr && page != nullptr && CombineRgn(ring, ring, page, RGN_DIFF) != ERROR) {
-        if (SetWindowRgn(window_, ring, FALSE)) ring = nullptr;  // the system owns it now
+    base::UniqueRegion ring(CreateRectRgn(0, 0, width, height));
+    const base::UniqueRegion page(CreateRectRgn(margin, margin, width - margin, height - margin));
+    if (ring && page && CombineRgn(ring.Get(), ring.Get(), page.Get(), RGN_DIFF) != ERROR) {
+        if (SetWindowRgn(window_, ring.Get(), FALSE)) (void)ring.Release();  // the system owns it now
     }
-    if (ring != nullptr) DeleteObject(ring);
-    if (page != nullptr) DeleteObject(page);
 }
 
 void Shadow::Follow(int dpi) noexcept {
@@ -109,15 +98,17 @@ void Shadow::Follow(int dpi) noexcept {
     const int margin = ScaleEdge(kMargin, dpi);
     const int width = page.right - page.left + 2 * margin;
     const int height = page.bottom - page.top + 2 * margin;
-    if (width != width_ || height != height_ || margin != margin_ || bitmap_ == nullptr)
-        Build(width, height, margin);
-    if (bitmap_ == nullptr) return;
+    if (width != width_ || height != height_ || margin != margin_ || !bitmap_) Build(width, height, margin);
+    if (!bitmap_) return;
 
     POINT position{page.left - margin, page.top - margin};
     SIZE size{width, height};
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(window_, nullptr, &position, &size, memory_, &origin, 0, &blend, ULW_ALPHA);
+    {
+        const base::SelectedObject selected(memory_.Get(), bitmap_.Get());
+        UpdateLayeredWindow(window_, nullptr, &position, &size, memory_.Get(), &origin, 0, &blend, ULW_ALPHA);
+    }
     if (!IsWindowVisible(window_)) {
         SetWindowPos(window_, nullptr, position.x, position.y, width, height,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);

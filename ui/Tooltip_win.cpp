@@ -2,7 +2,9 @@
 // control that has a tooltip.
 #include <algorithm>
 
-#include "ui/Internal_win.h"
+#include "ui/Drawing_win.h"
+#include "ui/Tooltip_win.h"
+#include "ui/Window_win.h"
 
 namespace ui::detail {
 

@@ -14,7 +14,6 @@
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "base/Text.h"
-#include "ui/Internal_win.h"
 #include "ui/Toolkit.h"
 
 namespace {

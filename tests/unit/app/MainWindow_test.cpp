@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/Globals.h"
-#include "ui/Internal_win.h"
+#include "ui/Host_win.h"
 #include "ui/Toolkit.h"
+#include "ui/Window_win.h"
 
 namespace {
 

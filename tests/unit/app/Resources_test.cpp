@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/Handles.h"
 #include "res/Resource.h"
 
 namespace {
@@ -78,18 +79,17 @@ TEST_F(Resources, ApplicationIconHasAFrameForEveryUsualSize) {
 // rather than scaling another one.
 TEST_F(Resources, EverySizeLoadsAsItsOwnFrame) {
     for (int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
-        HICON icon = static_cast<HICON>(
-            LoadImageW(module_, MAKEINTRESOURCEW(IDI_SORVELLA), IMAGE_ICON, size, size, 0));
-        ASSERT_NE(icon, nullptr) << size;
+        const base::UniqueIcon icon(static_cast<HICON>(
+            LoadImageW(module_, MAKEINTRESOURCEW(IDI_SORVELLA), IMAGE_ICON, size, size, 0)));
+        ASSERT_TRUE(icon) << size;
         ICONINFO info{};
-        ASSERT_TRUE(GetIconInfo(icon, &info)) << size;
+        ASSERT_TRUE(GetIconInfo(icon.Get(), &info)) << size;
+        const base::UniqueBitmap colourBitmap(info.hbmColor);
+        const base::UniqueBitmap maskBitmap(info.hbmMask);
         BITMAP colour{};
-        GetObjectW(info.hbmColor, sizeof colour, &colour);
+        GetObjectW(colourBitmap.Get(), sizeof colour, &colour);
         EXPECT_EQ(colour.bmWidth, size);
         EXPECT_EQ(colour.bmHeight, size);
-        DeleteObject(info.hbmColor);
-        DeleteObject(info.hbmMask);
-        DestroyIcon(icon);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "UiTestSupport.h"
 #include "ui/Dpi.h"
+#include "ui/Module_win.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "ui/Drawing_win.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/Internal_win.h"
+#include "ui/Host_win.h"
 #include "ui/Toolkit.h"
+#include "ui/Window_win.h"
 
 namespace uitest {
 

@@ -1,0 +1,69 @@
+#pragma once
+// The toolkit's one drawing helper (ui/Drawing_win.cpp): text in the default font, rounded
+// boxes, frames, buffered painting, icon frames, and the theme's colours.
+#include <cstddef>
+#include <string_view>
+
+#include "ui/Module_win.h"
+
+namespace ui::detail {
+
+[[nodiscard]] Gdiplus::Color ColorFromRef(COLORREF color, BYTE alpha = 255) noexcept;
+[[nodiscard]] Gdiplus::RectF ToRectF(const RECT& rect) noexcept;
+
+enum class TextAlign { kLeft, kCenter };
+// Boxes, widths and dpi below are in device pixels: the default font is taken at dpi.
+// One line of text in the default font, vertically centred in the box, cut with an ellipsis.
+void DrawLine(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box, Gdiplus::Color color,
+              TextAlign align, int dpi = kBaseDpi);
+// Wrapped text from the top-left of the box.
+void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box,
+                 Gdiplus::Color color, int dpi = kBaseDpi);
+// Size of text in the default font, wrapped at maxWidth (0: one line).
+[[nodiscard]] Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth, int dpi = kBaseDpi);
+
+void FillRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color fill);
+// The outline lies inside the box: width whole pixels wide on every side.
+void StrokeRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color line,
+                     int width = 1);
+// A frame of whole pixels just inside the box, drawn without anti-aliasing.
+void FillFrame(Gdiplus::Graphics& g, const RECT& box, int width, Gdiplus::Color color);
+
+// Paints a window through an off-screen bitmap, so nothing flickers: paint receives a Graphics
+// with the toolkit's text rendering and anti-aliasing set.
+void PaintBufferedImpl(HWND window, void (*call)(void*, Gdiplus::Graphics&), void* context);
+template <typename Paint>
+void PaintBuffered(HWND window, Paint&& paint) {
+    PaintBufferedImpl(
+        window, [](void* context, Gdiplus::Graphics& g) { (*static_cast<Paint*>(context))(g); }, &paint);
+}
+
+// The image of an .ico file (the entry closest to size), with its alpha. Null when the bytes
+// are no icon.
+[[nodiscard]] GdiplusPtr<Gdiplus::Bitmap> DecodeIconFile(const void* bytes, std::size_t size, int wantedSize);
+
+// The frame of an .ico file to show in a box of boxSize pixels: the largest that fits, or the
+// smallest there is when none fits. Drawn at its own size, it stays as sharp as it was drawn.
+[[nodiscard]] int IconFrameFor(const void* bytes, std::size_t size, int boxSize) noexcept;
+
+// Theme colours, in one place.
+namespace theme {
+constexpr COLORREF kCaption = RGB(0x2A, 0x62, 0xA8);
+constexpr COLORREF kCaptionHover = RGB(0x3C, 0x76, 0xBC);
+constexpr COLORREF kCaptionPressed = RGB(0x22, 0x52, 0x8E);
+constexpr COLORREF kCloseHover = RGB(0xE8, 0x11, 0x23);
+constexpr COLORREF kClosePressed = RGB(0xC5, 0x0F, 0x1F);
+constexpr COLORREF kFrame = RGB(0x22, 0x52, 0x8E);
+constexpr COLORREF kText = RGB(0, 0, 0);
+constexpr COLORREF kControlFace = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kControlBorder = RGB(0xB4, 0xBE, 0xCC);
+constexpr COLORREF kHotFace = RGB(0xE9, 0xF2, 0xFD);
+constexpr COLORREF kHotBorder = RGB(0x5B, 0x9B, 0xE0);
+constexpr COLORREF kPressedFace = RGB(0xCC, 0xE2, 0xF8);
+constexpr COLORREF kPressedBorder = RGB(0x2A, 0x62, 0xA8);
+constexpr COLORREF kSelection = RGB(0xD6, 0xE8, 0xFB);
+// The keyboard focus cue: a dark ring just outside the focused control, visible on every face.
+constexpr COLORREF kFocusRing = RGB(0x1A, 0x1A, 0x1A);
+}  // namespace theme
+
+}  // namespace ui::detail
