@@ -2,19 +2,24 @@
 
 namespace {
 constexpr std::wstring_view kUserSwitch = L"-user=";
+constexpr std::wstring_view kStateSwitch = L"-state=";
 
 wchar_t FoldAsciiUpper(wchar_t c) noexcept {
     return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
-// Whether "-user=" stands at argument[pos], A to Z folded. In UTF-16 every unit of an ASCII
-// needle is a whole character, so any position can start a match.
-bool UserSwitchAt(std::wstring_view argument, std::size_t pos) noexcept {
-    if (argument.size() - pos < kUserSwitch.size()) return false;
-    for (std::size_t i = 0; i < kUserSwitch.size(); ++i) {
-        if (FoldAsciiUpper(argument[pos + i]) != kUserSwitch[i]) return false;
+// Whether the lower-case ASCII needle stands at argument[pos], A to Z folded. In UTF-16 every
+// unit of an ASCII needle is a whole character, so any position can start a match.
+bool SwitchAt(std::wstring_view argument, std::size_t pos, std::wstring_view needle) noexcept {
+    if (argument.size() - pos < needle.size()) return false;
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+        if (FoldAsciiUpper(argument[pos + i]) != needle[i]) return false;
     }
     return true;
+}
+
+bool UserSwitchAt(std::wstring_view argument, std::size_t pos) noexcept {
+    return SwitchAt(argument, pos, kUserSwitch);
 }
 }  // namespace
 
@@ -68,4 +73,30 @@ void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWid
         requestedUserWide = RemoveUserSwitches(argumentWide);
     else
         AppendPassThroughArgument(passThroughWide, argumentWide);
+}
+
+bool IsStateSwitch(std::wstring_view argumentWide) noexcept { return SwitchAt(argumentWide, 0, kStateSwitch); }
+
+void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWide, std::wstring& requestedStateWide,
+                  bool& stateGiven, std::wstring& passThroughWide) {
+    if (IsStateSwitch(argumentWide)) {
+        requestedStateWide = std::wstring(argumentWide.substr(kStateSwitch.size()));
+        stateGiven = true;
+        return;
+    }
+    SortArgument(argumentWide, requestedUserWide, passThroughWide);
+}
+
+bool ParseSignInStateName(std::wstring_view valueWide, SignInState& state) noexcept {
+    const auto is = [&](std::wstring_view name) { return valueWide.size() == name.size() && SwitchAt(valueWide, 0, name); };
+    if (is(L"online")) {
+        state = SignInState::Online;
+    } else if (is(L"invisible")) {
+        state = SignInState::Invisible;
+    } else if (is(L"offline")) {
+        state = SignInState::Offline;
+    } else {
+        return false;
+    }
+    return true;
 }

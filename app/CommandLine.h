@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "accounts/VdfPatch.h"
+
 // Whether the argument contains "-user=" (case-sensitive).
 [[nodiscard]] bool ContainsUserSwitch(std::wstring_view argumentWide) noexcept;
 
@@ -22,6 +24,20 @@ void AppendPassThroughArgument(std::wstring& passThroughWide, std::wstring_view 
 // every other one is appended to passThroughWide.
 void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWide,
                   std::wstring& passThroughWide);
+
+// Whether the argument begins with "-state=" (A to Z folded): Sorvella's own option, never
+// handed on to the client.
+[[nodiscard]] bool IsStateSwitch(std::wstring_view argumentWide) noexcept;
+
+// Sorts one argument with the sign-in state too: an argument that begins with "-state=" sets
+// requestedStateWide to what follows the "=" (the last one wins) and stateGiven; the others go as
+// SortArgument above sends them.
+void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWide, std::wstring& requestedStateWide,
+                  bool& stateGiven, std::wstring& passThroughWide);
+
+// The sign-in state a -state= value names: online, invisible or offline, A to Z folded; false
+// for anything else.
+[[nodiscard]] bool ParseSignInStateName(std::wstring_view valueWide, SignInState& state) noexcept;
 
 // Reads the process's command line into list (program path left out); returns the count.
 int ReadCommandArgs(std::vector<std::wstring>& listWide);

@@ -20,12 +20,20 @@ struct ShortcutResult {
 // A shortcut of that name is replaced. The link is saved under a temporary name in the same
 // folder and then moved over the final name, so a failure leaves neither a half-written
 // shortcut nor the temporary file behind.
+// With invisible the shortcut is the invisible sign-in's: "Steam - NAME (隐身).lnk" with the
+// arguments "-user=NAME -state=invisible".
 [[nodiscard]] ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::string& account,
-                                                  const std::wstring& program, const std::wstring& steamExe);
+                                                  const std::wstring& program, const std::wstring& steamExe,
+                                                  bool invisible = false);
 
-// The account field's context menu: the one item "创建桌面快捷方式", greyed while no account is
-// current in AccountPicker.
+// The account field's context menu, in this order: "创建桌面快捷方式", "创建隐身登录快捷方式", a
+// separator, "隐身登录", "离线模式登录", "在线登录"; every item greyed while no account is current
+// in AccountPicker.
 constexpr UINT kCreateShortcutCommand = 1;
+constexpr UINT kCreateInvisibleShortcutCommand = 2;
+constexpr UINT kSignInInvisibleCommand = 3;
+constexpr UINT kSignInOfflineCommand = 4;
+constexpr UINT kSignInOnlineCommand = 5;
 [[nodiscard]] base::UniqueMenu BuildAccountFieldMenu();
 
 // Opens that menu at a screen point, owned by MainWindow, and carries out the item chosen.
@@ -33,4 +41,4 @@ void ShowAccountFieldMenu(POINT screen);
 
 // The menu item: writes the account's shortcut to the user's desktop folder, with Sorvella's own
 // path as the target and the Steam client's icon, and tells the user how it went in a box.
-void CreateDesktopShortcut(const std::string& account);
+void CreateDesktopShortcut(const std::string& account, bool invisible = false);

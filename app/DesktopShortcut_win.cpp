@@ -11,6 +11,7 @@
 
 #include "app/Globals.h"
 #include "app/ShortcutName.h"
+#include "app/Switch.h"
 #include "base/Registry.h"
 #include "base/Text.h"
 #include "switching/SwitchProcedure.h"
@@ -111,9 +112,9 @@ std::wstring ProgramPath() {
 }  // namespace
 
 ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::string& account,
-                                    const std::wstring& program, const std::wstring& steamExe) {
+                                    const std::wstring& program, const std::wstring& steamExe, bool invisible) {
     ShortcutResult result;
-    const std::wstring fileName = ShortcutFileName(base::Cp936ToWide(account));
+    const std::wstring fileName = ShortcutFileName(base::Cp936ToWide(account), invisible);
     const std::string shownName = "“" + base::WideToCp936(fileName) + "”";
     result.path = JoinPath(folder, fileName);
     if (program.empty()) {
@@ -126,8 +127,9 @@ ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::strin
     for (wchar_t& c : icon)
         if (c == L'/') c = L'\\';
     if (!IsFile(icon)) icon = program;
-    const std::wstring arguments = ShortcutArguments(base::Cp936ToWide(account));
-    const std::wstring description = base::Cp936ToWide("切换到 Steam 账户 " + account + " 并启动 Steam");
+    const std::wstring arguments = ShortcutArguments(base::Cp936ToWide(account), invisible);
+    const std::wstring description = base::Cp936ToWide("切换到 Steam 账户 " + account +
+                                                       (invisible ? " 并隐身登录 Steam" : " 并启动 Steam"));
 
     ComApartment com;
     ComRef<IShellLinkW> link;
@@ -169,8 +171,15 @@ base::UniqueMenu BuildAccountFieldMenu() {
     // An empty name would make a shortcut that opens the window instead of switching.
     const int index = AccountPicker.CurrentIndex();
     const UINT state = index == 0 || AccountPicker.ItemText(index).empty() ? MF_GRAYED : MF_ENABLED;
-    AppendMenuW(menu.Get(), MF_STRING | state, kCreateShortcutCommand,
-                base::Cp936ToWide("创建桌面快捷方式").c_str());
+    const auto item = [&](UINT command, const char* text) {
+        AppendMenuW(menu.Get(), MF_STRING | state, command, base::Cp936ToWide(text).c_str());
+    };
+    item(kCreateShortcutCommand, "创建桌面快捷方式");
+    item(kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式");
+    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+    item(kSignInInvisibleCommand, "隐身登录");
+    item(kSignInOfflineCommand, "离线模式登录");
+    item(kSignInOnlineCommand, "在线登录");
     return menu;
 }
 
@@ -180,14 +189,30 @@ void ShowAccountFieldMenu(POINT screen) {
     const UINT command = static_cast<UINT>(TrackPopupMenu(
         menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, screen.x,
         screen.y, 0, MainWindow, nullptr));
-    if (command != kCreateShortcutCommand) return;
+    if (command == 0) return;
     // Read after the menu: its loop dispatched messages meanwhile.
     const int index = AccountPicker.CurrentIndex();
     if (index == 0 || AccountPicker.ItemText(index).empty()) return;
-    CreateDesktopShortcut(AccountPicker.ItemText(index));
+    switch (command) {
+        case kCreateShortcutCommand:
+        case kCreateInvisibleShortcutCommand:
+            CreateDesktopShortcut(AccountPicker.ItemText(index), command == kCreateInvisibleShortcutCommand);
+            break;
+        case kSignInInvisibleCommand:
+            LaunchSelectedAccountAs(SignInState::Invisible);
+            break;
+        case kSignInOfflineCommand:
+            LaunchSelectedAccountAs(SignInState::Offline);
+            break;
+        case kSignInOnlineCommand:
+            LaunchSelectedAccountAs(SignInState::Online);
+            break;
+        default:
+            break;
+    }
 }
 
-void CreateDesktopShortcut(const std::string& account) {
+void CreateDesktopShortcut(const std::string& account, bool invisible) {
     wchar_t* found = nullptr;
     const HRESULT hr = SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &found);
     const std::unique_ptr<wchar_t, CoTaskMemDelete> desktop(found);
@@ -196,12 +221,12 @@ void CreateDesktopShortcut(const std::string& account) {
         return;
     }
     const std::wstring steamExe = base::ReadRegistryWideText(L"Software\\Valve\\Steam", L"SteamExe");
-    const ShortcutResult result = WriteAccountShortcut(desktop.get(), account, ProgramPath(), steamExe);
+    const ShortcutResult result = WriteAccountShortcut(desktop.get(), account, ProgramPath(), steamExe, invisible);
     if (!result.written) {
         ShowProgramMessage("失败", result.reason);
         return;
     }
-    std::wstring shown = ShortcutFileName(base::Cp936ToWide(account));
+    std::wstring shown = ShortcutFileName(base::Cp936ToWide(account), invisible);
     shown.resize(shown.size() - 4);  // as the desktop shows it, without ".lnk"
     ShowProgramMessage("已创建快捷方式",
                        "已在桌面创建“" + base::WideToCp936(shown) + "”，打开它即切换到这个账户");

@@ -9,8 +9,8 @@
 #include "app/DesktopShortcut.h"
 #include "app/Globals.h"
 #include "res/Resource.h"
+#include "app/Switch.h"
 #include "res/Version.h"
-#include "switching/Switch.h"
 #include "ui/Toolkit.h"
 
 #ifndef SORVELLA_ABOUT_URL

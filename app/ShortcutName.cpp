@@ -2,20 +2,21 @@
 
 #include "app/CommandLine.h"
 
-std::wstring ShortcutFileName(std::wstring_view accountName) {
+std::wstring ShortcutFileName(std::wstring_view accountName, bool invisible) {
     std::wstring name = L"Steam - ";
     for (const wchar_t c : accountName) {
         const bool reserved =
             c < 0x20 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos;
         name += reserved ? L'_' : c;
     }
-    name += L".lnk";
+    name += invisible ? L" (\u9690\u8EAB).lnk" : L".lnk";
     return name;
 }
 
-std::wstring ShortcutArguments(std::wstring_view accountNameWide) {
+std::wstring ShortcutArguments(std::wstring_view accountNameWide, bool invisible) {
     std::wstring arguments;
     AppendPassThroughArgument(arguments, L"-user=" + std::wstring(accountNameWide));
+    if (invisible) arguments += L" -state=invisible";
     // The pass-through text puts a blank before each argument; a shortcut's arguments start
     // with the argument itself.
     return arguments.substr(1);

@@ -5,9 +5,11 @@
 
 // "Steam - NAME.lnk" for an account name in UTF-16. A character no file name can hold
 // (< > : " / \ | ? * and the control characters) becomes '_'; only the file name changes.
-[[nodiscard]] std::wstring ShortcutFileName(std::wstring_view accountName);
+// The invisible sign-in's shortcut is "Steam - NAME (隐身).lnk".
+[[nodiscard]] std::wstring ShortcutFileName(std::wstring_view accountName, bool invisible = false);
 
 // The shortcut's arguments for an account: "-user=NAME", quoted the way a pass-through argument
 // is when it holds a blank, a tab or a double quote, so that Sorvella's command line gives the
 // name back exactly.
-[[nodiscard]] std::wstring ShortcutArguments(std::wstring_view accountNameWide);
+// The invisible sign-in's shortcut adds " -state=invisible".
+[[nodiscard]] std::wstring ShortcutArguments(std::wstring_view accountNameWide, bool invisible = false);

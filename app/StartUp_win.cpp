@@ -5,7 +5,9 @@
 #include "app/CommandLine.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
-#include "switching/Switch.h"
+#include "app/Switch.h"
+#include "base/ProgramEnd.h"
+#include "base/Text.h"
 #include "ui/Toolkit.h"
 
 namespace {
@@ -16,14 +18,24 @@ constexpr int kClearTypeGridFit = 5;
 int StartUp() {
     RequestedUserWide.clear();
     ReadCommandArgs(CommandArgsWide);
+    std::wstring stateWide;
+    bool stateGiven = false;
     for (const std::wstring& argument : CommandArgsWide)
-        SortArgument(argument, RequestedUserWide, PassThroughArgumentsWide);
+        SortArgument(argument, RequestedUserWide, stateWide, stateGiven, PassThroughArgumentsWide);
 
     ui::SetDefaultFont("微软雅黑", 12, kClearTypeGridFit);
     BuildMainWindow();
+    // A state the program does not know is told before anything is read, stopped or written.
+    SignInState state = SignInState::Keep;
+    if (stateGiven && !ParseSignInStateName(stateWide, state)) {
+        ShowProgramMessage("无效的状态",
+                           "未知的登录状态：" + base::WideToCp936(stateWide) + "（可用 online、invisible、offline）");
+        base::EndProgram(0);
+    }
     (void)LoadAccounts(AccountList, ShowProgramMessage);
     FillAccountPicker();
-    if (!RequestedUserWide.empty()) SwitchToAccount(RequestedUserWide, /*endWhenSteamRuns=*/true);
+    // Without -user= a state changes nothing.
+    if (!RequestedUserWide.empty()) SwitchToAccount(RequestedUserWide, /*endWhenSteamRuns=*/true, state);
     ShowMainWindow();
     RunMessageLoop(MainWindow, 1);
     return 0;

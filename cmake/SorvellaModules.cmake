@@ -6,7 +6,7 @@ set(SORVELLA_FOLDERS base accounts ui switching app)
 set(SORVELLA_DEPS_base "")
 set(SORVELLA_DEPS_accounts sorvella_base)
 set(SORVELLA_DEPS_ui sorvella_base)
-set(SORVELLA_DEPS_switching sorvella_ui sorvella_base)
+set(SORVELLA_DEPS_switching sorvella_ui sorvella_accounts sorvella_base)
 set(SORVELLA_DEPS_app sorvella_switching sorvella_accounts sorvella_ui sorvella_base)
 set(SORVELLA_SYSTEM_LIBS gdiplus shell32 comctl32 ole32 advapi32 user32 gdi32 kernel32 uuid)
 
@@ -87,7 +87,8 @@ function(sorvella_test_targets)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-  # Helper programs the end-to-end tests start: the stand-in Steam client and a process lister.
+  # Helper programs the end-to-end tests start: the stand-in Steam client, a process lister, a
+  # holder of files and locks, and others.
   file(GLOB helpers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/standin/*.cpp)
   foreach(src IN LISTS helpers)
     get_filename_component(name ${src} NAME_WE)
@@ -97,6 +98,9 @@ function(sorvella_test_targets)
     # The accessibility reader reads another process's window through oleacc.
     target_link_libraries(standin_${name} PRIVATE advapi32 user32 shell32 ole32 oleaut32 oleacc)
   endforeach()
+  # The stand-in client reads Steam's files with the program's own reader of their text format.
+  target_sources(standin_steam PRIVATE ${PROJECT_SOURCE_DIR}/accounts/VdfPatch.cpp)
+  target_include_directories(standin_steam PRIVATE ${PROJECT_SOURCE_DIR})
 
   foreach(folder IN LISTS SORVELLA_FOLDERS)
     file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/${folder}/*.cpp)
@@ -124,12 +128,14 @@ function(sorvella_test_targets)
     set_tests_properties(unit_app_utc PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_unit ENVIRONMENT "TZ=UTC")
   endif()
 
-  # Bounded runs of the fuzz targets (native build): the file reader's, and the JSON reader
-  # against RapidJSON. One at a time, as they build in the same tree.
+  # Bounded runs of the fuzz targets (native build): the file reader's, the JSON reader against
+  # RapidJSON, and the patches of Steam's files. One at a time, as they build in the same tree.
   set(SORVELLA_FUZZ_SECONDS 60 CACHE STRING "How long the test run fuzzes each fuzz target")
   add_test(NAME fuzz_vdf COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS})
   add_test(NAME fuzz_json_diff COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} json_diff_fuzz)
-  set_tests_properties(fuzz_vdf fuzz_json_diff PROPERTIES TIMEOUT 900 RESOURCE_LOCK native_fuzz)
+  # The in-place patches of Steam's files: only the named values change, and they read back.
+  add_test(NAME fuzz_vdf_patch COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} vdf_patch_fuzz)
+  set_tests_properties(fuzz_vdf fuzz_json_diff fuzz_vdf_patch PROPERTIES TIMEOUT 900 RESOURCE_LOCK native_fuzz)
 
   # End-to-end tests: each script drives the real Sorvella.exe in a Wine prefix of its own.
   file(GLOB e2e CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*_test.sh)

@@ -150,7 +150,7 @@ void PlaceField(HWND dialog, InputBoxState& state) noexcept {
     GetWindowRect(dialog, &dialogRect);
     const int fieldWidth = (dialogRect.right - dialogRect.left) - place.marginWidth;
     HWND parent = FieldParent(dialog, ui::WindowDpi(dialog));
-    state.field = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", kFieldStyle, 0, 0, 0, 0, parent, nullptr,
+    state.field = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", kFieldStyle, 0, 0, 0, 0, parent, nullptr,
                                   nullptr, nullptr);
     if (state.field == nullptr) return;
     SetWindowPos(state.field, HWND_TOP, place.x, place.y, fieldWidth, place.height, 0);

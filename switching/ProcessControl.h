@@ -1,11 +1,12 @@
 #pragma once
-// Finding, stopping and starting processes by executable name, and waits that keep the
+// Finding, stopping and starting processes by executable name, and a wait that keeps the
 // window alive. Nothing here knows about Steam: callers pass the names and paths. Names looked
 // for are ASCII; paths and command lines are UTF-16 for the system's W functions. An empty text
 // goes to the system as a null pointer.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Handles.h"
 
@@ -13,31 +14,45 @@
 // once A to Z are folded to a to z (two-byte characters compared unchanged).
 [[nodiscard]] bool ExeNameMatches(std::string_view exeFile, std::string_view name);
 
-// Id of the first process (in snapshot order) whose executable is named name; -1 when none is,
-// -2 when the system gives no list of processes (then nobody knows).
-[[nodiscard]] long long FindProcessByName(std::string_view name);
+// A running process and the Windows session it belongs to, where that could be read.
+struct ProcessEntry {
+    std::uint32_t id = 0;
+    bool sessionKnown = false;
+    std::uint32_t session = 0;
+};
 
-// Terminates the first process named name with exit code 0 and hands back the process opened
-// for it (empty when none matched or it could not be opened), so the caller can wait for it to
-// end. Reports nothing: the caller looks again with FindProcessByName to learn whether it worked.
-[[nodiscard]] base::UniqueKernelHandle KillProcessByName(std::string_view name) noexcept;
+// The processes of a name sorted by session: those of ownSession, and whether any other runs.
+// A process whose session could not be read counts as another session's: it is never stopped.
+struct ProcessesBySession {
+    std::vector<std::uint32_t> own;
+    bool othersRunning = false;
+};
+[[nodiscard]] ProcessesBySession SortBySession(const std::vector<ProcessEntry>& processes,
+                                               std::uint32_t ownSession);
+
+// Every process whose executable is named name, in snapshot order, with its session. False when
+// the system gives no list of processes (then nobody knows what runs).
+[[nodiscard]] bool ListProcessesByName(std::string_view name, std::vector<ProcessEntry>& found);
+
+// The Windows session this process runs in.
+[[nodiscard]] std::uint32_t CurrentSessionId() noexcept;
+
+// Terminates each process (exit code 0); those that cannot be opened or are gone are passed
+// over. The caller looks again to learn whether it worked.
+void TerminateProcesses(const std::vector<std::uint32_t>& ids) noexcept;
+
+// Waits until every one of the processes has ended, at most the given time, while dispatching
+// the thread's messages, so the window keeps painting and answering. Messages already queued
+// are dispatched before each wait. A WM_QUIT stays in the queue for the main message loop.
+// Returns at once when there is nothing to wait for or no time.
+void WaitForProcessesPumping(const std::vector<std::uint32_t>& ids, int milliseconds);
+
+// The same for one kernel object (a process, a mutex: a mutex is then owned); true when it was
+// signalled (or abandoned) within the time.
+[[nodiscard]] bool WaitForObjectPumping(HANDLE object, int milliseconds);
 
 // Starts a process; hidden == 1 starts it with SW_HIDE. Returns its id, or 0 when no process
 // was created. The new process is not waited for and its handles are not kept.
 [[nodiscard]] std::uint32_t StartProcess(const std::wstring& applicationPathWide,
                                          const std::wstring& workingDirectoryWide, int hidden,
                                          const std::wstring& commandLineWide);
-
-// Waits until process has ended, at most the given time, while dispatching the thread's
-// messages as WaitPumping does; sleeps in between (MsgWaitForMultipleObjects). An empty handle
-// or 0 or less returns at once. A WM_QUIT stays in the queue for the main message loop.
-void WaitForProcessPumping(HANDLE process, int milliseconds);
-
-// Waits at least the given time on the tick-count clock while dispatching the thread's
-// messages, so the window keeps painting and answering. A WM_QUIT stays in the queue for the
-// main message loop. 0 or less returns at once.
-void WaitPumping(int milliseconds);
-
-// The same wait on a given clock (for tests of the arithmetic around the tick count's wrap).
-using TickSource = std::uint32_t (*)() noexcept;
-void WaitPumping(int milliseconds, TickSource ticks);

@@ -14,12 +14,10 @@
 namespace {
 // The lookup walks the processes only: the other lists are never read and can fail on their own.
 constexpr DWORD kSnapshotFlags = TH32CS_SNAPPROCESS;
-// FindProcessByName's answer when the system gives no list of processes.
-constexpr long long kLookupFailed = -2;
-// Full access to a process: STANDARD_RIGHTS_REQUIRED, SYNCHRONIZE and the rights 0xFFF.
-constexpr DWORD kProcessAllAccess = 0x1F0FFF;
 // szExeFile is read up to its first zero byte and never past this many bytes.
 constexpr std::size_t kExeNameLimit = 256;
+// The most handles one wait takes beside the message queue.
+constexpr std::size_t kWaitLimit = MAXIMUM_WAIT_OBJECTS - 1;
 
 const wchar_t* NullIfEmpty(const std::wstring& text) noexcept {
     return text.empty() ? nullptr : text.c_str();
@@ -30,9 +28,9 @@ const wchar_t* NullIfEmpty(const std::wstring& text) noexcept {
 // stopped at a WM_QUIT.
 bool DispatchPass() {
     MSG message{};
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
         if (message.message == WM_QUIT) return true;
-        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) {
             // A WM_QUIT slipped in between the look and the take: put it back.
             PostQuitMessage(static_cast<int>(message.wParam));
@@ -40,36 +38,93 @@ bool DispatchPass() {
         }
         if (got == -1) return false;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return false;
 }
 
-std::uint32_t SystemTicks() noexcept { return GetTickCount(); }
+// Waits until one of the handles is signalled, at most the given time, dispatching messages in
+// between. Returns the index of the one signalled, or -1 when the time ran out or the wait
+// failed. Once a WM_QUIT waits at the head of the queue the rest is waited without messages:
+// it would wake every further wait at once.
+int WaitAnyPumping(const HANDLE* handles, DWORD count, DWORD start, DWORD wanted) {
+    bool quitQueued = false;
+    for (;;) {
+        // What is queued already would not wake the wait: dispatch it first.
+        if (!quitQueued) quitQueued = DispatchPass();
+        const DWORD elapsed = GetTickCount() - start;  // unsigned: right across the tick count's wrap
+        if (elapsed >= wanted) return -1;
+        const DWORD left = wanted - elapsed;
+        const DWORD woken = quitQueued ? WaitForMultipleObjects(count, handles, FALSE, left)
+                                       : MsgWaitForMultipleObjectsEx(count, handles, left, QS_ALLINPUT,
+                                                                     MWMO_INPUTAVAILABLE);
+        if (woken < WAIT_OBJECT_0 + count) return static_cast<int>(woken - WAIT_OBJECT_0);
+        if (woken >= WAIT_ABANDONED_0 && woken < WAIT_ABANDONED_0 + count)
+            return static_cast<int>(woken - WAIT_ABANDONED_0);
+        if (woken != WAIT_OBJECT_0 + count) return -1;  // the time is up, or a failure
+    }
+}
 }  // namespace
 
-long long FindProcessByName(std::string_view name) {
+bool ListProcessesByName(std::string_view name, std::vector<ProcessEntry>& found) {
+    found.clear();
     base::UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(kSnapshotFlags, 0));
-    if (!snapshot) return kLookupFailed;
+    if (!snapshot) return false;
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32First(snapshot.Get(), &entry); more;
          more = Process32Next(snapshot.Get(), &entry)) {
         const std::string_view exeFile(entry.szExeFile, strnlen(entry.szExeFile, kExeNameLimit));
-        if (ExeNameMatches(exeFile, name)) return entry.th32ProcessID;
+        if (!ExeNameMatches(exeFile, name)) continue;
+        ProcessEntry process;
+        process.id = entry.th32ProcessID;
+        DWORD session = 0;
+        process.sessionKnown = ProcessIdToSessionId(entry.th32ProcessID, &session) != FALSE;
+        process.session = session;
+        found.push_back(process);
     }
-    return -1;
+    return true;
 }
 
-base::UniqueKernelHandle KillProcessByName(std::string_view name) noexcept {
-    // Nothing in the lookup throws: running out of memory ends the program.
-    const long long id = FindProcessByName(name);
-    if (id < 0) return {};
-    // The termination is not tested: the caller waits on the process and looks for it again.
-    // Full access includes SYNCHRONIZE, which that wait needs.
-    base::UniqueKernelHandle process(OpenProcess(kProcessAllAccess, FALSE, static_cast<DWORD>(id)));
-    if (process) TerminateProcess(process.Get(), 0);
-    return process;
+std::uint32_t CurrentSessionId() noexcept {
+    DWORD session = 0;
+    (void)ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    return session;
+}
+
+void TerminateProcesses(const std::vector<std::uint32_t>& ids) noexcept {
+    for (const std::uint32_t id : ids) {
+        base::UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+        if (process) TerminateProcess(process.Get(), 0);
+    }
+}
+
+void WaitForProcessesPumping(const std::vector<std::uint32_t>& ids, int milliseconds) {
+    if (milliseconds <= 0) return;
+    const DWORD start = GetTickCount();
+    const auto wanted = static_cast<DWORD>(milliseconds);
+    std::vector<base::UniqueKernelHandle> owned;
+    for (const std::uint32_t id : ids) {
+        base::UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+        if (process) owned.push_back(std::move(process));
+    }
+    // Each process that ends leaves the list; the first kWaitLimit are waited on at a time.
+    while (!owned.empty()) {
+        std::vector<HANDLE> handles;
+        for (std::size_t i = 0; i < owned.size() && i < kWaitLimit; ++i) handles.push_back(owned[i].Get());
+        const int ended = WaitAnyPumping(handles.data(), static_cast<DWORD>(handles.size()), start, wanted);
+        if (ended < 0) return;
+        owned.erase(owned.begin() + ended);
+    }
+}
+
+bool WaitForObjectPumping(HANDLE object, int milliseconds) {
+    if (object == nullptr || object == INVALID_HANDLE_VALUE) return false;
+    if (milliseconds <= 0) {
+        const DWORD now = WaitForSingleObject(object, 0);
+        return now == WAIT_OBJECT_0 || now == WAIT_ABANDONED;
+    }
+    return WaitAnyPumping(&object, 1, GetTickCount(), static_cast<DWORD>(milliseconds)) == 0;
 }
 
 std::uint32_t StartProcess(const std::wstring& applicationPathWide, const std::wstring& workingDirectoryWide,
@@ -95,38 +150,3 @@ std::uint32_t StartProcess(const std::wstring& applicationPathWide, const std::w
     return created ? owned.processId : 0;
 }
 
-void WaitPumping(int milliseconds) { WaitPumping(milliseconds, SystemTicks); }
-
-void WaitPumping(int milliseconds, TickSource ticks) {
-    if (milliseconds <= 0) return;
-    // Measured as time elapsed since the start rather than against start + milliseconds, so the
-    // wait keeps its length when the tick count wraps (every 49.7 days) during it.
-    const std::uint32_t start = ticks();
-    const auto wanted = static_cast<std::uint32_t>(milliseconds);
-    for (;;) {
-        DispatchPass();
-        DispatchPass();
-        if (static_cast<std::uint32_t>(ticks() - start) > wanted) return;
-        DispatchPass();
-        DispatchPass();
-    }
-}
-
-void WaitForProcessPumping(HANDLE process, int milliseconds) {
-    if (process == nullptr || process == INVALID_HANDLE_VALUE || milliseconds <= 0) return;
-    const DWORD start = GetTickCount();
-    const auto wanted = static_cast<DWORD>(milliseconds);
-    for (;;) {
-        const DWORD elapsed = GetTickCount() - start;  // unsigned: right across the tick count's wrap
-        if (elapsed >= wanted) return;
-        const DWORD woken = MsgWaitForMultipleObjects(1, &process, FALSE, wanted - elapsed, QS_ALLINPUT);
-        if (woken != WAIT_OBJECT_0 + 1) return;  // the process ended, the time is up, or a failure
-        if (DispatchPass()) {
-            // A WM_QUIT waits at the head of the queue and would wake every further wait at once:
-            // wait on the process alone for the rest of the time.
-            const DWORD spent = GetTickCount() - start;
-            if (spent < wanted) WaitForSingleObject(process, wanted - spent);
-            return;
-        }
-    }
-}

@@ -1,5 +1,8 @@
 #include "switching/SwitchProcedure.h"
 
+#include "accounts/SteamId.h"
+#include "accounts/VdfPatch.h"
+
 std::wstring SteamCommandLine(std::wstring_view steamExeWide, std::wstring_view passThroughWide) {
     std::wstring commandLine;
     commandLine.reserve(steamExeWide.size() + passThroughWide.size() + 3);
@@ -10,20 +13,210 @@ std::wstring SteamCommandLine(std::wstring_view steamExeWide, std::wstring_view 
     return commandLine;
 }
 
+namespace {
+
+// Asks this session's clients to quit as Steam itself does ("SteamExe" -shutdown), waits for
+// them, and terminates what is left. Before the request, keeps Steam's files as they read, so a
+// file a terminated client cut off while saving can be put back. Sets terminated when a client
+// had to be terminated; false when the processes cannot be listed.
+struct StopResult {
+    bool stillRunning = false;
+    bool othersRunning = false;
+    bool terminated = false;
+};
+
+// Steam's files as read before the client was asked to quit.
+struct KeptFile {
+    std::wstring pathWide;
+    bool read = false;
+    std::string bytes;
+};
+
+StopResult StopClients(const std::wstring& steamExeWide, const std::wstring& steamPathWide,
+                       std::vector<KeptFile>& kept, SwitchEnvironment& env) {
+    StopResult result;
+    ClientProcesses clients;
+    if (!env.ListClients(clients)) {
+        result.stillRunning = true;
+        return result;
+    }
+    if (!clients.own.empty()) {
+        env.ShowStopping();
+        for (KeptFile& file : kept) file.read = env.ReadSteamFile(file.pathWide, file.bytes);
+        // With no client running the request would start one, so it is made only here.
+        const std::uint32_t request =
+            env.StartProcess(steamExeWide, steamPathWide, /*hidden=*/0, SteamCommandLine(steamExeWide, L"-shutdown"));
+        if (request != 0) {
+            std::vector<std::uint32_t> waited = clients.own;
+            waited.push_back(request);
+            env.WaitForProcesses(waited, kShutdownWaitMilliseconds);
+            if (!env.ListClients(clients)) {
+                result.stillRunning = true;
+                return result;
+            }
+        }
+        // A request that cannot be made (SteamExe empty or wrong) leaves nothing to wait for.
+        if (!clients.own.empty()) {
+            env.TerminateProcesses(clients.own);
+            result.terminated = true;
+            env.WaitForProcesses(clients.own, kTerminateWaitMilliseconds);
+            if (!env.ListClients(clients)) {
+                result.stillRunning = true;
+                return result;
+            }
+        }
+    }
+    result.stillRunning = !clients.own.empty();
+    result.othersRunning = clients.othersRunning;
+    return result;
+}
+
+// Whether a file as it reads now lost what it held when it was kept: it no longer reads, or it
+// holds fewer records.
+bool LostRecords(const KeptFile& file, SwitchEnvironment& env) {
+    std::size_t before = 0, now = 0;
+    if (!file.read || !CountVdfRecords(file.bytes, before)) return false;
+    std::string current;
+    if (!env.ReadSteamFile(file.pathWide, current)) return true;
+    return !CountVdfRecords(current, now) || now < before;
+}
+
+bool Written(SteamFileOutcome outcome) noexcept {
+    return outcome == SteamFileOutcome::Written || outcome == SteamFileOutcome::Unchanged;
+}
+
+constexpr const char* kStateTitle = "无法设置登录状态";
+
+// What a sign-in state writes, as checked before anything is stopped.
+struct StatePlan {
+    SignInState state = SignInState::Keep;
+    std::wstring loginUsersPath;
+    std::wstring localConfigPath;
+    std::uint64_t accountId = 0;
+    bool writesLoginUsers = false;   // WantsOfflineMode (and SkipOfflineModeWarning offline)
+    bool writesLocalConfig = false;  // the persona state
+};
+
+// Checks that the state's values are there to set and their files may be written. Returns the
+// message text when they cannot be, empty when they can.
+std::string CheckState(const std::wstring& steamPathWide, const std::string& accountUtf8, StatePlan& plan,
+                       SwitchEnvironment& env) {
+    const auto cannot = [&](const std::wstring& pathWide) {
+        return std::string(kStateTitle) + "：" + env.MessageTextFromWide(pathWide);
+    };
+    const std::string notListed = "账户不在 loginusers.vdf 中";
+    if (steamPathWide.empty()) return notListed;
+    plan.loginUsersPath = steamPathWide + kLoginUsersFile;
+    std::string bytes;
+    LoginUsersAccountInfo info;
+    if (!env.ReadSteamFile(plan.loginUsersPath, bytes) || !FindLoginUsersAccount(bytes, accountUtf8, info))
+        return cannot(plan.loginUsersPath);
+    if (!info.found || !AccountIdOfKey(info.steamIdKey, plan.accountId)) return notListed;
+    plan.localConfigPath = LocalConfigPath(steamPathWide, plan.accountId);
+    if (plan.state == SignInState::Offline) {
+        if (!info.hasWantsOfflineMode || !info.hasSkipOfflineModeWarning) return cannot(plan.loginUsersPath);
+        plan.writesLoginUsers = true;
+    } else {
+        plan.writesLoginUsers = info.wantsOfflineModeIsOne;
+        const bool invisible = plan.state == SignInState::Invisible;
+        std::string local;
+        std::vector<VdfEdit> edits;
+        unsigned found = 0;
+        const bool haveLocal = env.ReadSteamFile(plan.localConfigPath, local);
+        if (haveLocal && !PlanLocalConfigEdits(local, plan.accountId, kPersonaOnline, edits, found))
+            return cannot(plan.localConfigPath);
+        if (invisible && found != (kPersonaStateDesiredFound | kFriendStorePrefsFound))
+            return cannot(plan.localConfigPath);
+        plan.writesLocalConfig = found != 0;
+        if (!plan.writesLocalConfig && !plan.writesLoginUsers) return cannot(plan.localConfigPath);
+    }
+    if (plan.writesLoginUsers && env.SteamFileIsReadOnly(plan.loginUsersPath)) return cannot(plan.loginUsersPath);
+    if (plan.writesLocalConfig && env.SteamFileIsReadOnly(plan.localConfigPath)) return cannot(plan.localConfigPath);
+    return {};
+}
+
+}  // namespace
+
+std::wstring LocalConfigPath(const std::wstring& steamPathWide, std::uint64_t accountId) {
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + accountId % 10));
+        accountId /= 10;
+    } while (accountId != 0);
+    return steamPathWide + L"\\userdata\\" + digits + L"\\config\\localconfig.vdf";
+}
+
+std::string WideToUtf8(std::wstring_view textWide) {
+    std::string utf8;
+    utf8.reserve(textWide.size());
+    for (std::size_t i = 0; i < textWide.size(); ++i) {
+        std::uint32_t c = static_cast<std::uint16_t>(textWide[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < textWide.size()) {
+            const std::uint32_t low = static_cast<std::uint16_t>(textWide[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (c >> 18));
+            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
-                        std::wstring_view passThroughWide, SwitchEnvironment& env) {
-    env.KillProcessByName(kSteamProcessName);
-    // Goes on as soon as the stopped client is gone; a slow one still gets its 500 ms.
-    env.WaitForStoppedProcess(kStopWaitMilliseconds);
-    // A lookup that fails proves nothing: starting a second client beside a running one is worse
-    // than telling the user, so it counts as still running.
-    if (env.FindProcessByName(kSteamProcessName) != kNoProcess) {
+                        std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state) {
+    const auto stillRunning = [&] {
         env.ShowMessage("Steam仍在运行", "请先退出Steam!");
         if (endWhenSteamRuns) env.EndProgram();
         return SwitchOutcome::SteamStillRunning;
+    };
+    // Another Sorvella's switch on this session is stopping or starting the client right now.
+    if (!env.AcquireSwitchLock(kSwitchLockWaitMilliseconds)) return stillRunning();
+
+    const std::wstring steamExeWide = env.RegistryReadWideText(kSteamKey, "SteamExe");
+    const std::wstring steamPathWide = env.RegistryReadWideText(kSteamKey, "SteamPath");
+    const std::string accountUtf8 = WideToUtf8(accountWide);
+
+    // A state is never silently dropped: what it writes is checked before anything is stopped.
+    StatePlan plan;
+    plan.state = state;
+    if (state != SignInState::Keep) {
+        const std::string problem = CheckState(steamPathWide, accountUtf8, plan, env);
+        if (!problem.empty()) {
+            env.ShowMessage(kStateTitle, problem);
+            if (endWhenSteamRuns) env.EndProgram();
+            return SwitchOutcome::StateNotWritable;
+        }
     }
 
-    // RememberPassword only follows a written AutoLoginUser; nothing is rolled back.
+    // Without the Steam folder there are no files to patch.
+    std::vector<KeptFile> files;
+    if (!steamPathWide.empty()) {
+        files.push_back({steamPathWide + kLoginUsersFile});
+        files.push_back({steamPathWide + kConfigFile});
+    }
+    // A lookup that fails proves nothing: starting a second client beside a running one is worse
+    // than telling the user, so it counts as still running.
+    const StopResult stop = StopClients(steamExeWide, steamPathWide, files, env);
+    if (stop.stillRunning) return stillRunning();
+
+    // RememberPassword only follows a written AutoLoginUser; nothing is rolled back. A refused
+    // write leaves Steam's files untouched.
     const bool written = env.RegistryWriteWideString(kSteamKey, "AutoLoginUser", accountWide) &&
                          env.RegistryWriteDword(kSteamKey, "RememberPassword", 1);
     if (!written) {
@@ -31,25 +224,66 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
         return SwitchOutcome::RegistryWriteFailed;
     }
 
-    const std::wstring steamExeWide = env.RegistryReadWideText(kSteamKey, "SteamExe");
-    const std::wstring steamPathWide = env.RegistryReadWideText(kSteamKey, "SteamPath");
+    // The file a state value could not be written to, if any: told once the client runs.
+    std::wstring stateFailedPath;
+    if (stop.othersRunning && state != SignInState::Keep)
+        stateFailedPath = plan.writesLoginUsers ? plan.loginUsersPath : plan.localConfigPath;
+    // A client of another Windows session may save these files at any moment: they are left
+    // alone, and the registry values alone make the switch.
+    if (!stop.othersRunning && !files.empty()) {
+        // The forced end, not the user, damaged a file the client was saving: put it back first.
+        if (stop.terminated)
+            for (const KeptFile& file : files)
+                if (LostRecords(file, env)) (void)env.RestoreSteamFile(file.pathWide, file.bytes);
+        const LoginUsersRequest request{accountUtf8, env.NowUnixSeconds(), state};
+        // The state's values go into the same patch as the marks: one replacement, one backup.
+        bool stateValuesThere = true;
+        const SteamFileOutcome loginUsers =
+            env.PatchSteamFile(files[0].pathWide, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
+                LoginUsersAccountInfo info;
+                if (state == SignInState::Offline && FindLoginUsersAccount(bytes, accountUtf8, info))
+                    stateValuesThere = info.found && info.hasWantsOfflineMode && info.hasSkipOfflineModeWarning;
+                return PlanLoginUsersEdits(bytes, request, edits);
+            });
+        if (plan.writesLoginUsers && (!Written(loginUsers) || !stateValuesThere)) {
+            stateFailedPath = plan.loginUsersPath;
+        } else if (plan.writesLocalConfig) {
+            const int persona = state == SignInState::Invisible ? kPersonaInvisible : kPersonaOnline;
+            unsigned found = 0;
+            const SteamFileOutcome local =
+                env.PatchSteamFile(plan.localConfigPath, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
+                    return PlanLocalConfigEdits(bytes, plan.accountId, persona, edits, found);
+                });
+            const bool complete = state == SignInState::Invisible
+                                      ? found == (kPersonaStateDesiredFound | kFriendStorePrefsFound)
+                                      : found != 0;
+            if (!Written(local) || !complete) stateFailedPath = plan.localConfigPath;
+        }
+        // A file that cannot be patched does not stop the switch.
+        (void)env.PatchSteamFile(files[1].pathWide, [](std::string_view bytes, std::vector<VdfEdit>& edits) {
+            return PlanConfigEdits(bytes, edits);
+        });
+    }
+
     const std::uint32_t id = env.StartProcess(steamExeWide, steamPathWide, /*hidden=*/0,
                                               SteamCommandLine(steamExeWide, passThroughWide));
     if (id == 0) {
         env.ShowMessage("运行失败", "Steam主进程运行失败,请尝试手动运行!");
         return SwitchOutcome::StartFailed;
     }
+    if (!stateFailedPath.empty())
+        env.ShowMessage(kStateTitle, std::string(kStateTitle) + "：" + env.MessageTextFromWide(stateFailedPath));
     env.EndProgram();
     return SwitchOutcome::Started;
 }
 
 SwitchOutcome RunLaunchSelected(int selectedIndex, const std::wstring& selectedTextWide,
-                                std::wstring_view passThroughWide, SwitchEnvironment& env) {
+                                std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state) {
     if (selectedIndex == 0) {
         env.ShowMessage("无任何账户", "无任何账户时请点击新建并正常登录一次!");
         return SwitchOutcome::NoAccountSelected;
     }
-    return RunSwitch(selectedTextWide, /*endWhenSteamRuns=*/false, passThroughWide, env);
+    return RunSwitch(selectedTextWide, /*endWhenSteamRuns=*/false, passThroughWide, env, state);
 }
 
 bool IsNoAccountEntered(std::wstring_view nameWide) noexcept {

@@ -6,18 +6,30 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "accounts/SteamFile.h"
 
 // The key of the Steam client's values under HKEY_CURRENT_USER.
 inline constexpr const char* kSteamKey = "Software\\Valve\\Steam";
 // The only process the switch ever stops or looks for.
 inline constexpr const char* kSteamProcessName = "steam.exe";
-// The longest the switch lets the stopped client take to go away.
-inline constexpr int kStopWaitMilliseconds = 500;
-// What a process lookup gives when no such process runs.
-inline constexpr long long kNoProcess = -1;
-// What a process lookup gives when the list of processes could not be taken: nobody can tell
-// whether the client still runs.
-inline constexpr long long kProcessLookupFailed = -2;
+// How long the client may take to quit once asked, as it saves its files on the way out.
+inline constexpr int kShutdownWaitMilliseconds = 10000;
+// How long a client that had to be terminated may take to go away.
+inline constexpr int kTerminateWaitMilliseconds = 500;
+// How long a switch waits for another Sorvella's switch on this session to end.
+inline constexpr int kSwitchLockWaitMilliseconds = 20000;
+// Steam's files a switch patches, under the Steam folder.
+inline constexpr const wchar_t* kLoginUsersFile = L"\\config\\loginusers.vdf";
+inline constexpr const wchar_t* kConfigFile = L"\\config\\config.vdf";
+
+// The Steam clients running: the ids of this Windows session's, and whether one of another
+// session runs (signed-in users share Steam's folder, so its files are then left alone).
+struct ClientProcesses {
+    std::vector<std::uint32_t> own;
+    bool othersRunning = false;
+};
 
 // What the switch needs from the system. Registry values live under HKEY_CURRENT_USER. Paths,
 // the account name and the client's command line are UTF-16 (named "Wide"), so they reach the
@@ -25,13 +37,18 @@ inline constexpr long long kProcessLookupFailed = -2;
 class SwitchEnvironment {
 public:
     virtual ~SwitchEnvironment() = default;
-    virtual void KillProcessByName(const std::string& name) = 0;
-    // Waits until the process the last KillProcessByName stopped has ended, at most the given
-    // time, while dispatching the thread's messages. Returns at once when it stopped none.
-    virtual void WaitForStoppedProcess(int milliseconds) = 0;
-    // Process id; kNoProcess when no such process runs, kProcessLookupFailed when the processes
-    // could not be listed.
-    [[nodiscard]] virtual long long FindProcessByName(const std::string& name) = 0;
+    // Takes the lock that lets one switch run at a time on this Windows session, waiting at most
+    // the given time while dispatching messages; false when another switch still holds it. The
+    // lock is held until the environment goes (or the program ends).
+    [[nodiscard]] virtual bool AcquireSwitchLock(int milliseconds) = 0;
+    // False when the processes could not be listed: nobody can tell whether the client runs.
+    [[nodiscard]] virtual bool ListClients(ClientProcesses& clients) = 0;
+    // Waits until these processes have ended, at most the given time, while dispatching the
+    // thread's messages.
+    virtual void WaitForProcesses(const std::vector<std::uint32_t>& ids, int milliseconds) = 0;
+    virtual void TerminateProcesses(const std::vector<std::uint32_t>& ids) = 0;
+    // The switch is about to wait for the client to quit: the window says so.
+    virtual void ShowStopping() = 0;
     // Whether the value was written (REG_SZ, the UTF-16 text with its terminating zero).
     [[nodiscard]] virtual bool RegistryWriteWideString(const std::string& key, const std::string& valueName,
                                                        const std::wstring& textWide) = 0;
@@ -44,6 +61,16 @@ public:
     [[nodiscard]] virtual std::uint32_t StartProcess(const std::wstring& applicationPathWide,
                                                      const std::wstring& workingDirectoryWide, int hidden,
                                                      const std::wstring& commandLineWide) = 0;
+    // Steam's files (SteamFileIo.h): read, patched in place, put back.
+    [[nodiscard]] virtual bool ReadSteamFile(const std::wstring& pathWide, std::string& bytes) = 0;
+    virtual SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) = 0;
+    virtual SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) = 0;
+    // Whether the file's read-only attribute is set (as root under Wine a write would succeed).
+    [[nodiscard]] virtual bool SteamFileIsReadOnly(const std::wstring& pathWide) = 0;
+    // A UTF-16 text (a path) as code-page-936 text for a message.
+    [[nodiscard]] virtual std::string MessageTextFromWide(const std::wstring& textWide) = 0;
+    // Seconds since 1970-01-01 UTC.
+    [[nodiscard]] virtual std::uint64_t NowUnixSeconds() = 0;
     // The program's modal message box; returns when it is closed.
     virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
     // Ends the program with exit code 0. The real one does not return; the procedures below
@@ -59,22 +86,34 @@ enum class SwitchOutcome {
     Started,              // the program ends
     NothingEntered,       // the input box gave no name: nothing happens
     InputBoxMissing,      // no input box on this system: message, stay
+    StateNotWritable,     // the sign-in state cannot be set: message, then the end or stay
 };
+
+// The file that keeps an account's persona state: userdata\<accountId>\config\localconfig.vdf.
+[[nodiscard]] std::wstring LocalConfigPath(const std::wstring& steamPathWide, std::uint64_t accountId);
 
 // The Steam client's command line: the quoted SteamExe path, one blank, then the pass-through
 // arguments (each already preceded by its own blank).
 [[nodiscard]] std::wstring SteamCommandLine(std::wstring_view steamExeWide,
                                             std::wstring_view passThroughWide);
 
-// Stops the client, writes AutoLoginUser and RememberPassword, starts the client and ends the
-// program. Each failure is told in a message box; a client still running after the stop ends
-// the program when endWhenSteamRuns is set.
+// Stops the client (asked to quit, terminated if it does not in time), writes AutoLoginUser and
+// RememberPassword, marks the account in Steam's files (when no client of another session runs),
+// starts the client and ends the program. Each failure is told in a message box; a client still
+// running after the stop ends the program when endWhenSteamRuns is set.
+//
+// A sign-in state other than Keep is set in Steam's files too: before anything is stopped the
+// procedure checks that its values can be written (otherwise the box "无法设置登录状态", and from
+// the command line the end); a value that cannot be written once the client has ended is told
+// in the same box after the client has started.
 SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
-                        std::wstring_view passThroughWide, SwitchEnvironment& env);
+                        std::wstring_view passThroughWide, SwitchEnvironment& env,
+                        SignInState state = SignInState::Keep);
 
 // The Launch button: selectedIndex counts from 1, 0 when the picker is empty.
 SwitchOutcome RunLaunchSelected(int selectedIndex, const std::wstring& selectedTextWide,
-                                std::wstring_view passThroughWide, SwitchEnvironment& env);
+                                std::wstring_view passThroughWide, SwitchEnvironment& env,
+                                SignInState state = SignInState::Keep);
 
 // The New button once the input box has closed: inputWide is what the box handed back.
 SwitchOutcome RunPrepareNewAccount(const std::wstring& inputWide, std::wstring_view passThroughWide,
@@ -85,6 +124,9 @@ SwitchOutcome RunPrepareNewAccount(const std::wstring& inputWide, std::wstring_v
 // takes on.
 SwitchOutcome RunNewAccountFlow(bool inputBoxAvailable, const std::function<std::wstring()>& askName,
                                 std::wstring_view passThroughWide, SwitchEnvironment& env);
+
+// UTF-16 as UTF-8 (a lone surrogate becomes U+FFFD), as Steam's files hold names.
+[[nodiscard]] std::string WideToUtf8(std::wstring_view textWide);
 
 // Whether a name, its line breaks already removed, names no account: empty, or blanks only (the
 // input box hands back 512 blanks when it was closed without its first button).

@@ -1,18 +1,26 @@
 #pragma once
 // The switch procedure's environment on the real system: process control, the registry of
-// HKEY_CURRENT_USER, a message box and the program's end.
+// HKEY_CURRENT_USER, Steam's files, a message box and the program's end.
 #include "base/Handles.h"
 #include "switching/SwitchProcedure.h"
 
 class SystemSwitchEnvironment final : public SwitchEnvironment {
 public:
     using MessageFunction = void (*)(const std::string& title, const std::string& text);
-    // showMessage is the program's message box (owned by the main window).
-    explicit SystemSwitchEnvironment(MessageFunction showMessage) noexcept : showMessage_(showMessage) {}
+    using NoticeFunction = void (*)();
+    // showMessage is the program's message box (owned by the main window); showStopping tells
+    // the window that the client is being asked to quit (may be null).
+    explicit SystemSwitchEnvironment(MessageFunction showMessage, NoticeFunction showStopping = nullptr) noexcept
+        : showMessage_(showMessage), showStopping_(showStopping) {}
+    ~SystemSwitchEnvironment() override;
+    SystemSwitchEnvironment(const SystemSwitchEnvironment&) = delete;
+    SystemSwitchEnvironment& operator=(const SystemSwitchEnvironment&) = delete;
 
-    void KillProcessByName(const std::string& name) override;
-    void WaitForStoppedProcess(int milliseconds) override;
-    [[nodiscard]] long long FindProcessByName(const std::string& name) override;
+    [[nodiscard]] bool AcquireSwitchLock(int milliseconds) override;
+    [[nodiscard]] bool ListClients(ClientProcesses& clients) override;
+    void WaitForProcesses(const std::vector<std::uint32_t>& ids, int milliseconds) override;
+    void TerminateProcesses(const std::vector<std::uint32_t>& ids) override;
+    void ShowStopping() override;
     [[nodiscard]] bool RegistryWriteWideString(const std::string& key, const std::string& valueName,
                                                const std::wstring& textWide) override;
     [[nodiscard]] bool RegistryWriteDword(const std::string& key, const std::string& valueName,
@@ -22,11 +30,22 @@ public:
     [[nodiscard]] std::uint32_t StartProcess(const std::wstring& applicationPathWide,
                                              const std::wstring& workingDirectoryWide, int hidden,
                                              const std::wstring& commandLineWide) override;
+    [[nodiscard]] bool ReadSteamFile(const std::wstring& pathWide, std::string& bytes) override;
+    SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) override;
+    SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) override;
+    [[nodiscard]] bool SteamFileIsReadOnly(const std::wstring& pathWide) override;
+    [[nodiscard]] std::string MessageTextFromWide(const std::wstring& textWide) override;
+    [[nodiscard]] std::uint64_t NowUnixSeconds() override;
     void ShowMessage(const std::string& title, const std::string& text) override;
     void EndProgram() override;
 
 private:
     MessageFunction showMessage_;
-    // The process the last KillProcessByName stopped, kept open to wait for its end.
-    base::UniqueKernelHandle stopped_;
+    NoticeFunction showStopping_;
+    // The switch lock, once taken (owned: released when the environment goes).
+    base::UniqueKernelHandle lock_;
+    bool lockOwned_ = false;
 };
+
+// The name of the switch lock: a mutex in this Windows session's namespace.
+inline constexpr const wchar_t* kSwitchLockName = L"Local\\Sorvella.Switch";

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "accounts/SteamFileIo.h"
 #include "base/Handles.h"
 #include "base/ProgramEnd.h"
 #include "base/Registry.h"
@@ -23,17 +24,40 @@ bool WriteValue(const std::string& key, const std::string& valueName, DWORD type
 }
 }  // namespace
 
-void SystemSwitchEnvironment::KillProcessByName(const std::string& name) {
-    stopped_ = ::KillProcessByName(name);
+SystemSwitchEnvironment::~SystemSwitchEnvironment() {
+    if (lockOwned_) ReleaseMutex(lock_.Get());
 }
 
-void SystemSwitchEnvironment::WaitForStoppedProcess(int milliseconds) {
-    WaitForProcessPumping(stopped_.Get(), milliseconds);
-    stopped_.Reset();
+bool SystemSwitchEnvironment::AcquireSwitchLock(int milliseconds) {
+    if (lockOwned_) return true;
+    lock_.Reset(CreateMutexW(nullptr, FALSE, kSwitchLockName));
+    // Without a lock object (out of resources) nothing tells two switches apart: go on alone, as
+    // before there was a lock.
+    if (!lock_) return true;
+    // A lock its holder left without releasing (the program was ended) is handed over: taken.
+    lockOwned_ = WaitForObjectPumping(lock_.Get(), milliseconds);
+    return lockOwned_;
 }
 
-long long SystemSwitchEnvironment::FindProcessByName(const std::string& name) {
-    return ::FindProcessByName(name);
+bool SystemSwitchEnvironment::ListClients(ClientProcesses& clients) {
+    std::vector<ProcessEntry> found;
+    if (!ListProcessesByName(kSteamProcessName, found)) return false;
+    ProcessesBySession sorted = SortBySession(found, CurrentSessionId());
+    clients.own = std::move(sorted.own);
+    clients.othersRunning = sorted.othersRunning;
+    return true;
+}
+
+void SystemSwitchEnvironment::WaitForProcesses(const std::vector<std::uint32_t>& ids, int milliseconds) {
+    WaitForProcessesPumping(ids, milliseconds);
+}
+
+void SystemSwitchEnvironment::TerminateProcesses(const std::vector<std::uint32_t>& ids) {
+    ::TerminateProcesses(ids);
+}
+
+void SystemSwitchEnvironment::ShowStopping() {
+    if (showStopping_ != nullptr) showStopping_();
 }
 
 bool SystemSwitchEnvironment::RegistryWriteWideString(const std::string& key, const std::string& valueName,
@@ -58,6 +82,38 @@ std::uint32_t SystemSwitchEnvironment::StartProcess(const std::wstring& applicat
                                                     const std::wstring& workingDirectoryWide, int hidden,
                                                     const std::wstring& commandLineWide) {
     return ::StartProcess(applicationPathWide, workingDirectoryWide, hidden, commandLineWide);
+}
+
+bool SystemSwitchEnvironment::ReadSteamFile(const std::wstring& pathWide, std::string& bytes) {
+    return ::ReadSteamFile(pathWide, bytes);
+}
+
+SteamFileOutcome SystemSwitchEnvironment::PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) {
+    return ::PatchSteamFile(pathWide, plan);
+}
+
+SteamFileOutcome SystemSwitchEnvironment::RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) {
+    return ::RestoreSteamFile(pathWide, bytes);
+}
+
+bool SystemSwitchEnvironment::SteamFileIsReadOnly(const std::wstring& pathWide) {
+    const DWORD attributes = GetFileAttributesW(pathWide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+std::string SystemSwitchEnvironment::MessageTextFromWide(const std::wstring& textWide) {
+    return base::WideToCp936(textWide);
+}
+
+std::uint64_t SystemSwitchEnvironment::NowUnixSeconds() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    // 100-ns units since 1601 to seconds since 1970.
+    constexpr unsigned long long kTicksPerSecond = 10000000ULL;
+    constexpr unsigned long long kSecondsFrom1601To1970 = 11644473600ULL;
+    const unsigned long long seconds = ticks / kTicksPerSecond;
+    return seconds > kSecondsFrom1601To1970 ? seconds - kSecondsFrom1601To1970 : 0;
 }
 
 void SystemSwitchEnvironment::ShowMessage(const std::string& title, const std::string& text) {

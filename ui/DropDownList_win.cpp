@@ -279,6 +279,9 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     [[nodiscard]] int SelectedChild() const override { return hoverRow + 1; }
     bool RequestDefaultAction(int child) override {
         if (child < 1 || child > static_cast<int>(items.size())) return false;
+        // The page's window disabled (a box open, a switch under way): no action.
+        const HWND owner = popup != nullptr ? GetWindow(popup, GW_OWNER) : nullptr;
+        if (owner != nullptr && !IsWindowEnabled(owner)) return false;
         return PostMessageW(popup, detail::kDefaultActionMessage, static_cast<WPARAM>(child), 0) != FALSE;
     }
     bool SelectChild(int child, long flags) override {

@@ -95,6 +95,8 @@ bool Host::DescribeChild(int child, Description& description, RECT& screen) cons
     if (element == pressed_ && element == hot_) description.state |= STATE_SYSTEM_PRESSED;
     if (element == default_) description.state |= STATE_SYSTEM_DEFAULT;
     if (window_ == nullptr || !IsWindowVisible(window_)) description.state |= STATE_SYSTEM_INVISIBLE;
+    // A disabled window (a box open over it, a switch under way) takes no action.
+    if (window_ != nullptr && !IsWindowEnabled(window_)) description.state |= STATE_SYSTEM_UNAVAILABLE;
     screen = ToScreen(ToPixels(element->Bounds()));
     return true;
 }
@@ -131,15 +133,25 @@ int Host::FocusedChild() const {
 
 bool Host::RequestDefaultAction(int child) {
     const Child found = ChildById(child);
-    if (found.element == nullptr || window_ == nullptr) return false;
+    if (found.element == nullptr || window_ == nullptr || !IsWindowEnabled(window_)) return false;
     Description description;
     found.element->Describe(description);
     if (description.defaultAction.empty()) return false;
-    return PostMessageW(window_, kDefaultActionMessage, static_cast<WPARAM>(child), 0) != FALSE;
+    // The element itself travels, not its position, which an open list shifts meanwhile.
+    return PostMessageW(window_, kDefaultActionMessage, reinterpret_cast<WPARAM>(found.element), 0) != FALSE;
 }
 
-void Host::OnDefaultActionRequest(int child) {
-    if (Element* element = ChildById(child).element) element->DoDefaultAction();
+void Host::OnDefaultActionRequest(WPARAM posted) {
+    // Carried out only if the element still belongs to the page and the window takes actions:
+    // a request posted before a box opened (or a switch began) must not run inside it.
+    const auto* wanted = reinterpret_cast<const Element*>(posted);
+    if (window_ == nullptr || !IsWindowEnabled(window_)) return;
+    for (Element* element : elements_) {
+        if (element == wanted) {
+            element->DoDefaultAction();
+            return;
+        }
+    }
 }
 
 bool Host::SelectChild(int child, long flags) {

@@ -364,7 +364,7 @@ LRESULT Host::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 return answer;
             break;
         case kDefaultActionMessage:
-            OnDefaultActionRequest(static_cast<int>(wParam));
+            OnDefaultActionRequest(wParam);
             return 0;
         case WM_MOUSEWHEEL:
             for (Element* element : elements_) {
@@ -392,6 +392,8 @@ LRESULT Host::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_CLOSE:
             if (hooks_.close != nullptr && hooks_.close(hooks_.context)) return 0;
+            // A disabled window (a switch under way) is not closed from outside either.
+            if (!IsWindowEnabled(window_)) return 0;
             break;
         case WM_DESTROY:
             OnDestroy();

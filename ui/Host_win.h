@@ -131,7 +131,7 @@ private:
     bool OnChar(WPARAM character);
     void OnFocusChange(bool gained);
     void OnUpdateUiState(WPARAM wParam);
-    void OnDefaultActionRequest(int child);
+    void OnDefaultActionRequest(WPARAM posted);
     void OnTooltipTimer();
     void OnDpiChanged(int dpi, const RECT& suggested);
     void SetIcons();

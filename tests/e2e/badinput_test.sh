@@ -98,13 +98,6 @@ case_fail() {
     CASE_OK=0
 }
 
-kill_windows_processes() { # NAME: ends every process of that exe name in the prefix, by pid
-    local pid
-    for pid in $(proclist | awk -F'\t' -v n="$1" 'tolower($2) == tolower(n) {print $1}'); do
-        wine taskkill /f /pid "$pid" >/dev/null 2>&1
-    done
-}
-
 crashed() { # a Wine crash box or a debugger means the program crashed
     xdotool search --onlyvisible --name '程序错误|Program Error|Wine Debugger' >/dev/null 2>&1 && return 0
     [ "$(count_processes winedbg.exe)" -gt 0 ]
@@ -330,7 +323,15 @@ run_case() {
         window_visible "$box" && case_fail "a box titled $box is left open"
     done
     if [ -f "$vdf_copy" ]; then
-        cmp -s "$vdf_copy" "$vdf_file" || case_fail "loginusers.vdf changed"
+        # A switch marks its account: only the sign-in marks and the Timestamp may change, inside
+        # their quotes.
+        if ! cmp -s "$vdf_copy" "$vdf_file"; then
+            local changed
+            changed=$(python3 "$SORVELLA_SOURCE/tests/e2e/vdf_changes.py" "$vdf_copy" "$vdf_file") ||
+                case_fail "loginusers.vdf changed outside its values: $changed"
+            printf '%s\n' "$changed" | grep -vqE '/(AutoLogin|MostRecent|mostrecent|AllowAutoLogin|Timestamp): ' &&
+                case_fail "loginusers.vdf changed in other values: $changed"
+        fi
     elif [ -e "$vdf_file" ]; then
         case_fail "loginusers.vdf was created"
     fi
@@ -370,7 +371,7 @@ run_case "-user= with a Chinese name" base demo 1 chinese exit user 张伟 start
 run_case "quotes and backslashes passed through" base demo 0 quotes exit user bob started 1 words quotes
 run_case "400 arguments passed through" base demo 0 many exit user bob started 1 words many
 run_case "client not running" base demo 0 alice exit user alice started 1 clients 1
-run_case "two clients running" base demo 2 alice startbox "Steam仍在运行" exit unchanged started 0 clients 1
+run_case "two clients running" base demo 2 alice exit user alice started 1 clients 1
 run_case "SteamExe naming no file" 'SteamExe=REG_SZ:C:\Nowhere\steam.exe' demo 0 alice \
     startbox 运行失败 window close exit user alice started 0 clients 0
 run_case "SteamExe of 1,028 characters" "SteamExe=REG_SZ:$LONG_EXE" demo 0 alice \

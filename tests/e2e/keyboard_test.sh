@@ -12,6 +12,8 @@ LAUNCH="28 130 80 40"
 
 start_main() { # LABEL
     reg_set AutoLoginUser REG_SZ before
+    # A switch marks its account in loginusers.vdf: each start begins from the demo's own marks.
+    cp "$SORVELLA_SOURCE/tests/fixtures/demo/loginusers.vdf" "$STEAM_DIR_UNIX/config/loginusers.vdf"
     sorvella_start
     win=$(wait_window "$MAIN_TITLE" 30) || fail "$1: no main window"
     # The pointer away from the window, so nothing is drawn hot; the first paint settles.

@@ -171,6 +171,14 @@ proclist() {
     fail "the process lister answered nothing"
 }
 
+# kill_windows_processes NAME: ends every process of that exe name in the prefix, by pid.
+kill_windows_processes() {
+    local pid
+    for pid in $(proclist | awk -F'\t' -v n="$1" 'tolower($2) == tolower(n) {print $1}'); do
+        wine taskkill /f /pid "$pid" >/dev/null 2>&1
+    done
+}
+
 # count_processes NAME: how many Windows processes have that exe name (case-insensitive).
 count_processes() { proclist | awk -F'\t' -v n="$1" 'tolower($2) == tolower(n)' | wc -l; }
 

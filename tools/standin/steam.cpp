@@ -1,9 +1,26 @@
-// Stand-in Steam client for the end-to-end tests. Appends its raw command line, working
-// directory, id and creation time to steam-launch.log beside itself, in UTF-8 (so a folder or an
-// argument outside every code page is recorded as it arrived), then waits until it is terminated.
+// Stand-in of today's Steam client for the end-to-end tests.
+//
+// Started as a client, it appends its raw command line, working directory, id and creation time
+// to steam-launch.log beside itself, in UTF-8 (so a folder or an argument outside every code page
+// is recorded as it arrived), then decides as today's client does whom it signs in:
+//   signin=NAME      AutoLoginUser, silently: config\config.vdf does not ask for the chooser
+//                    ("AlwaysShowUserChooser" "1") and, in a file of today's layout (any record
+//                    holds AutoLogin), the account's record holds "AutoLogin" "1";
+//   chooser=1        otherwise ("Who's playing?");
+//   offline=1        the signed-in account's WantsOfflineMode is "1".
+// It keeps config\loginusers.vdf as it read it and waits. "steam.exe -shutdown" (a second start)
+// asks every running stand-in of the same folder to quit: each then saves loginusers.vdf as it
+// read it at its start (as the client saves its own copy on exit), logs "ended=shutdown" and
+// ends. Files beside it change that, as a hung or crashing client would:
+//   standin-ignore-shutdown     the request is ignored (the switch has to terminate it);
+//   standin-truncate-on-shutdown  loginusers.vdf is cut in half, then the request is ignored.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
+#include <vector>
+
+#include "accounts/VdfPatch.h"
 
 namespace {
 
@@ -23,26 +40,138 @@ unsigned long long CreationTime() {
     return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
+bool ReadAll(const std::wstring& path, std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bytes.assign(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(ok ? read : 0);
+    return ok != FALSE;
+}
+
+// Written in place, as the client does: truncated, then written.
+void WriteAll(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+void AppendLog(const std::wstring& log, const std::string& record) {
+    HANDLE file = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring AutoLoginUser() {
+    wchar_t value[1024] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"AutoLoginUser", RRF_RT_REG_SZ, nullptr, value,
+                     &size) != ERROR_SUCCESS)
+        return {};
+    return value;
+}
+
+std::string_view ValueOf(std::string_view text, const VdfEntry& entry) {
+    return text.substr(entry.valueOffset, entry.valueLength);
+}
+
+// Whom the client signs in, as the log line says it.
+std::string SignIn(const std::string& config, bool haveConfig, const std::string& loginUsers,
+                   const std::string& accountUtf8) {
+    std::vector<VdfEntry> entries;
+    if (haveConfig && ParseVdf(config, entries)) {
+        for (const VdfEntry& entry : entries)
+            if (!entry.isBlock && VdfKeyEquals(entry.key, "AlwaysShowUserChooser") && ValueOf(config, entry) == "1")
+                return "chooser=1\n";
+    }
+    if (accountUtf8.empty() || !ParseVdf(loginUsers, entries)) return "chooser=1\n";
+    bool todayLayout = false;
+    for (const VdfEntry& entry : entries)
+        if (!entry.isBlock && VdfKeyEquals(entry.key, "AutoLogin")) todayLayout = true;
+    // The fields of the account's records (a record's block comes before its fields).
+    std::vector<char> isAccount(entries.size(), 0);
+    bool marked = !todayLayout, offline = false;
+    for (const VdfEntry& field : entries)
+        if (!field.isBlock && field.parent >= 0 && VdfKeyEquals(field.key, "AccountName") &&
+            VdfKeyEquals(UnescapeVdf(ValueOf(loginUsers, field)), accountUtf8))
+            isAccount[static_cast<std::size_t>(field.parent)] = 1;
+    for (const VdfEntry& field : entries) {
+        if (field.isBlock || field.parent < 0 || !isAccount[static_cast<std::size_t>(field.parent)]) continue;
+        if (VdfKeyEquals(field.key, "AutoLogin") && ValueOf(loginUsers, field) == "1") marked = true;
+        if (VdfKeyEquals(field.key, "WantsOfflineMode") && ValueOf(loginUsers, field) == "1") offline = true;
+    }
+    if (!marked) return "chooser=1\n";
+    return "signin=" + accountUtf8 + "\n" + (offline ? "offline=1\n" : "");
+}
+
+// The request event of the stand-ins of one folder (a kernel name holds no backslash).
+std::wstring EventName(std::wstring folder) {
+    for (wchar_t& c : folder)
+        if (c == L'\\' || c == L':' || c == L'/') c = L'_';
+    return L"Local\\SorvellaStandinShutdown" + folder;
+}
+
+bool AskedToShutDown() {
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    bool found = false;
+    for (int i = 1; i < count; ++i)
+        if (lstrcmpiW(args[i], L"-shutdown") == 0) found = true;
+    LocalFree(args);
+    return found;
+}
+
 }  // namespace
 
 int main() {
-    std::wstring log(32768, L'\0');
-    log.resize(GetModuleFileNameW(nullptr, log.data(), static_cast<DWORD>(log.size())));
-    log.resize(log.find_last_of(L'\\') + 1);
-    log += L"steam-launch.log";
+    std::wstring folder(32768, L'\0');
+    folder.resize(GetModuleFileNameW(nullptr, folder.data(), static_cast<DWORD>(folder.size())));
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    const std::wstring log = folder + L"steam-launch.log";
+
+    if (AskedToShutDown()) {
+        HANDLE request = OpenEventW(EVENT_MODIFY_STATE, FALSE, EventName(folder).c_str());
+        if (request != nullptr) {
+            SetEvent(request);
+            CloseHandle(request);
+        }
+        AppendLog(folder + L"steam-shutdown.log", "request=" + std::to_string(GetCurrentProcessId()) + "\n");
+        return 0;
+    }
 
     std::wstring cwd(32768, L'\0');
     cwd.resize(GetCurrentDirectoryW(static_cast<DWORD>(cwd.size()), cwd.data()));
-    const std::string record = "cmdline=" + Utf8(GetCommandLineW()) + "\ncwd=" + Utf8(cwd.c_str()) +
-                               "\npid=" + std::to_string(GetCurrentProcessId()) +
-                               "\ncreated=" + std::to_string(CreationTime()) + "\n";
-    HANDLE file = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
-        CloseHandle(file);
+    const std::wstring loginUsersPath = folder + L"config\\loginusers.vdf";
+    std::string loginUsers, config;
+    const bool haveLoginUsers = ReadAll(loginUsersPath, loginUsers);
+    const bool haveConfig = ReadAll(folder + L"config\\config.vdf", config);
+    // Ready for requests before it says it runs.
+    HANDLE request = CreateEventW(nullptr, TRUE, FALSE, EventName(folder).c_str());
+    if (request != nullptr) ResetEvent(request);
+    AppendLog(log, "cmdline=" + Utf8(GetCommandLineW()) + "\ncwd=" + Utf8(cwd.c_str()) +
+                       "\npid=" + std::to_string(GetCurrentProcessId()) +
+                       "\ncreated=" + std::to_string(CreationTime()) + "\n" +
+                       SignIn(config, haveConfig, loginUsers, Utf8(AutoLoginUser().c_str())));
+
+    if (request == nullptr) Sleep(INFINITE);
+    WaitForSingleObject(request, INFINITE);
+    if (Exists(folder + L"standin-truncate-on-shutdown")) {
+        WriteAll(loginUsersPath, loginUsers.substr(0, loginUsers.size() / 2));
+        Sleep(INFINITE);
     }
-    Sleep(INFINITE);
+    if (Exists(folder + L"standin-ignore-shutdown")) Sleep(INFINITE);
+    if (haveLoginUsers) WriteAll(loginUsersPath, loginUsers);
+    AppendLog(log, "ended=shutdown pid=" + std::to_string(GetCurrentProcessId()) + "\n");
     return 0;
 }

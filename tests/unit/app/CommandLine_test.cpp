@@ -120,3 +120,49 @@ TEST(ReadCommandArgs, ArgumentsArriveUnchangedWhateverTheCodePage) {
 }
 
 }  // namespace
+
+// -state= is Sorvella's own: never handed on, the last one wins, its value read without case.
+TEST(StateArgument, IsSortedOutAndNamesAState) {
+    const struct {
+        std::vector<const wchar_t*> args;
+        bool given;
+        const wchar_t* state;
+        const wchar_t* user;
+        const wchar_t* passThrough;
+    } cases[] = {
+        {{L"-user=a", L"-state=invisible"}, true, L"invisible", L"a", L""},
+        {{L"-STATE=Offline", L"-x"}, true, L"Offline", L"", L" -x"},
+        {{L"-state=online", L"-State=bogus"}, true, L"bogus", L"", L""},
+        {{L"-state="}, true, L"", L"", L""},
+        {{L"x-state=online", L"--state=online"}, false, L"", L"", L" x-state=online --state=online"},
+        {{L"-state=-user=b"}, true, L"-user=b", L"", L""},
+        {{L"-statex"}, false, L"", L"", L" -statex"},
+    };
+    for (const auto& c : cases) {
+        std::wstring user, state, passThrough;
+        bool given = false;
+        for (const wchar_t* arg : c.args) SortArgument(arg, user, state, given, passThrough);
+        EXPECT_EQ(given, c.given) << c.args[0];
+        EXPECT_EQ(state, c.state) << c.args[0];
+        EXPECT_EQ(user, c.user) << c.args[0];
+        EXPECT_EQ(passThrough, c.passThrough) << c.args[0];
+    }
+}
+
+TEST(StateArgument, OnlyTheThreeNamesWithoutCase) {
+    const struct {
+        const wchar_t* value;
+        bool known;
+        SignInState state;
+    } cases[] = {
+        {L"online", true, SignInState::Online},   {L"INVISIBLE", true, SignInState::Invisible},
+        {L"Offline", true, SignInState::Offline}, {L"", false, SignInState::Keep},
+        {L"online ", false, SignInState::Keep},   {L"invisibl", false, SignInState::Keep},
+        {L"offline1", false, SignInState::Keep},  {L"\u00D6nline", false, SignInState::Keep},
+    };
+    for (const auto& c : cases) {
+        SignInState state = SignInState::Keep;
+        EXPECT_EQ(ParseSignInStateName(c.value, state), c.known) << c.value;
+        EXPECT_EQ(state, c.state) << c.value;
+    }
+}

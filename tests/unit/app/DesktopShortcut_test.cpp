@@ -176,6 +176,20 @@ TEST_F(DesktopShortcutTest, ShellReadsBackTargetArgumentsFolderIconAndDescriptio
     }
 }
 
+// The invisible sign-in's shortcut: its own name beside the plain one, the state in its arguments.
+TEST_F(DesktopShortcutTest, InvisibleShortcutCarriesTheState) {
+    const ShortcutResult plain = WriteAccountShortcut(desktop_, "张伟 two", program_, steamExe_);
+    const ShortcutResult result = WriteAccountShortcut(desktop_, "张伟 two", program_, steamExe_, /*invisible=*/true);
+    ASSERT_TRUE(plain.written && result.written) << result.reason;
+    EXPECT_EQ(result.path, desktop_ + L"\\Steam - 张伟 two (隐身).lnk");
+    const LinkFields link = ReadLink(result.path);
+    ASSERT_TRUE(link.loaded);
+    EXPECT_EQ(link.path, program_);
+    EXPECT_EQ(link.arguments, L"\"-user=张伟 two\" -state=invisible");
+    EXPECT_EQ(link.iconPath, steamExe_);
+    EXPECT_EQ(Listing(desktop_), (std::vector<std::wstring>{L"Steam - 张伟 two (隐身).lnk", L"Steam - 张伟 two.lnk"}));
+}
+
 TEST_F(DesktopShortcutTest, ShortcutOfTheSameNameIsReplaced) {
     const std::wstring existing = desktop_ + L"\\Steam - alice.lnk";
     WriteBytes(existing, "an older file of that name");
@@ -274,7 +288,7 @@ POINT ScreenPoint(int x, int y) {
     return point;
 }
 
-TEST_F(AccountFieldMenuTest, OneItemGreyedWhileNoAccountIsCurrent) {
+TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
     struct Case {
         const char* name;
         std::vector<const char*> items;
@@ -297,12 +311,28 @@ TEST_F(AccountFieldMenuTest, OneItemGreyedWhileNoAccountIsCurrent) {
 
         const base::UniqueMenu menu = BuildAccountFieldMenu();
         ASSERT_TRUE(menu);
-        ASSERT_EQ(GetMenuItemCount(menu.Get()), 1);
-        wchar_t text[64] = {};
-        GetMenuStringW(menu.Get(), kCreateShortcutCommand, text, 64, MF_BYCOMMAND);
-        EXPECT_EQ(std::wstring(text), base::Cp936ToWide("创建桌面快捷方式"));
-        EXPECT_EQ((GetMenuState(menu.Get(), kCreateShortcutCommand, MF_BYCOMMAND) & MF_GRAYED) != 0,
-                  c.greyed);
+        const struct {
+            UINT command;  // 0: the separator
+            const char* text;
+        } expected[] = {{kCreateShortcutCommand, "创建桌面快捷方式"},
+                        {kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式"},
+                        {0, ""},
+                        {kSignInInvisibleCommand, "隐身登录"},
+                        {kSignInOfflineCommand, "离线模式登录"},
+                        {kSignInOnlineCommand, "在线登录"}};
+        ASSERT_EQ(GetMenuItemCount(menu.Get()), 6);
+        for (int position = 0; position < 6; ++position) {
+            const auto& item = expected[position];
+            if (item.command == 0) {
+                EXPECT_NE(GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+                continue;
+            }
+            EXPECT_EQ(GetMenuItemID(menu.Get(), position), item.command);
+            wchar_t text[64] = {};
+            GetMenuStringW(menu.Get(), position, text, 64, MF_BYPOSITION);
+            EXPECT_EQ(std::wstring(text), base::Cp936ToWide(item.text));
+            EXPECT_EQ((GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_GRAYED) != 0, c.greyed) << item.text;
+        }
     }
 }
 
@@ -323,7 +353,7 @@ TEST_F(AccountFieldMenuTest, RightClickAndKeyboardOpenTheMenuOnTheField) {
         SCOPED_TRACE(c.name);
         const MenuSeen seen = OpenContextMenu(c.lParam);
         ASSERT_TRUE(seen.shown);
-        EXPECT_EQ(seen.count, 1);
+        EXPECT_EQ(seen.count, 6);
         EXPECT_EQ(seen.text, base::Cp936ToWide("创建桌面快捷方式"));
         EXPECT_NE(seen.state & MF_GRAYED, 0u);  // the list is empty
         EXPECT_EQ(seen.rect.left, c.at.x);

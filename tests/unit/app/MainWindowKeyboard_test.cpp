@@ -2,6 +2,7 @@
 // a fake system behind the switch; and the same window read and pressed as a screen reader does.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,9 +10,10 @@
 #include "app/AccountPicker.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "app/Switch.h"
 #include "base/Text.h"
-#include "switching/Switch.h"
 #include "switching/SwitchProcedure.h"
+#include "tests/support/QuietSwitchEnvironment.h"
 #include "ui/Host_win.h"
 #include "ui/Toolkit.h"
 #include "unit/ui/AccessibleReader.h"
@@ -21,15 +23,12 @@ namespace {
 
 // A system on which every switch succeeds; it records what the switch wrote and whether the
 // program would have ended.
-class RecordingSystem final : public SwitchEnvironment {
+class RecordingSystem final : public QuietSwitchEnvironment {
 public:
     std::map<std::string, std::string> written;
     std::vector<std::string> messages;
     int ends = 0;
 
-    void KillProcessByName(const std::string&) override {}
-    void WaitForStoppedProcess(int) override {}
-    long long FindProcessByName(const std::string&) override { return kNoProcess; }
     bool RegistryWriteWideString(const std::string&, const std::string& valueName,
                                  const std::wstring& textWide) override {
         written[valueName] = base::WideToCp936(textWide);
@@ -39,14 +38,27 @@ public:
         written[valueName] = std::to_string(value);
         return true;
     }
-    std::wstring RegistryReadWideText(const std::string&, const std::string& valueName) override {
-        return valueName == "SteamExe" ? L"C:\\Steam\\steam.exe" : L"C:\\Steam";
-    }
-    std::uint32_t StartProcess(const std::wstring&, const std::wstring&, int, const std::wstring&) override {
-        return 4242;
-    }
     void ShowMessage(const std::string& title, const std::string&) override { messages.push_back(title); }
     void EndProgram() override { ++ends; }
+
+    // A client that stays: the switch asks it to quit, waits, and gives up.
+    bool clientStays = false;
+    std::function<void()> duringWait;
+    int switches = 0;
+    bool AcquireSwitchLock(int) override {
+        ++switches;
+        return true;
+    }
+    bool ListClients(ClientProcesses& clients) override {
+        clients = {};
+        if (clientStays) clients.own = {7};
+        return true;
+    }
+    void ShowStopping() override { stoppingShown = true; }
+    void WaitForProcesses(const std::vector<std::uint32_t>&, int) override {
+        if (duringWait) duringWait();
+    }
+    bool stoppingShown = false;
 };
 
 class MainWindowKeyboardTest : public ::testing::Test {
@@ -145,6 +157,38 @@ TEST_F(MainWindowKeyboardTest, AScreenReaderReadsTheWindowAndPressesLaunch) {
     uitest::Pump();
     EXPECT_EQ(system.written["AutoLoginUser"], "bob");
     EXPECT_EQ(system.ends, 1);
+}
+
+// While a switch waits for the client the window is disabled and takes no second action: the
+// buttons' handlers, a screen reader's request and a close do nothing. A switch that fails gives the window back
+// with the details shown again.
+TEST_F(MainWindowKeyboardTest, NoSecondActionWhileASwitchWaits) {
+    system.clientStays = true;
+    bool waited = false;
+    system.duringWait = [&] {
+        if (waited) return;
+        waited = true;
+        // Disabled, the window gets no keys or clicks from the system; what could still reach it
+        // is a handler run from elsewhere, a screen reader's request and a close.
+        EXPECT_FALSE(IsWindowEnabled(MainWindow));
+        LaunchSelectedAccount();
+        PrepareNewAccount();
+        uitest::AccessibleRef client = uitest::ClientObject(MainWindow);
+        ASSERT_TRUE(client);
+        EXPECT_NE(uitest::Facts(client.get(), 4).state & STATE_SYSTEM_UNAVAILABLE, 0);
+        EXPECT_EQ(client->accDoDefaultAction(uitest::ChildId(4)), DISP_E_MEMBERNOTFOUND);
+        SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+        uitest::Pump();
+        EXPECT_TRUE(IsWindow(MainWindow));
+    };
+    Key(VK_RETURN);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(system.switches, 1);
+    EXPECT_EQ(system.messages, std::vector<std::string>{"Steam仍在运行"});
+    EXPECT_EQ(AccountPicker.CurrentIndex(), 2);
+    EXPECT_TRUE(IsWindowEnabled(MainWindow));
+    EXPECT_EQ(NicknameLabel.Text(), "用户昵称: 鲍勃");
+    EXPECT_EQ(system.ends, 0);
 }
 
 }  // namespace

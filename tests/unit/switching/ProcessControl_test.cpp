@@ -1,5 +1,5 @@
 // Process control on the real system (under Wine): the name match against running processes,
-// termination of the first match only, process start, and the wait that dispatches messages.
+// termination of every match, process start, and the waits that dispatch messages.
 // The processes are copies of the stand-in Steam client (standin/steam.exe beside this test).
 #include "switching/ProcessControl.h"
 
@@ -149,23 +149,38 @@ TEST(ExeNameMatches, WholeNameWithAToZFolded) {
         EXPECT_EQ(ExeNameMatches(c.exeFile, c.name), c.matches) << c.exeFile << " / " << c.name;
 }
 
+// The ids ListProcessesByName gives for name.
+std::vector<DWORD> ListedIds(std::string_view name) {
+    std::vector<ProcessEntry> found;
+    EXPECT_TRUE(ListProcessesByName(name, found));
+    std::vector<DWORD> ids;
+    for (const ProcessEntry& process : found) ids.push_back(process.id);
+    return ids;
+}
+
 class ProcessControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(GetFileAttributesA(StandInPath().c_str()), INVALID_FILE_ATTRIBUTES) << StandInPath();
-        ASSERT_EQ(FindProcessByName("steam.exe"), -1) << "a steam.exe is already running in this prefix";
+        ASSERT_TRUE(ListedIds("steam.exe").empty()) << "a steam.exe is already running in this prefix";
     }
     TempFolder folder_;
 };
 
-TEST_F(ProcessControlTest, FindsSteamExeWhateverItsCapitals) {
+TEST_F(ProcessControlTest, ListsSteamExeWhateverItsCapitalsWithItsSession) {
     for (const char* exeName : {"steam.exe", "STEAM.EXE", "Steam.exe"}) {
         SCOPED_TRACE(exeName);
         StandInProcess process(folder_.Path(), exeName);
         ASSERT_TRUE(process.Running());
         ASSERT_EQ(ListedName(process.Id()), exeName);
-        EXPECT_EQ(FindProcessByName("steam.exe"), process.Id());
-        EXPECT_EQ(FindProcessByName("STEAM.exe"), process.Id());
+        EXPECT_EQ(ListedIds("steam.exe"), std::vector<DWORD>{process.Id()});
+        EXPECT_EQ(ListedIds("STEAM.exe"), std::vector<DWORD>{process.Id()});
+        std::vector<ProcessEntry> found;
+        ASSERT_TRUE(ListProcessesByName("steam.exe", found));
+        ASSERT_EQ(found.size(), 1u);
+        // Started by this process: the same Windows session.
+        EXPECT_TRUE(found[0].sessionKnown);
+        EXPECT_EQ(found[0].session, CurrentSessionId());
     }
 }
 
@@ -175,37 +190,26 @@ TEST_F(ProcessControlTest, OtherNamesAreNotSteamExe) {
         StandInProcess process(folder_.Path(), exeName);
         ASSERT_TRUE(process.Running());
         ASSERT_EQ(ListedName(process.Id()), exeName);
-        EXPECT_EQ(FindProcessByName("steam.exe"), -1);
-        EXPECT_EQ(FindProcessByName(exeName), process.Id());
+        EXPECT_TRUE(ListedIds("steam.exe").empty());
+        EXPECT_EQ(ListedIds(exeName), std::vector<DWORD>{process.Id()});
     }
 }
 
-TEST_F(ProcessControlTest, KillStopsOnlyTheFirstMatch) {
+// Every client is stopped, not only the first one listed; the wait ends as soon as all have.
+TEST_F(ProcessControlTest, TerminatesEveryOneAndWaitsForAll) {
     StandInProcess one(folder_.Path(), "steam.exe");
     StandInProcess two(folder_.Path(), "Steam.exe");
+    StandInProcess helper(folder_.Path(), "steamwebhelper.exe");
     ASSERT_TRUE(one.Running() && two.Running());
     ASSERT_FALSE(ListedName(one.Id()).empty());
     ASSERT_FALSE(ListedName(two.Id()).empty());
-    DWORD firstListed = 0;
-    for (const auto& [pid, name] : Processes())
-        if (pid == one.Id() || pid == two.Id()) {
-            firstListed = pid;
-            break;
-        }
-    const StandInProcess& first = firstListed == one.Id() ? one : two;
-    const StandInProcess& second = firstListed == one.Id() ? two : one;
-
-    (void)KillProcessByName("steam.exe");
-    EXPECT_TRUE(first.WaitForExit());
-    EXPECT_TRUE(second.Running());
-    EXPECT_EQ(FindProcessByName("steam.exe"), second.Id());
-}
-
-TEST_F(ProcessControlTest, KillWithoutMatchLeavesOthersAlone) {
-    StandInProcess helper(folder_.Path(), "steamwebhelper.exe");
     ASSERT_FALSE(ListedName(helper.Id()).empty());
-    EXPECT_FALSE(KillProcessByName("steam.exe"));  // nothing stopped, nothing to wait for
-    EXPECT_FALSE(KillProcessByName(""));
+    TerminateProcesses({one.Id(), two.Id(), 0xFFFFFFF0u /* gone */});
+    // Far longer than any test runs: the wait can only end here because both processes have.
+    WaitForProcessesPumping({one.Id(), two.Id()}, 600000);
+    EXPECT_FALSE(one.Running());
+    EXPECT_FALSE(two.Running());
+    EXPECT_TRUE(ListedIds("steam.exe").empty());
     EXPECT_TRUE(helper.Running());
 }
 
@@ -356,94 +360,108 @@ int TakeQuit() {
     return -1;
 }
 
-TEST(WaitPumping, LastsAtLeastTheTimeAskedAndDispatches) {
+// The switch's waits dispatch what is queued, keep a WM_QUIT for the main loop, and leave the
+// processes alone when the time runs out.
+TEST_F(ProcessControlTest, WaitDispatchesAndKeepsAQuit) {
+    StandInProcess process(folder_.Path(), "steam.exe");
+    ASSERT_FALSE(ListedName(process.Id()).empty());
     CountingWindow window;
     PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
+    PostMessageA(window.Handle(), CountingWindow::kQuitPlease, 0, 0);
     const DWORD before = GetTickCount();
-    WaitPumping(500);
-    const DWORD elapsed = GetTickCount() - before;
-    EXPECT_GE(elapsed, 500u);
-    EXPECT_EQ(CountingWindow::Count(), 1);
-}
-
-TEST(WaitPumping, ZeroOrLessReturnsWithoutDispatching) {
-    CountingWindow window;
-    PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
-    WaitPumping(0);
-    WaitPumping(-5);
-    EXPECT_EQ(CountingWindow::Count(), 0);
-    MSG message{};
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    EXPECT_EQ(CountingWindow::Count(), 1);
-}
-
-TEST(WaitPumping, QuitPostedBeforeStaysInTheQueue) {
-    PostQuitMessage(3);
-    WaitPumping(50);
-    EXPECT_EQ(TakeQuit(), 3);
-}
-
-TEST(WaitPumping, QuitPostedDuringTheWaitStaysInTheQueue) {
-    CountingWindow window;
-    PostMessageA(window.Handle(), CountingWindow::kQuitPlease, 0, 0);
-    WaitPumping(100);
-    EXPECT_EQ(TakeQuit(), 7);
-}
-
-// The switch's wait after the stop: on the stopped process itself.
-TEST_F(ProcessControlTest, WaitForProcessEndsWhenTheProcessHasEnded) {
-    StandInProcess process(folder_.Path(), "steam.exe");
-    ASSERT_FALSE(ListedName(process.Id()).empty());
-    const base::UniqueKernelHandle stopped = KillProcessByName("steam.exe");
-    ASSERT_TRUE(stopped);
-    // Far longer than any test runs: the wait can only end here because the process has.
-    WaitForProcessPumping(stopped.Get(), 600000);
-    EXPECT_EQ(WaitForSingleObject(stopped.Get(), 0), WAIT_OBJECT_0);
-    EXPECT_EQ(FindProcessByName("steam.exe"), -1);
-}
-
-TEST_F(ProcessControlTest, WaitForProcessDispatchesAndKeepsAQuit) {
-    StandInProcess process(folder_.Path(), "steam.exe");
-    ASSERT_FALSE(ListedName(process.Id()).empty());
-    base::UniqueKernelHandle running(OpenProcess(SYNCHRONIZE, FALSE, process.Id()));
-    ASSERT_TRUE(running);
-    CountingWindow window;
-    PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
-    PostMessageA(window.Handle(), CountingWindow::kQuitPlease, 0, 0);
-    WaitForProcessPumping(running.Get(), 200);
+    WaitForProcessesPumping({process.Id()}, 300);
+    EXPECT_GE(GetTickCount() - before, 290u);
     EXPECT_EQ(CountingWindow::Count(), 1);
     EXPECT_EQ(TakeQuit(), 7);
     EXPECT_TRUE(process.Running());  // the time ran out: the process was not touched
 }
 
-TEST(WaitForProcessPumping, NoProcessOrNoTimeReturnsWithoutDispatching) {
+// Messages already in the queue before the wait starts are dispatched, not left waiting until
+// the process ends.
+TEST_F(ProcessControlTest, MessagesQueuedBeforeTheWaitAreDispatched) {
+    StandInProcess process(folder_.Path(), "steam.exe");
+    ASSERT_FALSE(ListedName(process.Id()).empty());
     CountingWindow window;
     PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
-    WaitForProcessPumping(nullptr, 500);
-    WaitForProcessPumping(INVALID_HANDLE_VALUE, 500);
-    WaitForProcessPumping(GetCurrentProcess(), 0);
+    MSG peeked{};
+    PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE);  // seen, so it would not wake a plain wait
+    WaitForProcessesPumping({process.Id()}, 200);
+    EXPECT_EQ(CountingWindow::Count(), 1);
+}
+
+TEST(WaitForProcessesPumping, NothingToWaitForReturnsAtOnce) {
+    CountingWindow window;
+    PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
+    const DWORD before = GetTickCount();
+    WaitForProcessesPumping({}, 5000);
+    WaitForProcessesPumping({0xFFFFFFF0u}, 5000);  // no such process
+    WaitForProcessesPumping({GetCurrentProcessId()}, 0);
+    EXPECT_LT(GetTickCount() - before, 2000u);
     EXPECT_EQ(CountingWindow::Count(), 0);
     MSG message{};
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     EXPECT_EQ(CountingWindow::Count(), 1);
 }
 
-// A clock that starts just before the 32-bit tick count wraps and moves 100 ms per reading.
-std::uint32_t fakeNow = 0;
-std::uint32_t FakeTicks() noexcept {
-    const std::uint32_t now = fakeNow;
-    fakeNow += 100;
-    return now;
+// The switch lock: a mutex is taken by the wait, and one its holder left behind is handed over.
+TEST(WaitForObjectPumping, TakesAFreeOrAbandonedMutexAndTimesOutOnAHeldOne) {
+    base::UniqueKernelHandle mutex(CreateMutexW(nullptr, FALSE, nullptr));
+    ASSERT_TRUE(mutex);
+    EXPECT_TRUE(WaitForObjectPumping(mutex.Get(), 100));
+    // Held by another thread that ends without releasing it: abandoned, then taken here.
+    HANDLE shared = mutex.Get();
+    ReleaseMutex(shared);
+    HANDLE thread = CreateThread(
+        nullptr, 0, [](void* m) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(m), 0); }, shared, 0,
+        nullptr);
+    ASSERT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_TRUE(WaitForObjectPumping(mutex.Get(), 100));
+    ReleaseMutex(shared);
+    // Held by a live thread: the wait gives up.
+    HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    struct Pair {
+        HANDLE mutex, done;
+    } pair{shared, holding};
+    HANDLE holder = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* pair = static_cast<Pair*>(p);
+            WaitForSingleObject(pair->mutex, INFINITE);
+            SetEvent(pair->done);
+            Sleep(1000);
+            ReleaseMutex(pair->mutex);
+            return 0;
+        },
+        &pair, 0, nullptr);
+    WaitForSingleObject(holding, INFINITE);
+    EXPECT_FALSE(WaitForObjectPumping(mutex.Get(), 100));
+    WaitForSingleObject(holder, INFINITE);
+    CloseHandle(holder);
+    CloseHandle(holding);
 }
 
-TEST(WaitPumping, KeepsItsLengthWhenTheTickCountWraps) {
-    for (std::uint32_t start : {0xFFFFFF00u, 0xFFFFFFFFu, 0x7FFFFF00u, 0u}) {
-        fakeNow = start;
-        WaitPumping(500, FakeTicks);
-        // The last reading was taken at fakeNow - 100.
-        const std::uint32_t waited = (fakeNow - 100) - start;
-        EXPECT_GT(waited, 500u) << std::hex << start;
-        EXPECT_LE(waited, 600u) << std::hex << start;
+// A client of another signed-in user, or one whose session cannot be read, is never stopped.
+TEST(SortBySession, OnlyThisSessionsProcessesAreOurs) {
+    const struct {
+        const char* name;
+        std::vector<ProcessEntry> processes;
+        std::vector<std::uint32_t> own;
+        bool others;
+    } cases[] = {
+        {"none", {}, {}, false},
+        {"ours", {{7, true, 1}, {9, true, 1}}, {7, 9}, false},
+        {"another user's", {{7, true, 2}}, {}, true},
+        {"both", {{7, true, 2}, {8, true, 1}}, {8}, true},
+        {"session unreadable", {{7, false, 1}}, {}, true},
+        {"session 0 is not ours", {{7, true, 0}}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessesBySession sorted = SortBySession(c.processes, 1);
+        EXPECT_EQ(sorted.own, c.own);
+        EXPECT_EQ(sorted.othersRunning, c.others);
     }
 }
 

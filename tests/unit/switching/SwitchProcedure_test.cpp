@@ -2,9 +2,15 @@
 // registry writes that are hard to refuse for real, and the client's command line.
 #include "switching/SwitchProcedure.h"
 
+#include "accounts/VdfPatch.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,16 +29,21 @@ struct StartCall {
     std::wstring commandLine;
 };
 
-// Records every call in order and answers as configured.
+// Records every call in order and answers as configured. Steam's files live in a map.
 class FakeEnvironment final : public SwitchEnvironment {
 public:
     // Configuration.
-    long long runningAfterStop = -1;
+    bool lockTaken = true;
+    // The answers of ListClients in turn (the last one repeats); no value: the list fails.
+    std::vector<std::optional<ClientProcesses>> lists{ClientProcesses{}};
     bool refuseAutoLoginUser = false;
     bool refuseRememberPassword = false;
     std::uint32_t startedId = 4242;
     std::map<std::string, std::wstring> texts{{"SteamExe", L"C:\\Steam\\steam.exe"},
                                               {"SteamPath", L"C:\\Steam"}};
+    std::map<std::wstring, std::string> files;
+    // Run when the client is asked to quit or terminated: what the client does to its files then.
+    std::function<void()> onShutdownRequest, onTerminate;
 
     // What happened.
     std::vector<std::string> calls;
@@ -40,16 +51,28 @@ public:
     std::map<std::string, std::uint32_t> writtenDwords;
     std::vector<Message> messages;
     std::vector<StartCall> starts;
+    std::vector<std::wstring> restored;
     int endCount = 0;
 
-    void KillProcessByName(const std::string& name) override { calls.push_back("kill " + name); }
-    void WaitForStoppedProcess(int milliseconds) override {
-        calls.push_back("wait " + std::to_string(milliseconds));
+    bool AcquireSwitchLock(int milliseconds) override {
+        calls.push_back("lock " + std::to_string(milliseconds));
+        return lockTaken;
     }
-    long long FindProcessByName(const std::string& name) override {
-        calls.push_back("find " + name);
-        return runningAfterStop;
+    bool ListClients(ClientProcesses& clients) override {
+        calls.push_back("list");
+        const std::optional<ClientProcesses> answer = lists[std::min(listed++, lists.size() - 1)];
+        if (!answer) return false;
+        clients = *answer;
+        return true;
     }
+    void WaitForProcesses(const std::vector<std::uint32_t>& ids, int milliseconds) override {
+        calls.push_back("wait " + Ids(ids) + " " + std::to_string(milliseconds));
+    }
+    void TerminateProcesses(const std::vector<std::uint32_t>& ids) override {
+        calls.push_back("terminate " + Ids(ids));
+        if (onTerminate) onTerminate();
+    }
+    void ShowStopping() override { calls.push_back("stopping"); }
     bool RegistryWriteWideString(const std::string& key, const std::string& valueName,
                                  const std::wstring& text) override {
         calls.push_back("write " + key + "\\" + valueName);
@@ -71,10 +94,43 @@ public:
     }
     std::uint32_t StartProcess(const std::wstring& applicationPath, const std::wstring& workingDirectory,
                                int hidden, const std::wstring& commandLine) override {
-        calls.push_back("start");
+        const bool request = commandLine.size() >= 9 && commandLine.compare(commandLine.size() - 9, 9, L"-shutdown") == 0;
+        calls.push_back(request ? "request shutdown" : "start");
         starts.push_back({applicationPath, workingDirectory, hidden, commandLine});
+        if (request && onShutdownRequest) onShutdownRequest();
         return startedId;
     }
+    bool ReadSteamFile(const std::wstring& path, std::string& bytes) override {
+        calls.push_back("read file " + Narrow(path));
+        const auto found = files.find(path);
+        if (found == files.end()) return false;
+        bytes = found->second;
+        return true;
+    }
+    SteamFileOutcome PatchSteamFile(const std::wstring& path, const SteamFilePlan& plan) override {
+        calls.push_back("patch " + Narrow(path));
+        const auto found = files.find(path);
+        if (found == files.end()) return SteamFileOutcome::Missing;
+        if (readOnly.count(path) != 0) return SteamFileOutcome::ReadOnly;
+        std::vector<VdfEdit> edits;
+        if (!plan(found->second, edits)) return SteamFileOutcome::DoesNotRead;
+        if (edits.empty()) return SteamFileOutcome::Unchanged;
+        found->second = ApplyVdfEdits(found->second, edits);
+        return SteamFileOutcome::Written;
+    }
+    SteamFileOutcome RestoreSteamFile(const std::wstring& path, const std::string& bytes) override {
+        calls.push_back("restore " + Narrow(path));
+        restored.push_back(path);
+        files[path] = bytes;
+        return SteamFileOutcome::Written;
+    }
+    std::set<std::wstring> readOnly;
+    bool SteamFileIsReadOnly(const std::wstring& path) override {
+        calls.push_back("read-only? " + Narrow(path));
+        return readOnly.count(path) != 0;
+    }
+    std::string MessageTextFromWide(const std::wstring& text) override { return Narrow(text); }
+    std::uint64_t NowUnixSeconds() override { return 1800000000; }
     void ShowMessage(const std::string& title, const std::string& text) override {
         calls.push_back("message " + title);
         messages.push_back({title, text});
@@ -83,7 +139,32 @@ public:
         calls.push_back("end");
         ++endCount;
     }
+
+private:
+    std::size_t listed = 0;
+
+    static std::string Ids(const std::vector<std::uint32_t>& ids) {
+        std::string text;
+        for (const std::uint32_t id : ids) text += (text.empty() ? "" : ",") + std::to_string(id);
+        return text;
+    }
+    static std::string Narrow(const std::wstring& text) {
+        std::string narrow;
+        for (const wchar_t c : text) narrow += static_cast<char>(c);
+        return narrow;
+    }
 };
+
+// How many clients were started (requests to quit left out).
+int ClientStarts(const FakeEnvironment& env) {
+    int count = 0;
+    for (const StartCall& start : env.starts)
+        if (start.commandLine.find(L"-shutdown") == std::wstring::npos) ++count;
+    return count;
+}
+
+// Clients of this session with these ids, and whether another session's runs.
+ClientProcesses Clients(std::vector<std::uint32_t> own, bool others = false) { return {std::move(own), others}; }
 
 const Message kStillRunning{"Steam仍在运行", "请先退出Steam!"};
 const Message kWriteFailed{"写入失败", "账号数据写入注册表失败,请检查安全软件是否阻止 / 重试!"};
@@ -129,7 +210,19 @@ struct OutcomeRow {
     std::vector<std::string> calls;
 };
 
-const std::vector<std::string> kStopAndCheck = {"kill steam.exe", "wait 500", "find steam.exe"};
+// No client runs: the lock, the Steam folder's values, one look at the processes.
+const std::vector<std::string> kBegin = {"lock 20000", "read Software\\Valve\\Steam\\SteamExe",
+                                         "read Software\\Valve\\Steam\\SteamPath", "list"};
+// A client of this session (id 7) that does not quit when asked and outlives its termination.
+const std::vector<std::string> kStopFails = {"stopping",
+                                             "read file C:\\Steam\\config\\loginusers.vdf",
+                                             "read file C:\\Steam\\config\\config.vdf",
+                                             "request shutdown",
+                                             "wait 7,4242 10000",
+                                             "list",
+                                             "terminate 7",
+                                             "wait 7 500",
+                                             "list"};
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -138,8 +231,8 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 
 const std::vector<std::string> kWrites = {"write Software\\Valve\\Steam\\AutoLoginUser",
                                           "write Software\\Valve\\Steam\\RememberPassword"};
-const std::vector<std::string> kReadsAndStart = {"read Software\\Valve\\Steam\\SteamExe",
-                                                 "read Software\\Valve\\Steam\\SteamPath", "start"};
+const std::vector<std::string> kPatches = {"patch C:\\Steam\\config\\loginusers.vdf",
+                                           "patch C:\\Steam\\config\\config.vdf"};
 
 std::vector<OutcomeRow> OutcomeTable() {
     std::vector<OutcomeRow> rows;
@@ -150,33 +243,33 @@ std::vector<OutcomeRow> OutcomeTable() {
                         SwitchOutcome::Started,
                         {},
                         true,
-                        Join(Join(Join(kStopAndCheck, kWrites), kReadsAndStart), {"end"})});
+                        Join(Join(Join(kBegin, kWrites), kPatches), {"start", "end"})});
         rows.push_back({Scenario::StillRunning,
                         caller,
                         SwitchOutcome::SteamStillRunning,
                         {kStillRunning},
                         commandLine,
-                        commandLine ? Join(kStopAndCheck, {"message Steam仍在运行", "end"})
-                                    : Join(kStopAndCheck, {"message Steam仍在运行"})});
+                        commandLine ? Join(Join(kBegin, kStopFails), {"message Steam仍在运行", "end"})
+                                    : Join(Join(kBegin, kStopFails), {"message Steam仍在运行"})});
         rows.push_back(
             {Scenario::AutoLoginUserRefused,
              caller,
              SwitchOutcome::RegistryWriteFailed,
              {kWriteFailed},
              false,
-             Join(kStopAndCheck, {"write Software\\Valve\\Steam\\AutoLoginUser", "message 写入失败"})});
+             Join(kBegin, {"write Software\\Valve\\Steam\\AutoLoginUser", "message 写入失败"})});
         rows.push_back({Scenario::RememberPasswordRefused,
                         caller,
                         SwitchOutcome::RegistryWriteFailed,
                         {kWriteFailed},
                         false,
-                        Join(Join(kStopAndCheck, kWrites), {"message 写入失败"})});
+                        Join(Join(kBegin, kWrites), {"message 写入失败"})});
         rows.push_back({Scenario::StartFailed,
                         caller,
                         SwitchOutcome::StartFailed,
                         {kStartFailed},
                         false,
-                        Join(Join(Join(kStopAndCheck, kWrites), kReadsAndStart), {"message 运行失败"})});
+                        Join(Join(Join(kBegin, kWrites), kPatches), {"start", "message 运行失败"})});
     }
     return rows;
 }
@@ -186,7 +279,7 @@ TEST(SwitchProcedure, EveryOutcomeForEveryCaller) {
         SCOPED_TRACE(std::string(CallerName(row.caller)) + ", scenario " +
                      std::to_string(static_cast<int>(row.scenario)));
         FakeEnvironment env;
-        if (row.scenario == Scenario::StillRunning) env.runningAfterStop = 1234;
+        if (row.scenario == Scenario::StillRunning) env.lists = {Clients({7})};
         if (row.scenario == Scenario::AutoLoginUserRefused) env.refuseAutoLoginUser = true;
         if (row.scenario == Scenario::RememberPasswordRefused) env.refuseRememberPassword = true;
         if (row.scenario == Scenario::StartFailed) env.startedId = 0;
@@ -202,11 +295,11 @@ TEST(SwitchProcedure, StillRunningWritesNothing) {
     for (Caller caller : {Caller::CommandLine, Caller::LaunchButton, Caller::NewButton}) {
         SCOPED_TRACE(CallerName(caller));
         FakeEnvironment env;
-        env.runningAfterStop = 0;  // a process id of 0 is still a process: only -1 means none
+        env.lists = {Clients({0})};  // a process id of 0 is still a process
         EXPECT_EQ(RunAs(caller, L"alice", L" -a", env), SwitchOutcome::SteamStillRunning);
         EXPECT_TRUE(env.writtenStrings.empty());
         EXPECT_TRUE(env.writtenDwords.empty());
-        EXPECT_TRUE(env.starts.empty());
+        EXPECT_EQ(ClientStarts(env), 0);
     }
 }
 
@@ -216,12 +309,12 @@ TEST(SwitchProcedure, FailedLookupAfterTheStopCountsAsStillRunning) {
     for (Caller caller : {Caller::CommandLine, Caller::LaunchButton, Caller::NewButton}) {
         SCOPED_TRACE(CallerName(caller));
         FakeEnvironment env;
-        env.runningAfterStop = kProcessLookupFailed;
+        env.lists = {Clients({7}), std::nullopt};
         EXPECT_EQ(RunAs(caller, L"alice", L"", env), SwitchOutcome::SteamStillRunning);
         EXPECT_EQ(env.messages, std::vector<Message>{kStillRunning});
         EXPECT_TRUE(env.writtenStrings.empty());
         EXPECT_TRUE(env.writtenDwords.empty());
-        EXPECT_TRUE(env.starts.empty());
+        EXPECT_EQ(ClientStarts(env), 0);
         EXPECT_EQ(env.endCount, caller == Caller::CommandLine ? 1 : 0);
     }
 }
@@ -357,7 +450,7 @@ TEST(PrepareNewAccount, TypedNameIsWrittenWithLineBreaksRemoved) {
 
 TEST(PrepareNewAccount, StillRunningReturnsToTheWindow) {
     FakeEnvironment env;
-    env.runningAfterStop = 77;
+    env.lists = {Clients({77})};
     EXPECT_EQ(RunPrepareNewAccount(L"alice", L"", env), SwitchOutcome::SteamStillRunning);
     EXPECT_EQ(env.endCount, 0);
 }
@@ -396,6 +489,334 @@ TEST(NewAccountFlow, UntouchedBoxDoesNothing) {
                   true, [] { return std::wstring(512, L' '); }, L"", env),
               SwitchOutcome::NothingEntered);
     EXPECT_TRUE(env.calls.empty());
+}
+
+
+// Steam's files for the tests below: two accounts of today's layout, alice marked, and a
+// config.vdf that asks which account to use.
+const std::wstring kLoginUsers = L"C:\\Steam\\config\\loginusers.vdf";
+const std::wstring kConfig = L"C:\\Steam\\config\\config.vdf";
+
+std::string LoginUsers(const char* aliceMark, const char* bobMark, const char* bobTimestamp = "1700000000") {
+    return std::string("\"users\"\n{\n\t\"76561198000000001\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"AutoLogin\"\t\t\"") +
+           aliceMark + "\"\n\t\t\"Timestamp\"\t\t\"1700000000\"\n\t}\n\t\"76561198000000002\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n"
+           "\t\t\"AllowAutoLogin\"\t\t\"" + bobMark + "\"\n\t\t\"AutoLogin\"\t\t\"" + bobMark + "\"\n\t\t\"Timestamp\"\t\t\"" +
+           bobTimestamp + "\"\n\t}\n}\n";
+}
+
+std::string Config(const char* chooser) {
+    return std::string("\"InstallConfigStore\"\n{\n\t\"WebStorage\"\n\t{\n\t\t\"Auth\"\n\t\t{\n\t\t\t\"AlwaysShowUserChooser\"\t\t\"") +
+           chooser + "\"\n\t\t}\n\t}\n}\n";
+}
+
+FakeEnvironment WithSteamFiles() {
+    FakeEnvironment env;
+    env.files = {{kLoginUsers, LoginUsers("1", "0")}, {kConfig, Config("1")}};
+    return env;
+}
+
+TEST(CleanStop, TheClientIsAskedToQuitAndWaitedForThenTheAccountIsMarked) {
+    FakeEnvironment env = WithSteamFiles();
+    env.lists = {Clients({7, 9}), Clients({})};
+    EXPECT_EQ(RunSwitch(L"BOB", false, L" -silent", env), SwitchOutcome::Started);
+    EXPECT_EQ(env.calls,
+              Join(Join(Join(kBegin, {"stopping", "read file C:\\Steam\\config\\loginusers.vdf",
+                                      "read file C:\\Steam\\config\\config.vdf", "request shutdown",
+                                      "wait 7,9,4242 10000", "list"}),
+                        Join(kWrites, kPatches)),
+                   {"start", "end"}));
+    ASSERT_EQ(env.starts.size(), 2u);
+    EXPECT_EQ(env.starts[0].applicationPath, L"C:\\Steam\\steam.exe");
+    EXPECT_EQ(env.starts[0].workingDirectory, L"C:\\Steam");
+    EXPECT_EQ(env.starts[0].commandLine, L"\"C:\\Steam\\steam.exe\" -shutdown");
+    EXPECT_EQ(env.starts[1].commandLine, L"\"C:\\Steam\\steam.exe\"  -silent");
+    // The marks moved to bob (his name in other case), his Timestamp is now; the chooser is off.
+    EXPECT_EQ(env.files[kLoginUsers], LoginUsers("0", "1", "1800000000"));
+    EXPECT_EQ(env.files[kConfig], Config("0"));
+    EXPECT_TRUE(env.restored.empty());
+}
+
+TEST(CleanStop, WhatOutlivesTheRequestIsTerminated) {
+    const struct {
+        const char* name;
+        std::vector<std::optional<ClientProcesses>> lists;
+        SwitchOutcome outcome;
+    } cases[] = {
+        {"gone after the termination", {Clients({7}), Clients({7, 8}), Clients({})}, SwitchOutcome::Started},
+        {"outlives the termination", {Clients({7}), Clients({7, 8})}, SwitchOutcome::SteamStillRunning},
+        {"list fails after the wait", {Clients({7}), std::nullopt}, SwitchOutcome::SteamStillRunning},
+        {"list fails after the termination", {Clients({7}), Clients({8}), std::nullopt},
+         SwitchOutcome::SteamStillRunning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env = WithSteamFiles();
+        env.lists = c.lists;
+        EXPECT_EQ(RunSwitch(L"bob", false, L"", env), c.outcome);
+        const bool terminated = c.lists.size() > 2 || (c.lists.size() == 2 && c.lists[1].has_value());
+        if (terminated) {
+            // Every client of the session that is left, not only the first.
+            const std::string ids = c.lists[1]->own.size() == 2 ? "7,8" : "8";
+            EXPECT_NE(std::find(env.calls.begin(), env.calls.end(), "terminate " + ids), env.calls.end());
+            EXPECT_NE(std::find(env.calls.begin(), env.calls.end(), "wait " + ids + " 500"), env.calls.end());
+        }
+        if (c.outcome != SwitchOutcome::Started) {
+            EXPECT_EQ(ClientStarts(env), 0);
+            EXPECT_TRUE(env.writtenStrings.empty());
+            EXPECT_EQ(env.files[kLoginUsers], LoginUsers("1", "0"));
+        }
+    }
+}
+
+// Without a SteamExe the request cannot be made: the client is terminated at once.
+TEST(CleanStop, ARequestThatCannotBeMadeTerminatesAtOnce) {
+    FakeEnvironment env = WithSteamFiles();
+    env.texts.erase("SteamExe");
+    env.startedId = 0;
+    env.lists = {Clients({7}), Clients({})};
+    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::StartFailed);
+    EXPECT_EQ(env.calls, Join(Join(kBegin, {"stopping", "read file C:\\Steam\\config\\loginusers.vdf",
+                                             "read file C:\\Steam\\config\\config.vdf", "request shutdown",
+                                             "terminate 7", "wait 7 500", "list"}),
+                              // A terminated client: its files are looked at before the patches.
+                              Join(Join(kWrites, {"read file C:\\Steam\\config\\loginusers.vdf",
+                                                  "read file C:\\Steam\\config\\config.vdf"}),
+                                   Join(kPatches, {"start", "message 运行失败"}))));
+}
+
+// Clients of other signed-in Windows users are not stopped and do not block the switch, but they
+// share Steam's folder: its files are left alone.
+TEST(CleanStop, AnotherSessionsClientIsLeftRunningAndTheFilesAlone) {
+    for (const bool ownToo : {false, true}) {
+        SCOPED_TRACE(ownToo ? "with a client of this session" : "alone");
+        FakeEnvironment env = WithSteamFiles();
+        env.lists = ownToo ? std::vector<std::optional<ClientProcesses>>{Clients({7}, true), Clients({}, true)}
+                           : std::vector<std::optional<ClientProcesses>>{Clients({}, true)};
+        EXPECT_EQ(RunSwitch(L"bob", true, L"", env), SwitchOutcome::Started);
+        EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L"bob");
+        EXPECT_EQ(std::find(env.calls.begin(), env.calls.end(), "patch C:\\Steam\\config\\loginusers.vdf"),
+                  env.calls.end());
+        EXPECT_EQ(env.files[kLoginUsers], LoginUsers("1", "0"));
+        EXPECT_EQ(env.files[kConfig], Config("1"));
+        EXPECT_EQ(ClientStarts(env), 1);
+    }
+}
+
+TEST(SwitchLock, AnotherSwitchStillUnderWayStopsThisOneBeforeAnythingIsTouched) {
+    for (const bool commandLine : {true, false}) {
+        FakeEnvironment env = WithSteamFiles();
+        env.lockTaken = false;
+        env.lists = {Clients({7})};
+        EXPECT_EQ(RunSwitch(L"bob", commandLine, L"", env), SwitchOutcome::SteamStillRunning);
+        const std::vector<std::string> expected =
+            commandLine ? std::vector<std::string>{"lock 20000", "message Steam仍在运行", "end"}
+                        : std::vector<std::string>{"lock 20000", "message Steam仍在运行"};
+        EXPECT_EQ(env.calls, expected);
+        EXPECT_EQ(env.messages, std::vector<Message>{kStillRunning});
+    }
+}
+
+TEST(SteamFiles, ARefusedRegistryWriteLeavesThemUntouched) {
+    FakeEnvironment env = WithSteamFiles();
+    env.refuseRememberPassword = true;
+    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::RegistryWriteFailed);
+    EXPECT_EQ(env.files[kLoginUsers], LoginUsers("1", "0"));
+    EXPECT_EQ(env.files[kConfig], Config("1"));
+}
+
+// An account no record names (the New button, a -user= name Steam never saw): no other account
+// keeps a mark that would sign it in silently.
+TEST(SteamFiles, AnAccountInNoRecordClearsEveryMark) {
+    FakeEnvironment env = WithSteamFiles();
+    EXPECT_EQ(RunPrepareNewAccount(L"newcomer", L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(env.files[kLoginUsers], LoginUsers("0", "0"));
+    EXPECT_EQ(env.files[kConfig], Config("0"));
+}
+
+// A client cut off while saving: its files are put back as they read before the request, then
+// patched. Only a forced end counts, and only a file that no longer reads or lost records.
+TEST(SteamFiles, AFileATerminatedClientDamagedIsPutBackThenPatched) {
+    const std::string kept = LoginUsers("1", "0");
+    const std::string oneRecord = "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"AutoLogin\"\t\t\"1\"\n\t}\n}\n";
+    const struct {
+        const char* name;
+        bool terminated;
+        std::optional<std::string> after;  // what the client left; no value: it removed the file
+        bool restored;
+    } cases[] = {
+        {"truncated while saving", true, kept.substr(0, kept.size() / 2), true},
+        {"a record lost", true, oneRecord, true},
+        {"removed", true, std::nullopt, true},
+        {"saved whole", true, LoginUsers("0", "0"), false},
+        {"truncated but the client quit by itself", false, kept.substr(0, kept.size() / 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env = WithSteamFiles();
+        env.lists = c.terminated ? std::vector<std::optional<ClientProcesses>>{Clients({7}), Clients({7}), Clients({})}
+                                 : std::vector<std::optional<ClientProcesses>>{Clients({7}), Clients({})};
+        const auto damage = [&] {
+            if (c.after)
+                env.files[kLoginUsers] = *c.after;
+            else
+                env.files.erase(kLoginUsers);
+        };
+        (c.terminated ? env.onTerminate : env.onShutdownRequest) = damage;
+        EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::Started);
+        const std::vector<std::wstring> expected =
+            c.restored ? std::vector<std::wstring>{kLoginUsers} : std::vector<std::wstring>{};
+        EXPECT_EQ(env.restored, expected);
+        if (c.restored) {
+            EXPECT_EQ(env.files[kLoginUsers], LoginUsers("0", "1", "1800000000"));
+        }
+        // config.vdf was saved whole: never put back.
+        EXPECT_EQ(env.files[kConfig], Config("0"));
+    }
+}
+
+TEST(WideToUtf8, AsSteamsFilesHoldNames) {
+    EXPECT_EQ(WideToUtf8(L"bob"), "bob");
+    EXPECT_EQ(WideToUtf8(L"\u5F20\u4E09"), "\xE5\xBC\xA0\xE4\xB8\x89");
+    EXPECT_EQ(WideToUtf8(L"\U0001F3AE"), "\xF0\x9F\x8E\xAE");
+    EXPECT_EQ(WideToUtf8(std::wstring(1, wchar_t(0xD800)) + L"x"), "\xEF\xBF\xBDx");
+    EXPECT_EQ(WideToUtf8(L"\u00FC"), "\xC3\xBC");
+}
+
+// Sign-in states: alice (account id 39735049) with the values each state writes.
+const std::wstring kLocalConfig = L"C:\\Steam\\userdata\\39735049\\config\\localconfig.vdf";
+
+std::string StateUsers(const char* wantsOffline, bool withSkip = true, const char* key = "76561198000000777") {
+    return std::string("\"users\"\n{\n\t\"") + key + "\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"WantsOfflineMode\"\t\t\"" +
+           wantsOffline + "\"\n" + (withSkip ? "\t\t\"SkipOfflineModeWarning\"\t\t\"0\"\n" : "") +
+           "\t\t\"AutoLogin\"\t\t\"1\"\n\t}\n}\n";
+}
+
+std::string LocalConfig(const char* desired, const char* prefs, bool withDesired = true) {
+    return std::string("\"UserLocalConfigStore\"\n{\n\t\"friends\"\n\t{\n\t\t\"SignIntoFriends\"\t\t\"1\"\n") +
+           (withDesired ? std::string("\t\t\"PersonaStateDesired\"\t\t\"") + desired + "\"\n" : std::string()) +
+           "\t}\n\t\"WebStorage\"\n\t{\n\t\t\"FriendStoreLocalPrefs_39735049\"\t\t\"{\\\"ePersonaState\\\":" + prefs +
+           ",\\\"strNonFriendsAllowedToMsg\\\":\\\"\\\"}\"\n\t}\n}\n";
+}
+
+const std::string kStateBox = "无法设置登录状态";
+const std::string kLocalConfigText = kStateBox + "：C:\\Steam\\userdata\\39735049\\config\\localconfig.vdf";
+const std::string kLoginUsersText = kStateBox + "：C:\\Steam\\config\\loginusers.vdf";
+
+TEST(SignInState, EachStateWritesItsValuesInPlace) {
+    const struct {
+        const char* name;
+        SignInState state;
+        std::string users, local;
+        std::string usersAfter, localAfter;
+    } cases[] = {
+        {"invisible", SignInState::Invisible, StateUsers("0"), LocalConfig("1", "1"), StateUsers("0"), LocalConfig("7", "7")},
+        {"invisible from offline", SignInState::Invisible, StateUsers("1"), LocalConfig("1", "10"), StateUsers("0"),
+         LocalConfig("7", "7")},
+        {"online", SignInState::Online, StateUsers("1"), LocalConfig("7", "7"), StateUsers("0"), LocalConfig("1", "1")},
+        {"online with one place", SignInState::Online, StateUsers("0"), LocalConfig("7", "7", false), StateUsers("0"),
+         LocalConfig("7", "1", false)},
+        {"offline", SignInState::Offline, StateUsers("0"), LocalConfig("7", "7"),
+         StateUsers("1").replace(StateUsers("1").find("Warning\"\t\t\"0"), 12, "Warning\"\t\t\"1"), LocalConfig("7", "7")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env;
+        env.files = {{kLoginUsers, c.users}, {kLocalConfig, c.local}};
+        EXPECT_EQ(RunSwitch(L"alice", true, L"", env, c.state), SwitchOutcome::Started);
+        EXPECT_EQ(env.files[kLoginUsers], c.usersAfter);
+        EXPECT_EQ(env.files[kLocalConfig], c.localAfter);
+        EXPECT_TRUE(env.messages.empty());
+    }
+}
+
+// Checked before anything is stopped: the box, nothing touched, and from the command line the end.
+TEST(SignInState, ValuesThatCannotBeWrittenStopTheSwitchBeforeItStarts) {
+    const struct {
+        const char* name;
+        SignInState state;
+        std::map<std::wstring, std::string> files;
+        std::set<std::wstring> readOnly;
+        std::string text;
+    } cases[] = {
+        {"invisible without localconfig.vdf", SignInState::Invisible, {{kLoginUsers, StateUsers("0")}}, {},
+         kLocalConfigText},
+        {"invisible with one place", SignInState::Invisible,
+         {{kLoginUsers, StateUsers("0")}, {kLocalConfig, LocalConfig("1", "1", false)}}, {}, kLocalConfigText},
+        {"localconfig.vdf that does not read", SignInState::Online,
+         {{kLoginUsers, StateUsers("1")}, {kLocalConfig, "\"x\" {"}}, {}, kLocalConfigText},
+        {"online with nothing to set", SignInState::Online, {{kLoginUsers, StateUsers("0")}}, {}, kLocalConfigText},
+        {"offline without SkipOfflineModeWarning", SignInState::Offline, {{kLoginUsers, StateUsers("0", false)}}, {},
+         kLoginUsersText},
+        {"offline, loginusers.vdf read-only", SignInState::Offline, {{kLoginUsers, StateUsers("0")}}, {kLoginUsers},
+         kLoginUsersText},
+        {"invisible, localconfig.vdf read-only", SignInState::Invisible,
+         {{kLoginUsers, StateUsers("0")}, {kLocalConfig, LocalConfig("1", "1")}}, {kLocalConfig}, kLocalConfigText},
+        {"no loginusers.vdf", SignInState::Offline, {}, {}, kLoginUsersText},
+        {"account in no record", SignInState::Offline,
+         {{kLoginUsers, "\"users\"{\"76561198000000777\"{\"AccountName\" \"bob\"}}"}}, {}, "账户不在 loginusers.vdf 中"},
+        {"a key that is no SteamID64", SignInState::Offline, {{kLoginUsers, StateUsers("0", true, "12345")}}, {},
+         "账户不在 loginusers.vdf 中"},
+    };
+    for (const auto& c : cases) {
+        for (const bool commandLine : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (commandLine ? ", command line" : ", menu"));
+            FakeEnvironment env;
+            env.files = c.files;
+            env.readOnly = c.readOnly;
+            env.lists = {Clients({7})};
+            EXPECT_EQ(RunSwitch(L"ALICE", commandLine, L"", env, c.state), SwitchOutcome::StateNotWritable);
+            EXPECT_EQ(env.messages, (std::vector<Message>{{kStateBox, c.text}}));
+            EXPECT_EQ(env.endCount, commandLine ? 1 : 0);
+            EXPECT_EQ(std::count(env.calls.begin(), env.calls.end(), "list"), 0);  // nothing stopped
+            EXPECT_TRUE(env.writtenStrings.empty());
+            EXPECT_TRUE(env.starts.empty());
+            EXPECT_EQ(env.files, c.files);
+        }
+    }
+}
+
+// Found possible before, impossible once the client has ended: the switch is completed without
+// the state, and the box tells so once the client runs.
+TEST(SignInState, AValueLostWhileTheClientQuitIsToldAfterTheStart) {
+    const struct {
+        const char* name;
+        SignInState state;
+        std::function<void(FakeEnvironment&)> onQuit;
+        bool othersRunning;
+        std::string text;
+    } cases[] = {
+        {"the client dropped a place", SignInState::Invisible,
+         [](FakeEnvironment& env) { env.files[kLocalConfig] = LocalConfig("1", "1", false); }, false, kLocalConfigText},
+        {"the client dropped a flag", SignInState::Offline,
+         [](FakeEnvironment& env) { env.files[kLoginUsers] = StateUsers("0", false); }, false, kLoginUsersText},
+        {"loginusers.vdf no longer reads: localconfig.vdf skipped", SignInState::Online,
+         [](FakeEnvironment& env) { env.files[kLoginUsers] = "{"; }, false, kLoginUsersText},
+        // alice's WantsOfflineMode is "1": the state's first file is loginusers.vdf.
+        {"a client of another session", SignInState::Invisible, nullptr, true, kLoginUsersText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env;
+        env.files = {{kLoginUsers, StateUsers("1")}, {kLocalConfig, LocalConfig("1", "1")}};
+        env.lists = {Clients({7}, c.othersRunning), Clients({}, c.othersRunning)};
+        if (c.onQuit) env.onShutdownRequest = [&env, &c] { c.onQuit(env); };
+        EXPECT_EQ(RunSwitch(L"alice", false, L"", env, c.state), SwitchOutcome::Started);
+        ASSERT_GE(env.calls.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(env.calls.end() - 3, env.calls.end()),
+                  (std::vector<std::string>{"start", "message " + kStateBox, "end"}));
+        EXPECT_EQ(env.messages, (std::vector<Message>{{kStateBox, c.text}}));
+        if (c.state == SignInState::Online) {
+            EXPECT_EQ(env.files[kLocalConfig], LocalConfig("1", "1"));
+        }
+    }
+}
+
+TEST(SignInState, KeepWritesNoStateValue) {
+    FakeEnvironment env;
+    env.files = {{kLoginUsers, StateUsers("1")}, {kLocalConfig, LocalConfig("7", "7")}};
+    EXPECT_EQ(RunSwitch(L"alice", true, L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(env.files[kLoginUsers], StateUsers("1"));
+    EXPECT_EQ(env.files[kLocalConfig], LocalConfig("7", "7"));
 }
 
 }  // namespace

@@ -188,6 +188,36 @@ TEST(Accessible, DefaultActionPressesAButtonOnceTheCallHasReturned) {
     EXPECT_EQ(page.clicks, std::vector<std::string>{"launch"});
 }
 
+// While the window is disabled (a box open over it, a switch under way) its children say so and
+// take no action; a request posted before it was disabled, or for an element that has gone
+// since, does nothing when it arrives.
+TEST(Accessible, ADisabledWindowTakesNoDefaultAction) {
+    ControlsPage page;
+    uitest::AccessibleRef client = uitest::ClientObject(page.host.window);
+    ASSERT_TRUE(client);
+    const long launch = uitest::FindChild(client.get(), L"启动");
+    ASSERT_NE(launch, 0);
+
+    EnableWindow(page.host.window, FALSE);
+    EXPECT_NE(uitest::Facts(client.get(), launch).state & STATE_SYSTEM_UNAVAILABLE, 0);
+    EXPECT_EQ(client->accDoDefaultAction(uitest::ChildId(launch)), DISP_E_MEMBERNOTFOUND);
+    uitest::Pump();
+    EXPECT_TRUE(page.clicks.empty());
+
+    EnableWindow(page.host.window, TRUE);
+    EXPECT_EQ(uitest::Facts(client.get(), launch).state & STATE_SYSTEM_UNAVAILABLE, 0);
+    EXPECT_EQ(client->accDoDefaultAction(uitest::ChildId(launch)), S_OK);
+    EnableWindow(page.host.window, FALSE);  // a box opens before the request arrives
+    uitest::Pump();
+    EXPECT_TRUE(page.clicks.empty());
+
+    EnableWindow(page.host.window, TRUE);
+    EXPECT_EQ(client->accDoDefaultAction(uitest::ChildId(launch)), S_OK);
+    page.launch.Release();  // the element goes before the request arrives
+    uitest::Pump();
+    EXPECT_TRUE(page.clicks.empty());
+}
+
 TEST(Accessible, AnObjectThatOutlivesItsWindowSaysSo) {
     auto page = std::make_unique<ControlsPage>();
     uitest::AccessibleRef client = uitest::ClientObject(page->host.window);

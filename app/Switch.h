@@ -1,0 +1,28 @@
+#pragma once
+// The switch bound to the main window: the account comes from the picker or the new-account
+// box, the pass-through arguments from the command line, and the window shows the switch at
+// work and takes no second action meanwhile.
+#include <string>
+
+#include "accounts/VdfPatch.h"
+
+class SwitchEnvironment;
+
+// Stops the client, writes AutoLoginUser and RememberPassword, marks the account in Steam's
+// files, starts the client and ends the program; every failure is told in a message box. With
+// endWhenSteamRuns a client that cannot be stopped ends the program after the message;
+// otherwise the call returns and the window shows the details again. The name is UTF-16.
+// A state other than Keep signs the account in invisible, offline or online.
+void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns,
+                     SignInState state = SignInState::Keep);
+// The Launch button: switches to the account selected in the picker.
+void LaunchSelectedAccount();
+// The account menu's sign-in items: the same, in a state.
+void LaunchSelectedAccountAs(SignInState state);
+// The New button: asks for an account name (in a box owned by the main window) and switches to it.
+void PrepareNewAccount();
+// The system the three calls above act on: null (the default) is the real one. Tests hand in a
+// fake to drive the buttons of the real window in-process.
+void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept;
+// Whether a switch is under way (the window then refuses every action).
+[[nodiscard]] bool SwitchUnderWay() noexcept;

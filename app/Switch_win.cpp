@@ -1,0 +1,103 @@
+#include "app/Switch.h"
+
+#include "app/AccountPicker.h"
+#include "app/Globals.h"
+#include "base/Text.h"
+#include "switching/InputBox.h"
+#include "switching/SystemSwitchEnvironment.h"
+
+namespace {
+
+SwitchEnvironment* injectedEnvironment = nullptr;
+bool switchUnderWay = false;
+
+// The nickname line while the client is asked to quit.
+void ShowStopping() { NicknameLabel.SetText("正在关闭 Steam…"); }
+
+// While a switch runs the window is disabled, as Windows' own dialogs disable their owner: no
+// click, key, screen reader's action or close reaches it, so no second switch starts inside the
+// first one's waits. If the switch fails and the window stays, the details come back.
+class BusyWindow {
+public:
+    BusyWindow() noexcept : wasEnabled_(MainWindow != nullptr && IsWindowEnabled(MainWindow)) {
+        switchUnderWay = true;
+        if (wasEnabled_) EnableWindow(MainWindow, FALSE);
+    }
+    ~BusyWindow() {
+        switchUnderWay = false;
+        if (wasEnabled_ && IsWindow(MainWindow)) EnableWindow(MainWindow, TRUE);
+        ShowAccountDetails();
+    }
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+private:
+    bool wasEnabled_;
+};
+
+// A box during a switch: the window is enabled for it, so the box disables it and, closing,
+// enables it again and hands it the activation back, as it does outside a switch; then the
+// window is busy again until the switch ends.
+void ShowSwitchMessage(const std::string& title, const std::string& text) {
+    const bool disabled = switchUnderWay && MainWindow != nullptr && !IsWindowEnabled(MainWindow);
+    if (disabled) EnableWindow(MainWindow, TRUE);
+    ShowProgramMessage(title, text);
+    if (disabled && IsWindow(MainWindow)) EnableWindow(MainWindow, FALSE);
+}
+
+// Runs an action on the environment in use: the injected one, or the real system.
+template <typename Action>
+void WithEnvironment(Action&& action) {
+    if (switchUnderWay) return;
+    const BusyWindow busy;
+    if (injectedEnvironment != nullptr) {
+        action(*injectedEnvironment);
+        return;
+    }
+    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStopping);
+    action(env);
+}
+
+// The prompt of the new-account box: what the user does after the client has started.
+constexpr const char* kNewAccountPrompt =
+    "1.请输入用于快速切换的Steam帐号-->新建\r\n2.正常登入Steam\r\n3.正常退出\r\n4.再次运行本程序";
+}  // namespace
+
+void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept { injectedEnvironment = environment; }
+
+bool SwitchUnderWay() noexcept { return switchUnderWay; }
+
+void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns, SignInState state) {
+    WithEnvironment([&](SwitchEnvironment& env) {
+        (void)RunSwitch(accountWide, endWhenSteamRuns, PassThroughArgumentsWide, env, state);
+    });
+}
+
+void LaunchSelectedAccount() { LaunchSelectedAccountAs(SignInState::Keep); }
+
+void LaunchSelectedAccountAs(SignInState state) {
+    const int index = AccountPicker.CurrentIndex();
+    // The item's text is code page 936, as the picker keeps it.
+    const std::wstring textWide =
+        index == 0 ? std::wstring() : base::Cp936ToWide(AccountPicker.ItemText(index));
+    WithEnvironment([&](SwitchEnvironment& env) {
+        (void)RunLaunchSelected(index, textWide, PassThroughArgumentsWide, env, state);
+    });
+}
+
+void PrepareNewAccount() {
+    if (switchUnderWay) return;
+    // The box is owned by the main window, which it disables while it is open: no second box,
+    // and no switch beneath it. The name is asked before the switch makes the window busy.
+    const bool available = InputBoxAvailable();
+    std::wstring nameWide;
+    if (available) {
+        std::string typed;
+        (void)InputBox(MainWindow, "输入Steam帐号", kNewAccountPrompt, typed, /*commandLinks=*/true,
+                       {"新建", "取消"});
+        nameWide = base::Cp936ToWide(typed);
+    }
+    WithEnvironment([&](SwitchEnvironment& env) {
+        (void)RunNewAccountFlow(available, [&] { return nameWide; }, PassThroughArgumentsWide, env);
+    });
+}

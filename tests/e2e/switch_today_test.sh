@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# The switch against a stand-in of today's client, which asks "Who's playing?" unless config.vdf
+# says otherwise and signs in silently only to the account loginusers.vdf marks: the client is
+# asked to quit and ends cleanly, the account is marked in Steam's files in place (only the
+# values named change, a backup of each file beside it), and the new client signs in to it. Then
+# the files that must not be written (read-only, damaged, held), a byte-order mark, a client that
+# ignores the request, and one that cuts its file off while it hangs.
+source "$(dirname "$0")/lib.sh"
+e2e_setup
+TODAY="$SORVELLA_SOURCE/tests/fixtures/today"
+CHANGES="$SORVELLA_SOURCE/tests/e2e/vdf_changes.py"
+MAIN_TITLE="Sorvella V1.4"
+
+# reset [LOGINUSERS] [CONFIG]: no client, a fresh Steam folder with these files ("-": none).
+reset() {
+    kill_windows_processes steam.exe
+    rm -rf "$WINEPREFIX/drive_c/Steam"
+    steam_dir_create >/dev/null
+    CONFIG_DIR="$STEAM_DIR_UNIX/config"
+    local users=${1:-$TODAY/loginusers.vdf} config=${2:-$TODAY/config.vdf}
+    [ "$users" = - ] || cp "$users" "$CONFIG_DIR/loginusers.vdf"
+    [ "$config" = - ] || cp "$config" "$CONFIG_DIR/config.vdf"
+    cp "$CONFIG_DIR/loginusers.vdf" "$E2E_DIR/loginusers.orig" 2>/dev/null || : >"$E2E_DIR/loginusers.orig"
+    cp "$CONFIG_DIR/config.vdf" "$E2E_DIR/config.orig" 2>/dev/null || : >"$E2E_DIR/config.orig"
+    reg_set AutoLoginUser REG_SZ alice
+}
+
+# The changed values of a file against its original, one per line.
+changes() { python3 "$CHANGES" "$E2E_DIR/$1.orig" "$CONFIG_DIR/$1.vdf" || fail "$1.vdf: $(python3 "$CHANGES" "$E2E_DIR/$1.orig" "$CONFIG_DIR/$1.vdf")"; }
+
+expect_changes() { # FILE EXPECTED
+    local got
+    got=$(changes "$1")
+    [ "$got" = "$2" ] || fail "$SCENARIO: $1.vdf changed [$got], expected [$2]"
+}
+
+unchanged() { # FILE: the file is byte for byte as it was, and nothing of ours lies beside it
+    cmp -s "$E2E_DIR/$1.orig" "$CONFIG_DIR/$1.vdf" || fail "$SCENARIO: $1.vdf was changed"
+    local stray
+    stray=$(ls "$CONFIG_DIR" | grep "^$1\.vdf\.sorvella" || true)
+    [ -z "$stray" ] || fail "$SCENARIO: left beside $1.vdf: $stray"
+}
+
+backup_is_original() { # FILE
+    cmp -s "$E2E_DIR/$1.orig" "$CONFIG_DIR/$1.vdf.sorvella.bak" || fail "$SCENARIO: the backup of $1.vdf is not the original"
+}
+
+no_temporary_files() {
+    local stray
+    stray=$(ls "$CONFIG_DIR" | grep '\.tmp$' || true)
+    [ -z "$stray" ] || fail "$SCENARIO: temporary files left: $stray"
+}
+
+# The last client started: its sign-in line ("signin=NAME" or "chooser=1").
+last_sign_in() { standin_log | grep -E '^(signin|chooser)=' | tail -n1; }
+
+switch_by_command_line() { # ACCOUNT [SECONDS]: the switch, then the new client's start
+    local before code
+    before=$(standin_log | grep -c '^pid=')
+    sorvella_start "-user=$1"
+    code=$(wait_exit "${2:-40}")
+    [ "$code" = 0 ] || fail "$SCENARIO: exit code $code"
+    wait_for_client_starts $((before + 1))
+}
+
+wait_for_client_starts() { # N
+    local i
+    for i in $(seq 100); do
+        [ "$(standin_log | grep -c '^pid=')" -ge "$1" ] && [ -n "$(last_sign_in)" ] && return 0
+        sleep 0.05
+    done
+    fail "$SCENARIO: $1 client starts expected, log: $(standin_log)"
+}
+
+expected_today="users/76561198000000777/AutoLogin: 1 -> 0
+users/76561198000000888/AllowAutoLogin: 0 -> 1
+users/76561198000000888/AutoLogin: 0 -> 1
+users/76561198000000888/Timestamp: 1783400000 -> NOW"
+
+# 1. Today's client with the chooser on, Launch on another account from the window.
+SCENARIO="chooser on, Launch"
+reset
+start_standin
+[ "$(last_sign_in)" = chooser=1 ] || fail "$SCENARIO: the stand-in did not ask who plays: $(last_sign_in)"
+old_pid=$(standin_log | sed -n 's/^pid=//p' | tail -n1)
+sorvella_start
+win=$(wait_window "$MAIN_TITLE" 30) || fail "$SCENARIO: no main window"
+sleep 0.5
+press_key "$win" Down   # alice is preselected; bob is next
+sleep 0.3
+press_key "$win" Return
+[ "$(wait_exit 40)" = 0 ] || fail "$SCENARIO: exit code"
+wait_for_client_starts 2
+grep -q '^request=' "$STEAM_DIR_UNIX/steam-shutdown.log" || fail "$SCENARIO: the client was not asked to quit"
+standin_log | grep -q "^ended=shutdown pid=$old_pid\$" || fail "$SCENARIO: the old client did not end cleanly"
+[ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the new client: $(last_sign_in)"
+[ "$(reg_get AutoLoginUser)" = bob ] || fail "$SCENARIO: AutoLoginUser is $(reg_get AutoLoginUser)"
+expect_changes loginusers "$expected_today"
+expect_changes config "InstallConfigStore/WebStorage/Auth/AlwaysShowUserChooser: 1 -> 0"
+backup_is_original loginusers
+backup_is_original config
+no_temporary_files
+note "$SCENARIO: asked to quit, marks moved, chooser off, signed in to bob"
+
+# 2. An older file and no config.vdf: no config.vdf is made.
+SCENARIO="older layout"
+reset "$TODAY/loginusers-mostrecent.vdf" -
+start_standin
+switch_by_command_line bob
+[ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the new client: $(last_sign_in)"
+expect_changes loginusers "users/76561198000000777/MostRecent: 1 -> 0
+users/76561198000000888/MostRecent: 0 -> 1
+users/76561198000000888/Timestamp: 1683400000 -> NOW"
+[ -e "$CONFIG_DIR/config.vdf" ] && fail "$SCENARIO: a config.vdf was made"
+note "$SCENARIO: patched, no config.vdf made"
+
+# 3. A read-only loginusers.vdf is not written; the switch still happens.
+SCENARIO="read-only"
+reset
+wine attrib +r 'C:\Steam\config\loginusers.vdf' >/dev/null 2>&1
+start_standin
+switch_by_command_line bob
+unchanged loginusers
+[ "$(reg_get AutoLoginUser)" = bob ] || fail "$SCENARIO: AutoLoginUser is $(reg_get AutoLoginUser)"
+expect_changes config "InstallConfigStore/WebStorage/Auth/AlwaysShowUserChooser: 1 -> 0"
+no_temporary_files
+note "$SCENARIO: left alone, switch done"
+
+# 4. A damaged file is not written.
+SCENARIO="damaged"
+head -c 300 "$TODAY/loginusers.vdf" >"$E2E_DIR/damaged.vdf"
+reset "$E2E_DIR/damaged.vdf"
+sorvella_start -user=bob
+# The list cannot be read either: the box says so, then the switch goes on.
+box=$(wait_window "失败" 30) || fail "$SCENARIO: no box about the file"
+close_window "$box"
+[ "$(wait_exit 40)" = 0 ] || fail "$SCENARIO: exit code"
+wait_for_client_starts 1
+unchanged loginusers
+no_temporary_files
+note "$SCENARIO: left alone, switch done"
+
+# 5. A byte-order mark is kept.
+SCENARIO="byte-order mark"
+{ printf '\xEF\xBB\xBF'; cat "$TODAY/loginusers.vdf"; } >"$E2E_DIR/bom.vdf"
+reset "$E2E_DIR/bom.vdf"
+start_standin
+switch_by_command_line bob
+expect_changes loginusers "$expected_today"
+[ "$(head -c 3 "$CONFIG_DIR/loginusers.vdf" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$SCENARIO: the mark is gone"
+backup_is_original loginusers
+note "$SCENARIO: patched, mark kept"
+
+# 6. A move that fails (the file held without delete sharing): original and backup intact, no
+# temporary file, the switch done.
+SCENARIO="move fails"
+reset
+hold_out="$E2E_DIR/hold.out"
+(wine "$STANDIN_DIR/hold.exe" file 'C:\Steam\config\loginusers.vdf' >"$hold_out" 2>/dev/null) &
+hold_pid=$!
+E2E_PIDS+=($hold_pid)
+for i in $(seq 200); do grep -q holding "$hold_out" 2>/dev/null && break; sleep 0.05; done
+grep -q holding "$hold_out" || fail "$SCENARIO: the holder did not start"
+switch_by_command_line bob
+kill_windows_processes hold.exe
+cmp -s "$E2E_DIR/loginusers.orig" "$CONFIG_DIR/loginusers.vdf" || fail "$SCENARIO: the original changed"
+[ ! -e "$CONFIG_DIR/loginusers.vdf.sorvella.bak" ] || backup_is_original loginusers
+no_temporary_files
+note "$SCENARIO: original and backup intact"
+
+# 7. A client that ignores the request is terminated within the bound; the switch goes on.
+SCENARIO="ignores the request"
+reset
+: >"$STEAM_DIR_UNIX/standin-ignore-shutdown"
+start_standin
+started=$(date +%s)
+switch_by_command_line bob 60
+took=$(($(date +%s) - started))
+[ "$took" -le 20 ] || fail "$SCENARIO: the switch took ${took} s"
+standin_log | grep -q '^ended=' && fail "$SCENARIO: the client ended by itself"
+[ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the new client: $(last_sign_in)"
+expect_changes loginusers "$expected_today"
+note "$SCENARIO: terminated after the wait (${took} s), switch done"
+
+# 8. A client that cuts its file off and then hangs: terminated, the file put back, then patched.
+SCENARIO="cut off while saving"
+reset
+: >"$STEAM_DIR_UNIX/standin-truncate-on-shutdown"
+start_standin
+switch_by_command_line bob 60
+[ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the new client: $(last_sign_in)"
+expect_changes loginusers "$expected_today"
+backup_is_original loginusers
+no_temporary_files
+note "$SCENARIO: put back, then patched"
+note "ok"

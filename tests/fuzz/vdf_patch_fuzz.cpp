@@ -1,0 +1,67 @@
+// libFuzzer target for the in-place patches of Steam's files. For any input that reads, each
+// patch must change bytes only inside the values it names, the result must read back to the
+// same entries with the marks moved, and patching the result again must change nothing. Any
+// other input must be refused, without a crash or a hang.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "accounts/VdfPatch.h"
+#include "tests/support/VdfPatchCheck.h"
+
+namespace {
+
+void Require(const std::string& problem) {
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::abort();
+    }
+}
+
+void Require(bool condition, const char* problem) { Require(condition ? std::string() : std::string(problem)); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    // The account switched to comes before the first '|'; the file's text after it.
+    const std::size_t bar = input.find('|');
+    const std::string_view account = bar == std::string_view::npos ? std::string_view("bob") : input.substr(0, bar);
+    const std::string_view text = bar == std::string_view::npos ? input : input.substr(bar + 1);
+    const SignInState state = static_cast<SignInState>(size % 4);
+
+    std::vector<VdfEdit> edits, again;
+    if (PlanLoginUsersEdits(text, {account, 1800000000, state}, edits)) {
+        const std::string output = ApplyVdfEdits(text, edits);
+        Require(vdfcheck::CheckOnlyValuesChanged(text, edits, output));
+        Require(vdfcheck::CheckMarksMoved(output, account));
+        std::size_t before = 0, after = 0;
+        Require(CountVdfRecords(text, before) && CountVdfRecords(output, after) && before == after,
+                "the number of records changed");
+        Require(PlanLoginUsersEdits(output, {account, 1800000000, state}, again) && again.empty(),
+                "patching the result again changed it");
+    } else {
+        Require(edits.empty(), "a refused text gave edits");
+    }
+
+    if (PlanConfigEdits(text, edits)) {
+        const std::string output = ApplyVdfEdits(text, edits);
+        Require(vdfcheck::CheckOnlyValuesChanged(text, edits, output));
+        Require(PlanConfigEdits(output, again) && again.empty(), "the chooser is still on");
+    }
+
+    unsigned found = 0;
+    const int persona = size % 2 == 0 ? kPersonaInvisible : kPersonaOnline;
+    if (PlanLocalConfigEdits(text, 39735049, persona, edits, found)) {
+        const std::string output = ApplyVdfEdits(text, edits);
+        Require(vdfcheck::CheckOnlyValuesChanged(text, edits, output));
+        unsigned foundAgain = 0;
+        Require(PlanLocalConfigEdits(output, 39735049, persona, again, foundAgain) && again.empty() &&
+                    foundAgain == found,
+                "the persona state did not stick");
+    }
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A system for the switch on which nothing runs and every step succeeds: no client, no Steam
+// files, every registry write taken. Fakes derive from it and override what they look at.
+#include <string>
+#include <vector>
+
+#include "switching/SwitchProcedure.h"
+
+class QuietSwitchEnvironment : public SwitchEnvironment {
+public:
+    bool AcquireSwitchLock(int) override { return true; }
+    bool ListClients(ClientProcesses& clients) override {
+        clients = {};
+        return true;
+    }
+    void WaitForProcesses(const std::vector<std::uint32_t>&, int) override {}
+    void TerminateProcesses(const std::vector<std::uint32_t>&) override {}
+    void ShowStopping() override {}
+    bool RegistryWriteWideString(const std::string&, const std::string&, const std::wstring&) override { return true; }
+    bool RegistryWriteDword(const std::string&, const std::string&, std::uint32_t) override { return true; }
+    std::wstring RegistryReadWideText(const std::string&, const std::string& valueName) override {
+        return valueName == "SteamExe" ? L"C:\\Steam\\steam.exe" : L"C:\\Steam";
+    }
+    std::uint32_t StartProcess(const std::wstring&, const std::wstring&, int, const std::wstring&) override {
+        return 4242;
+    }
+    bool ReadSteamFile(const std::wstring&, std::string& bytes) override {
+        bytes.clear();
+        return false;
+    }
+    SteamFileOutcome PatchSteamFile(const std::wstring&, const SteamFilePlan&) override {
+        return SteamFileOutcome::Missing;
+    }
+    SteamFileOutcome RestoreSteamFile(const std::wstring&, const std::string&) override {
+        return SteamFileOutcome::Missing;
+    }
+    bool SteamFileIsReadOnly(const std::wstring&) override { return false; }
+    std::string MessageTextFromWide(const std::wstring& textWide) override {
+        std::string text;
+        for (const wchar_t c : textWide) text += static_cast<char>(c);
+        return text;
+    }
+    std::uint64_t NowUnixSeconds() override { return 1800000000; }
+    void ShowMessage(const std::string&, const std::string&) override {}
+    void EndProgram() override {}
+};

@@ -1,0 +1,256 @@
+// In-place patches of Steam's text files: only the values named change, byte for byte.
+#include "accounts/VdfPatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/VdfPatchCheck.h"
+
+namespace {
+
+// A record of today's layout.
+std::string Record(const std::string& key, const std::string& name, const std::string& autoLogin,
+                   const std::string& timestamp = "1700000000", const std::string& allowAutoLogin = "0") {
+    return "\t\"" + key + "\"\n\t{\n\t\t\"AccountName\"\t\t\"" + name +
+           "\"\n\t\t\"PersonaName\"\t\t\"P\"\n\t\t\"RememberPassword\"\t\t\"1\"\n\t\t\"WantsOfflineMode\"\t\t\"0\"\n"
+           "\t\t\"SkipOfflineModeWarning\"\t\t\"0\"\n\t\t\"AllowAutoLogin\"\t\t\"" + allowAutoLogin +
+           "\"\n\t\t\"AutoLogin\"\t\t\"" +
+           autoLogin + "\"\n\t\t\"Timestamp\"\t\t\"" + timestamp + "\"\n\t}\n";
+}
+
+// The same record once it is the switch's target (at time 1800000000).
+std::string Target(const std::string& key, const std::string& name) {
+    return Record(key, name, "1", "1800000000", "1");
+}
+
+std::string Users(const std::string& records) { return "\"users\"\n{\n" + records + "}\n"; }
+
+std::string Patched(const std::string& input, const LoginUsersRequest& request) {
+    std::vector<VdfEdit> edits;
+    EXPECT_TRUE(PlanLoginUsersEdits(input, request, edits));
+    const std::string output = ApplyVdfEdits(input, edits);
+    EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(input, edits, output), "");
+    EXPECT_EQ(vdfcheck::CheckMarksMoved(output, request.accountNameUtf8), "");
+    return output;
+}
+
+std::string CrLf(std::string text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+TEST(VdfPatch, LoginUsersMarksMoveToTheTargetAndNothingElseChanges) {
+    const std::string today = Users(Record("76561198000000001", "alice", "1") + Record("76561198000000002", "bob", "0"));
+    const std::string mostRecent =
+        "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"MostRecent\"\t\t\"1\"\n\t}\n"
+        "\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t\t\"MostRecent\"\t\t\"0\"\n\t\t\"Timestamp\"\t\t\"5\"\n\t}\n}\n";
+    const std::string lower =
+        "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"mostrecent\"\t\t\"1\"\n\t}\n"
+        "\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t\t\"mostrecent\"\t\t\"0\"\n\t}\n}\n";
+    const std::string mixed =
+        "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"mostrecent\"\t\t\"1\"\n\t\t\"AutoLogin\"\t\t\"1\"\n"
+        "\t}\n\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t\t\"MostRecent\"\t\t\"0\"\n\t}\n}\n";
+    const std::string escaped = Users(Record("1", "al\\\"ice", "1") + Record("2", "bob", "0")) ;
+    const std::string otherCaseKeys =
+        "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"ACCOUNTNAME\"\t\t\"bob\"\n\t\t\"autologin\"\t\t\"0\"\n\t\t\"TIMESTAMP\"\t\t\"1\"\n"
+        "\t}\n\t\"2\"\n\t{\n\t\t\"accountname\"\t\t\"alice\"\n\t\t\"AUTOLOGIN\"\t\t\"1\"\n\t}\n}\n";
+    const struct {
+        const char* name;
+        std::string input;
+        std::string account;
+        std::string expected;
+    } cases[] = {
+        {"today's layout", today, "bob",
+         Users(Record("76561198000000001", "alice", "0") + Target("76561198000000002", "bob"))
+             },
+        {"MostRecent layout", mostRecent, "bob",
+         "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"MostRecent\"\t\t\"0\"\n\t}\n"
+         "\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t\t\"MostRecent\"\t\t\"1\"\n\t\t\"Timestamp\"\t\t\"1800000000\"\n"
+         "\t}\n}\n"},
+        {"mostrecent layout", lower, "bob",
+         "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"mostrecent\"\t\t\"0\"\n\t}\n"
+         "\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t\t\"mostrecent\"\t\t\"1\"\n\t}\n}\n"},
+        {"mixed layouts", mixed, "bob",
+         "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"mostrecent\"\t\t\"0\"\n\t\t\"AutoLogin\"\t\t\"0\"\n"
+         "\t}\n\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t\t\"MostRecent\"\t\t\"1\"\n\t}\n}\n"},
+        {"target absent: every mark 0", today, "carol",
+         Users(Record("76561198000000001", "alice", "0") + Record("76561198000000002", "bob", "0"))},
+        {"target's name in other case", today, "BoB",
+         Users(Record("76561198000000001", "alice", "0") + Target("76561198000000002", "bob"))},
+        {"duplicate records all get the marks", Users(Record("1", "bob", "0") + Record("2", "alice", "1") + Record("3", "bob", "0")),
+         "bob", Users(Target("1", "bob") + Record("2", "alice", "0") + Target("3", "bob"))},
+        {"CRLF line ends", CrLf(today), "bob",
+         CrLf(Users(Record("76561198000000001", "alice", "0") + Target("76561198000000002", "bob")))},
+        {"escaped quote in a name", escaped, "al\"ice", Users(Target("1", "al\\\"ice") + Record("2", "bob", "0"))},
+        {"keys in other case", otherCaseKeys, "bob",
+         "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"ACCOUNTNAME\"\t\t\"bob\"\n\t\t\"autologin\"\t\t\"1\"\n\t\t\"TIMESTAMP\"\t\t\"1800000000\"\n"
+         "\t}\n\t\"2\"\n\t{\n\t\t\"accountname\"\t\t\"alice\"\n\t\t\"AUTOLOGIN\"\t\t\"0\"\n\t}\n}\n"},
+        {"values longer and shorter than before", Users(Record("1", "bob", "10", "")), "bob",
+         Users(Target("1", "bob"))},
+        {"byte-order mark kept", "\xEF\xBB\xBF" + today, "bob",
+         "\xEF\xBB\xBF" + Users(Record("76561198000000001", "alice", "0") + Target("76561198000000002", "bob"))},
+        {"a block inside a record is left alone",
+         "\"users\"{\"1\"{\"AccountName\" \"bob\" \"sub\"{\"AutoLogin\" \"0\"} \"AutoLogin\" \"0\"}}", "bob",
+         "\"users\"{\"1\"{\"AccountName\" \"bob\" \"sub\"{\"AutoLogin\" \"0\"} \"AutoLogin\" \"1\"}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Patched(c.input, {c.account, 1800000000}), c.expected);
+    }
+}
+
+TEST(VdfPatch, AFileThatIsAlreadyRightGivesNoEdits) {
+    const std::string text = Users(Record("1", "alice", "0") + Target("2", "bob"));
+    std::vector<VdfEdit> edits;
+    ASSERT_TRUE(PlanLoginUsersEdits(text, {"bob", 1800000000}, edits));
+    EXPECT_TRUE(edits.empty());
+}
+
+TEST(VdfPatch, TextsThatDoNotReadGiveNoEdits) {
+    const std::string good = Users(Record("1", "alice", "1"));
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"unquoted token", "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\talice\n\t}\n}\n"},
+        {"a comment", "// made by Steam\n" + good},
+        {"closing brace missing", good.substr(0, good.size() - 2)},
+        {"a brace too many", good + "}\n"},
+        {"key without value", "\"users\"\n{\n\t\"1\"\n}\n"},
+        {"key at the end", good + "\"x\""},
+        {"unterminated quote", "\"users\"\n{\n\t\"1\n"},
+        {"quote escaped at the end", "\"users\" \"abc\\\""},
+        {"zero byte", good.substr(0, 10) + std::string(1, '\0') + good.substr(10)},
+        {"not UTF-8 (GBK bytes)", "\"users\"{\"1\"{\"PersonaName\" \"\xC1\xD6\"}}"},
+        {"overlong UTF-8", "\"users\"{\"1\"{\"PersonaName\" \"\xC0\xAF\"}}"},
+        {"a block without key", "{\n}\n"},
+        {"bracketed condition", "\"users\"{\"1\"{\"AutoLogin\" \"1\" [$WIN32]}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<VdfEdit> edits{{0, 0, "x"}};
+        EXPECT_FALSE(PlanLoginUsersEdits(c.text, {"alice", 1}, edits));
+        EXPECT_TRUE(edits.empty());
+        EXPECT_FALSE(PlanConfigEdits(c.text, edits));
+        std::size_t count = 0;
+        EXPECT_FALSE(CountVdfRecords(c.text, count));
+    }
+    std::vector<VdfEntry> entries;
+    std::string huge(kVdfPatchLimit + 1, ' ');
+    EXPECT_FALSE(ParseVdf(huge, entries));
+    huge.resize(kVdfPatchLimit);
+    EXPECT_TRUE(ParseVdf(huge, entries));
+    EXPECT_TRUE(ParseVdf("", entries));
+    EXPECT_TRUE(ParseVdf("\"a\" \"\xE4\xBD\xA0\xF0\x9F\x8E\xAE\"", entries));
+}
+
+TEST(VdfPatch, ConfigChooserTurnsOffWhereverItStands) {
+    const std::string config =
+        "\"InstallConfigStore\"\r\n{\r\n\t\"Software\"\r\n\t{\r\n\t\t\"Valve\"\r\n\t\t{\r\n\t\t\t\"Steam\"\r\n\t\t\t{\r\n"
+        "\t\t\t\t\"AlwaysShowUserChooser\"\t\t\"1\"\r\n\t\t\t}\r\n\t\t}\r\n\t}\r\n\t\"WebStorage\"\r\n\t{\r\n"
+        "\t\t\"Auth\"\r\n\t\t{\r\n\t\t\t\"alwaysshowuserchooser\"\t\t\"1\"\r\n\t\t\t\"Other\"\t\t\"1\"\r\n\t\t}\r\n\t}\r\n}\r\n";
+    std::vector<VdfEdit> edits;
+    ASSERT_TRUE(PlanConfigEdits(config, edits));
+    ASSERT_EQ(edits.size(), 2u);
+    const std::string output = ApplyVdfEdits(config, edits);
+    EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(config, edits, output), "");
+    std::string expected = config;
+    expected.replace(config.find("\"1\""), 3, "\"0\"");
+    expected.replace(config.find("\"1\"", config.find("alwaysshowuserchooser")), 3, "\"0\"");
+    EXPECT_EQ(output, expected);
+
+    // Already off, or absent: nothing to write.
+    ASSERT_TRUE(PlanConfigEdits(expected, edits));
+    EXPECT_TRUE(edits.empty());
+    ASSERT_TRUE(PlanConfigEdits("\"InstallConfigStore\"{\"AlwaysShowUserChooser\"{\"x\" \"1\"}}", edits));
+    EXPECT_TRUE(edits.empty());
+}
+
+TEST(VdfPatch, RecordsCountAndTargetInfo) {
+    const std::string text =
+        "\"users\"{\"76561198000000001\"{\"AccountName\" \"Alice\" \"WantsOfflineMode\" \"1\"}"
+        "\"2\"{\"AccountName\" \"bob\" \"SkipOfflineModeWarning\" \"0\"}}";
+    std::size_t count = 0;
+    ASSERT_TRUE(CountVdfRecords(text, count));
+    EXPECT_EQ(count, 2u);
+    LoginUsersAccountInfo info;
+    ASSERT_TRUE(FindLoginUsersAccount(text, "alice", info));
+    EXPECT_TRUE(info.found);
+    EXPECT_EQ(info.steamIdKey, "76561198000000001");
+    EXPECT_TRUE(info.hasWantsOfflineMode);
+    EXPECT_TRUE(info.wantsOfflineModeIsOne);
+    EXPECT_FALSE(info.hasSkipOfflineModeWarning);
+    ASSERT_TRUE(FindLoginUsersAccount(text, "carol", info));
+    EXPECT_FALSE(info.found);
+}
+
+std::string LocalConfig(const std::string& desired, const std::string& json, const std::string& eol = "\n") {
+    std::string text = "\"UserLocalConfigStore\"\n{\n\t\"Software\"\n\t{\n\t\t\"PersonaStateDesired\"\t\t\"3\"\n\t}\n"
+                       "\t\"friends\"\n\t{\n\t\t\"SignIntoFriends\"\t\t\"1\"\n" +
+                       (desired.empty() ? std::string() : "\t\t\"PersonaStateDesired\"\t\t\"" + desired + "\"\n") +
+                       "\t}\n\t\"WebStorage\"\n\t{\n\t\t\"FriendStoreLocalPrefs_39735050\"\t\t\"{\\\"ePersonaState\\\":1}\"\n" +
+                       (json.empty() ? std::string() : "\t\t\"FriendStoreLocalPrefs_39735049\"\t\t\"" + json + "\"\n") +
+                       "\t\t\"Other\"\t\t\"{\\\"ePersonaState\\\":1,\\\"x\\\":\\\"\\\\\\\"\\\"}\"\n\t}\n}\n";
+    if (eol != "\n") {
+        std::string out;
+        for (const char c : text) out += c == '\n' ? eol : std::string(1, c);
+        return out;
+    }
+    return text;
+}
+
+TEST(VdfPatch, LocalConfigPersonaStateChangesOnlyItsDigits) {
+    const std::string prefs1 = "{\\\"ePersonaState\\\":1,\\\"strNonFriendsAllowedToMsg\\\":\\\"\\\"}";
+    const std::string prefs7 = "{\\\"ePersonaState\\\":7,\\\"strNonFriendsAllowedToMsg\\\":\\\"\\\"}";
+    const struct {
+        const char* name;
+        std::string input;
+        int persona;
+        unsigned found;
+        std::string expected;
+    } cases[] = {
+        {"both places", LocalConfig("1", prefs1), 7, 3, LocalConfig("7", prefs7)},
+        {"back online", LocalConfig("7", prefs7), 1, 3, LocalConfig("1", prefs1)},
+        {"numbers of other lengths", LocalConfig("10", "{\\\"ePersonaState\\\":123}"), 7, 3,
+         LocalConfig("7", "{\\\"ePersonaState\\\":7}")},
+        {"no PersonaStateDesired", LocalConfig("", prefs1), 7, 2, LocalConfig("", prefs7)},
+        {"no prefs of this account", LocalConfig("1", ""), 7, 1, LocalConfig("7", "")},
+        {"prefs without the state", LocalConfig("1", "{\\\"x\\\":1}"), 7, 1, LocalConfig("7", "{\\\"x\\\":1}")},
+        {"CRLF", LocalConfig("1", prefs1, "\r\n"), 7, 3, LocalConfig("7", prefs7, "\r\n")},
+        {"already set", LocalConfig("7", prefs7), 7, 3, LocalConfig("7", prefs7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<VdfEdit> edits;
+        unsigned found = 0;
+        ASSERT_TRUE(PlanLocalConfigEdits(c.input, 39735049, c.persona, edits, found));
+        EXPECT_EQ(found, c.found);
+        const std::string output = ApplyVdfEdits(c.input, edits);
+        EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(c.input, edits, output), "");
+        EXPECT_EQ(output, c.expected);
+    }
+}
+
+TEST(VdfPatch, LoginUsersStateFlags) {
+    const std::string users = Users(Record("1", "bob", "1") + Record("2", "alice", "0"));
+    const std::string offline = Patched(users, {"bob", 1800000000, SignInState::Offline});
+    const std::string bob = offline.substr(0, offline.find("\"2\""));
+    const std::string alice = offline.substr(offline.find("\"2\""));
+    EXPECT_NE(bob.find("\"WantsOfflineMode\"\t\t\"1\""), std::string::npos);
+    EXPECT_NE(bob.find("\"SkipOfflineModeWarning\"\t\t\"1\""), std::string::npos);
+    // The other account keeps its flags.
+    EXPECT_EQ(alice, users.substr(users.find("\"2\"")));
+    const std::string online = Patched(offline, {"bob", 1800000000, SignInState::Online});
+    EXPECT_NE(online.find("\"WantsOfflineMode\"\t\t\"0\""), std::string::npos);
+    EXPECT_EQ(online.find("\"WantsOfflineMode\"\t\t\"1\""), std::string::npos);
+    // The warning stays skipped: only offline sets it.
+    EXPECT_NE(online.find("\"SkipOfflineModeWarning\"\t\t\"1\""), std::string::npos);
+}
+
+}  // namespace
