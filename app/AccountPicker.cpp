@@ -1,19 +1,29 @@
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/AccountPickerView.h"
 #include "app/DateText.h"
 
 void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view) {
-    // Each record signed in "most recently" would become current in turn, and only the last one
-    // stays; choosing it once at the end shows the same and keeps the fill linear.
+    // The items are the listed records' names, read from the records whenever the list needs
+    // one: only the positions of the listed records are kept. Each record signed in "most
+    // recently" would become current in turn, and only the last one stays; choosing it once at
+    // the end shows the same and keeps the fill linear.
+    std::vector<std::uint32_t> listed;
     int mostRecentItem = 0;
     for (std::size_t position = 1; position <= accounts.Count(); ++position) {
-        const SteamAccount& account = accounts.At(position);
+        const SteamAccount account = accounts.At(position);
         if (account.RememberPassword != "1") continue;
-        view.AddItem(account.AccountName);
-        if (account.MostRecent == "1") mostRecentItem = view.ItemCount();
+        listed.push_back(static_cast<std::uint32_t>(position));
+        if (account.MostRecent == "1") mostRecentItem = static_cast<int>(listed.size());
     }
+    const int count = static_cast<int>(listed.size());
+    view.SetItems(count, [&accounts, listed = std::move(listed)](int index) {
+        return accounts.At(listed[static_cast<std::size_t>(index) - 1]).AccountName;
+    });
     if (mostRecentItem == 0) return;
     view.SetCurrentIndex(mostRecentItem);
     ShowAccountDetails(accounts, view);

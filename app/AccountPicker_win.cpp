@@ -1,5 +1,7 @@
 #include "app/AccountPicker.h"
 
+#include <utility>
+
 #include "app/AccountPickerView.h"
 #include "app/Globals.h"
 
@@ -8,7 +10,9 @@ namespace {
 // The program's own picker and labels.
 class MainWindowPicker final : public AccountPickerView {
 public:
-    void AddItem(std::string_view text) override { (void)AccountPicker.AddItem(text, 0); }
+    void SetItems(int count, std::function<std::string_view(int)> text) override {
+        AccountPicker.SetItems(count, std::move(text));
+    }
     [[nodiscard]] int ItemCount() const override { return AccountPicker.ItemCount(); }
     [[nodiscard]] int CurrentIndex() const override { return AccountPicker.CurrentIndex(); }
     [[nodiscard]] std::string ItemText(int index) const override { return AccountPicker.ItemText(index); }
