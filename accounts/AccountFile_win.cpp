@@ -151,42 +151,52 @@ std::size_t AppendAsCp936(std::string_view utf8, bool last, std::string& out, st
     return taken;
 }
 
-// Reads the file a piece at a time into one small buffer, rewrites it (VdfJsonStream) and
-// converts it (AppendAsCp936): take receives each converted piece. What a step leaves untaken at
-// the end of a piece waits at the front of its buffer for the next. Returns false, taking
-// nothing, when the file cannot be opened, its size cannot be read or it is empty.
+// Reads the file a piece at a time into one small buffer, rewrites it (VdfJsonStream) into a
+// second and converts it (AppendAsCp936) into a third: take receives each converted piece. What a
+// step leaves untaken at the end of a piece waits at the front of its buffer for the next. Returns false,
+// taking nothing, when the file cannot be opened, its size cannot be read or it is empty.
 template <typename Take>
 bool ReadConvertedPieces(const std::wstring& pathWide, unsigned long long& fileSize, Take&& take) {
     const base::UniqueKernelHandle file = OpenSharedForReading(pathWide, fileSize);
     if (!file) return false;
 
     constexpr std::size_t kPiece = 64 * 1024;
-    std::string raw;
-    raw.reserve(kPiece + VdfJsonStream::kHoldBack);
-    std::string rewritten;
+    constexpr std::size_t kRawRoom = kPiece + VdfJsonStream::kHoldBack;
+    // What the conversion leaves untaken (at most 3 bytes) waits at the front of rewritten.
+    constexpr std::size_t kRewrittenRoom = 3 + VdfJsonStream::RoomFor(kRawRoom);
+    const std::unique_ptr<char[]> raw(new char[kRawRoom]);
+    const std::unique_ptr<char[]> rewritten(new char[kRewrittenRoom]);
+    std::size_t rawHeld = 0;
+    std::size_t rewrittenHeld = 0;
     std::string converted;
     std::wstring wide;
     VdfJsonStream rewrite;
     unsigned long long total = 0;
     bool last = false;
     while (!last) {
-        const std::size_t held = raw.size();
         const auto wanted = static_cast<DWORD>(std::min<unsigned long long>(kPiece, fileSize - total));
-        raw.resize(held + wanted);
         DWORD got = 0;
-        if (wanted == 0 || !ReadFile(file.Get(), raw.data() + held, wanted, &got, nullptr)) got = 0;
-        raw.resize(held + got);
+        if (wanted == 0 || !ReadFile(file.Get(), raw.get() + rawHeld, wanted, &got, nullptr)) got = 0;
         total += got;
         // A read that delivers nothing ends the file, as does its size.
         last = got == 0 || total >= fileSize;
+        std::size_t rawSize = rawHeld + got;
         // The conversion stops at the first zero byte; the rewrite makes or takes none.
-        if (const void* zero = std::memchr(raw.data() + held, '\0', got)) {
-            raw.resize(static_cast<std::size_t>(static_cast<const char*>(zero) - raw.data()));
+        if (const void* zero = std::memchr(raw.get() + rawHeld, '\0', got)) {
+            rawSize = static_cast<std::size_t>(static_cast<const char*>(zero) - raw.get());
             last = true;
         }
-        raw.erase(0, rewrite.Rewrite(raw, last, rewritten));
+        std::size_t written = 0;
+        const std::size_t rawTaken = rewrite.Rewrite(std::string_view(raw.get(), rawSize), last,
+                                                     rewritten.get() + rewrittenHeld, written);
+        rawHeld = rawSize - rawTaken;
+        std::memmove(raw.get(), raw.get() + rawTaken, rawHeld);
+        const std::size_t rewrittenSize = rewrittenHeld + written;
         converted.clear();
-        rewritten.erase(0, AppendAsCp936(rewritten, last, converted, wide));
+        const std::size_t convertedTaken =
+            AppendAsCp936(std::string_view(rewritten.get(), rewrittenSize), last, converted, wide);
+        rewrittenHeld = rewrittenSize - convertedTaken;
+        std::memmove(rewritten.get(), rewritten.get() + convertedTaken, rewrittenHeld);
         take(std::string_view(converted));
     }
     return true;

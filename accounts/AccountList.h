@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One record, as AccountRecords::At gives it: views into the text of the list it comes from,
@@ -27,9 +28,12 @@ struct SteamAccount {
 
 // Records in file order; positions count from 1. Duplicates are kept.
 //
-// Every text of every record lies in one block of text the list owns; a record holds six 32-bit
-// offsets and lengths into it (48 bytes, on 32-bit and 64-bit builds alike). Records sit in
-// blocks of a fixed count, so a growing list never moves (nor touches again) those it has.
+// Every text of every record lies in one block of text the list owns. A record is a few bytes
+// that say where its texts lie in it: its key's offset and length, and for each field its
+// distance from the key and its length, each a variable-length number (about 15 bytes a record),
+// kept in blocks of a fixed size that a growing list never moves, and a 4-byte index entry. A
+// record may instead show the fields of an earlier one (a key given twice reads the first block
+// of that key).
 class AccountRecords {
 public:
     // A text in the block.
@@ -37,10 +41,8 @@ public:
         std::uint32_t offset;
         std::uint32_t length;
     };
-    // A record as kept: where its texts lie.
-    struct Stored {
-        Text accountName, personaName, rememberPassword, mostRecent, timestamp, steamId;
-    };
+    // The texts of a record, in the order of SteamAccount's members, the key last.
+    using Texts = Text[6];
 
     AccountRecords() = default;
     AccountRecords(AccountRecords&&) noexcept = default;
@@ -58,23 +60,33 @@ public:
     void TakeFrom(AccountRecords&& other);
     void Clear() noexcept;
 
-    // For the reader, which writes the texts of all its records into one block itself: the
-    // block and its size, for a list without texts, and records whose texts lie in it.
+    // For the reader, which writes the texts of all its records into one block itself: that
+    // block and its size, for a list without texts; a record whose texts lie in it, each field
+    // at or behind the key (or empty); and a record that shows the fields of an earlier one,
+    // positions rising from one call to the next.
     void SetText(std::unique_ptr<char[]> text, std::size_t size) noexcept;
-    [[nodiscard]] Stored& AddStored();
-    [[nodiscard]] Stored& StoredAt(std::size_t position) noexcept;
+    void AddRecord(const Texts& texts);
+    void ShowFieldsOf(std::size_t position, std::size_t earlier);
 
 private:
-    static constexpr std::size_t kRecordsPerBlock = 4096;
-    [[nodiscard]] Stored& Slot(std::size_t index) const noexcept {
-        return blocks_[index / kRecordsPerBlock][index % kRecordsPerBlock];
+    static constexpr std::size_t kIndexPerBlock = 16384;
+    static constexpr std::size_t kDirectoryBlock = 64 * 1024;
+    static constexpr std::size_t kLongestDirectory = 12 * 5;  // twelve numbers of up to 5 bytes
+
+    [[nodiscard]] std::uint32_t IndexAt(std::size_t index) const noexcept {
+        return index_[index / kIndexPerBlock][index % kIndexPerBlock];
     }
+    // The texts of the record at index (from 0), fields as stored (not redirected).
+    void Read(std::size_t index, Texts& texts) const noexcept;
     // Room for more bytes of text behind textSize_, the text moved into a larger block if need be.
     void ReserveText(std::size_t more);
     [[nodiscard]] Text AppendText(std::string_view text);
 
-    std::vector<std::unique_ptr<Stored[]>> blocks_;
     std::size_t count_ = 0;
+    std::vector<std::unique_ptr<std::uint32_t[]>> index_;         // per record, where its numbers start
+    std::vector<std::unique_ptr<char[]>> directories_;            // the numbers
+    std::size_t directoryUsed_ = kDirectoryBlock;                 // in the last block
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> shown_;  // (record, earlier record), rising
     std::unique_ptr<char[]> text_;
     std::size_t textSize_ = 0;
     std::size_t textCapacity_ = 0;

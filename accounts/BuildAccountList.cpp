@@ -24,15 +24,22 @@ enum FieldName : unsigned char {
     kOtherField = kFieldCount,
 };
 
-constexpr std::string_view kFieldNames[kFieldCount] = {
-    "AccountName", "PersonaName", "RememberPassword", "mostrecent", "MostRecent", "AutoLogin", "Timestamp",
-};
 constexpr std::size_t kLongestFieldName = 16;  // RememberPassword
 
+// A field name's meaning: a switch on the length leaves at most two names to compare.
 FieldName FieldNamed(std::string_view name) noexcept {
-    for (unsigned i = 0; i < kFieldCount; ++i)
-        if (kFieldNames[i] == name) return static_cast<FieldName>(i);
-    return kOtherField;
+    switch (name.size()) {
+        case 9:
+            return name == "AutoLogin" ? kAutoLogin : name == "Timestamp" ? kTimestamp : kOtherField;
+        case 10:
+            return name == "mostrecent" ? kMostRecentLower : name == "MostRecent" ? kMostRecent : kOtherField;
+        case 11:
+            return name == "AccountName" ? kAccountName : name == "PersonaName" ? kPersonaName : kOtherField;
+        case 16:
+            return name == "RememberPassword" ? kRememberPassword : kOtherField;
+        default:
+            return kOtherField;
+    }
 }
 
 using Text = AccountRecords::Text;
@@ -47,7 +54,7 @@ public:
           at_(start_),
           // The records' offsets are 32 bits: a string beyond them does not fit, as beyond the room.
           end_(start_ + (capacity < 0xFFFFFFFFu ? capacity : 0xFFFFFFFFu)),
-          key_(key) {}
+          hashKey_(key) {}
 
     void BeginString(JsonStream::Role role, JsonStream::Room& room) override {
         switch (role) {
@@ -78,8 +85,8 @@ public:
                 const Text key = Kept(room);
                 if (records_.Count() != 0 && !(previousKey_ < View(key))) keysAscending_ = false;
                 previousKey_ = View(key);
-                record_ = &records_.AddStored();
-                record_->steamId = key;
+                inRecord_ = true;
+                key_ = key;
                 seen_ = 0;
                 field_ = kOtherField;
                 for (Text& value : values_) value = Text{0, 0};
@@ -111,8 +118,8 @@ public:
     [[nodiscard]] bool Finish(AccountRecords& list) {
         EndRecord();
         if (overflowed_) return false;
-        if (!keysAscending_) ShowFirstOfEqualKeys();
         records_.SetText(std::move(block_), static_cast<std::size_t>(at_ - start_));
+        if (!keysAscending_) ShowFirstOfEqualKeys();
         list.TakeFrom(std::move(records_));
         return true;
     }
@@ -130,45 +137,44 @@ private:
     }
 
     void EndRecord() noexcept {
-        if (record_ == nullptr) return;
-        record_->accountName = values_[kAccountName];
-        record_->personaName = values_[kPersonaName];
-        record_->rememberPassword = values_[kRememberPassword];
-        record_->mostRecent = values_[kMostRecentLower].length != 0 ? values_[kMostRecentLower]
-                              : values_[kMostRecent].length != 0    ? values_[kMostRecent]
-                                                                    : values_[kAutoLogin];
-        record_->timestamp = values_[kTimestamp];
-        record_ = nullptr;
+        if (!inRecord_) return;
+        inRecord_ = false;
+        const AccountRecords::Texts texts = {
+            values_[kAccountName],
+            values_[kPersonaName],
+            values_[kRememberPassword],
+            values_[kMostRecentLower].length != 0 ? values_[kMostRecentLower]
+            : values_[kMostRecent].length != 0    ? values_[kMostRecent]
+                                                  : values_[kAutoLogin],
+            values_[kTimestamp],
+            key_,
+        };
+        records_.AddRecord(texts);
     }
 
     // The keys as the KeyIndex reads them.
     static std::string_view KeyOf(const void* context, std::size_t position) {
-        Builder& self = *static_cast<Builder*>(const_cast<void*>(context));
-        return self.View(self.records_.StoredAt(position + 1).steamId);
+        return static_cast<const AccountRecords*>(context)->At(position + 1).SteamId;
     }
 
     // A key given twice reads the first block of that key, as a look-up by key would.
     void ShowFirstOfEqualKeys() {
         std::vector<std::uint32_t> first;
         KeyIndex index;
-        index.Build(records_.Count(), KeyOf, this, key_, &first);
-        for (std::size_t i = 0; i < first.size(); ++i) {
-            if (first[i] == i) continue;
-            AccountRecords::Stored& record = records_.StoredAt(i + 1);
-            const Text key = record.steamId;
-            record = records_.StoredAt(first[i] + 1);
-            record.steamId = key;
-        }
+        index.Build(records_.Count(), KeyOf, &records_, hashKey_, &first);
+        for (std::size_t i = 0; i < first.size(); ++i)
+            if (first[i] != i) records_.ShowFieldsOf(i + 1, first[i] + 1);
     }
 
     std::unique_ptr<char[]> block_;
     char* const start_;
     char* at_;
     char* end_;
-    HashKey key_;
+    HashKey hashKey_;
     bool overflowed_ = false;
     AccountRecords records_;
-    AccountRecords::Stored* record_ = nullptr;  // the record whose block is being read
+    bool inRecord_ = false;  // a root member's block is being read
+    Text key_ = {0, 0};      // its key
     bool keysAscending_ = true;
     std::string_view previousKey_;
     char name_[kLongestFieldName];

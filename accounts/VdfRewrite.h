@@ -23,6 +23,12 @@ public:
     // may be left untaken, for lack of what follows them: hand them in again at the front of the
     // next piece.
     std::size_t Rewrite(std::string_view piece, bool last, std::string& out);
+    // The same into room for RoomFor(piece.size()) bytes at out; written receives how many bytes
+    // it wrote there.
+    std::size_t Rewrite(std::string_view piece, bool last, char* out, std::size_t& written) noexcept;
+    // The most bytes Rewrite writes for a piece of size bytes: an insertion needs its quote or
+    // brace and two other bytes behind it, so a piece grows by at most a third.
+    static constexpr std::size_t RoomFor(std::size_t size) noexcept { return size + size / 2 + 4; }
 
 private:
     enum class Stage { kByteOrderMark, kBlanks, kBody };

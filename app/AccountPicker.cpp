@@ -13,6 +13,7 @@ void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view) 
     // recently" would become current in turn, and only the last one stays; choosing it once at
     // the end shows the same and keeps the fill linear.
     std::vector<std::uint32_t> listed;
+    listed.reserve(accounts.Count());
     int mostRecentItem = 0;
     for (std::size_t position = 1; position <= accounts.Count(); ++position) {
         const SteamAccount account = accounts.At(position);
