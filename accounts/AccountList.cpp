@@ -63,6 +63,15 @@ SteamAccount AccountRecords::At(std::size_t position) const noexcept {
                         view(texts[3]), view(texts[4]), view(texts[kKey])};
 }
 
+std::string_view AccountRecords::SteamIdAt(std::size_t position) const noexcept {
+    if (position == 0 || position > count_) std::abort();
+    const std::uint32_t at = IndexAt(position - 1);
+    Text key;
+    GetNumber(GetNumber(directories_[at / kDirectoryBlock].get() + at % kDirectoryBlock, key.offset),
+              key.length);
+    return std::string_view(text_.get() + key.offset, key.length);
+}
+
 void AccountRecords::AddRecord(const Texts& texts) {
     if (count_ == index_.size() * kIndexPerBlock)
         index_.push_back(std::unique_ptr<std::uint32_t[]>(new std::uint32_t[kIndexPerBlock]));

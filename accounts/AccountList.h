@@ -53,6 +53,8 @@ public:
     [[nodiscard]] std::size_t Count() const noexcept { return count_; }
     // position runs from 1 to Count(). The views stay valid while the list is unchanged.
     [[nodiscard]] SteamAccount At(std::size_t position) const noexcept;
+    // At(position).SteamId alone, without the fields.
+    [[nodiscard]] std::string_view SteamIdAt(std::size_t position) const noexcept;
 
     // Appends a record with copies of account's texts.
     void Append(const SteamAccount& account);

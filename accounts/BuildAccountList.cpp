@@ -154,7 +154,7 @@ private:
 
     // The keys as the KeyIndex reads them.
     static std::string_view KeyOf(const void* context, std::size_t position) {
-        return static_cast<const AccountRecords*>(context)->At(position + 1).SteamId;
+        return static_cast<const AccountRecords*>(context)->SteamIdAt(position + 1);
     }
 
     // A key given twice reads the first block of that key, as a look-up by key would.

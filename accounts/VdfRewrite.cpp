@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -38,6 +39,15 @@ constexpr std::array<bool, 256> MakeSpecials() {
 // The bytes the body's rewrite looks at: quotes and closing braces decide an insertion, the
 // file's own question marks go.
 constexpr std::array<bool, 256> kSpecial = MakeSpecials();
+
+// Whether any of eight bytes is a quote, a closing brace or a question mark.
+bool HasSpecial(std::uint64_t word) noexcept {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return (hasZero(word ^ (kOnes * '"')) | hasZero(word ^ (kOnes * '}')) | hasZero(word ^ (kOnes * '?'))) !=
+           0;
+}
 
 }  // namespace
 
@@ -84,6 +94,12 @@ std::size_t VdfJsonStream::Rewrite(std::string_view piece, bool last, char* out,
         stage_ = Stage::kBody;
     }
     while (p < end) {
+        // Eight bytes at a time while none of them is looked at: long values go fast.
+        for (std::uint64_t word; end - p >= 8; p += 8, o += 8) {
+            std::memcpy(&word, p, 8);
+            if (HasSpecial(word)) break;
+            std::memcpy(o, &word, 8);
+        }
         while (p < end && !kSpecial[static_cast<unsigned char>(*p)]) *o++ = *p++;
         if (p == end) break;
         if (*p == '?') {
