@@ -4,8 +4,8 @@
 //
 //   launch_timer startup RUNS TITLE EXE TITLE EXE
 //       Both programs are started in turn, RUNS times each: the time from CreateProcess until a
-//       visible top-level window with the given title belongs to the process. The window is
-//       then closed (WM_CLOSE) and the process waited for. Medians and their ratio.
+//       visible top-level window with the given title belongs to the process. The process is
+//       then ended (TerminateProcess) and waited for. Medians and their ratio.
 //   launch_timer startups RUNS EXE TITLE FLOOR_EXE FLOOR_TITLE NAME STEAMDIR [NAME STEAMDIR]...
 //       Start-ups of EXE with each Steam directory in turn (HKCU\Software\Valve\Steam's
 //       SteamPath is set to it before each start), every one of them right after a start of
@@ -115,13 +115,24 @@ void CloseAndWait(const Child& child, HWND window) {
 }
 
 // One start-up: seconds from creation to the visible window, or a negative value.
+// The program is ended by TerminateProcess once its window shows: closing it would hide the
+// window first, which costs Wine about two seconds without a window manager, and the end is not
+// what is timed. A start that shows no window says why on the console.
 double TimeStartUp(const std::wstring& exe, const wchar_t* title) {
     Child child;
     const double t0 = Now();
     if (!Start(exe, L"", child)) return -1;
     HWND window = WaitForWindow(child, title, 30);
     const double t1 = Now();
-    CloseAndWait(child, window);
+    DWORD exitCode = STILL_ACTIVE;
+    if (window == nullptr && GetExitCodeProcess(child.info.hProcess, &exitCode) && exitCode != STILL_ACTIVE) {
+        std::printf("no window: %ls ended with code 0x%lx after %.0f ms\n", exe.c_str(), exitCode,
+                    (t1 - t0) * 1e3);
+    } else if (window == nullptr) {
+        std::printf("no window: %ls showed none within 30 s\n", exe.c_str());
+    }
+    TerminateProcess(child.info.hProcess, 0);
+    WaitForSingleObject(child.info.hProcess, 10000);
     return window ? t1 - t0 : -1;
 }
 
