@@ -1,13 +1,45 @@
 #pragma once
-// From the parsed account document to AccountRecords. Plain C++: no Windows calls.
+// From the converted text of loginusers.vdf to AccountRecords. Plain C++: no Windows calls.
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "accounts/AccountList.h"
-#include "accounts/JsonReader.h"
+#include "accounts/JsonStream.h"
+#include "accounts/KeyIndex.h"
 
-// Appends one record per member of the document's root object, in document order.
-void BuildAccountList(const JsonReader& document, AccountRecords& list);
+// The converted text (code page 936, its "?" removed), read a piece at a time, however it is cut:
+// the tail the "?" removal's partner TrimTail would drop is held back until the end is known,
+// the text is parsed as it comes, and of each root member only what a record needs is kept:
+// its name (the record's key) and the first string of each field the list reads. They go into
+// one block of text, whose room is taken at the start and never moves, so the records point into
+// it. A text whose keys are not in ascending order is searched for equal keys at the end, through
+// a KeyIndex: a record whose key an earlier record has shows that earlier record's fields.
+class AccountTextParser {
+public:
+    // capacity: at least the length of the whole text (the kept texts never take more than the
+    // text; untouched room costs no memory), and below 4 GB: the records' offsets are 32 bits.
+    // key: the KeyIndex's hash key, drawn at random.
+    AccountTextParser(std::size_t capacity, HashKey key);
+    AccountTextParser(const AccountTextParser&) = delete;
+    AccountTextParser& operator=(const AccountTextParser&) = delete;
+    ~AccountTextParser();
 
-// The converted file text from the "?" removal on: removes the "?", trims the tail, parses and
-// builds the list. False when the text does not parse (list untouched).
+    // The next piece of the text.
+    void Feed(std::string_view piece);
+    // The text has ended. True when it parses: one record per member of the root object, in
+    // document order, appended to list. False when it does not (list untouched).
+    [[nodiscard]] bool Finish(AccountRecords& list);
+
+private:
+    class Builder;
+    std::unique_ptr<Builder> builder_;
+    JsonStream stream_;
+    std::string tail_;
+};
+
+// The converted file text from the "?" removal on, whole: removes the "?", trims the tail,
+// parses and builds the list, as AccountTextParser does piece by piece. False when the text does
+// not parse (list untouched).
 [[nodiscard]] bool ParseAccountText(std::string text, AccountRecords& list);

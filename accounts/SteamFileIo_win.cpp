@@ -39,12 +39,13 @@ enum class ReadResult { Read, Missing, DoesNotRead };
 // The whole file and its stamp, taken from the same open handle.
 ReadResult ReadWithStamp(const std::wstring& pathWide, std::string& bytes, FileStamp& stamp) {
     bytes.clear();
-    base::UniqueKernelHandle file(CreateFileW(pathWide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    base::UniqueKernelHandle file(CreateFileW(pathWide.c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
-                                                                                : ReadResult::DoesNotRead;
+                                                                              : ReadResult::DoesNotRead;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file.Get(), &info)) return ReadResult::DoesNotRead;
@@ -93,7 +94,8 @@ bool WriteFlushed(const std::wstring& pathWide, std::string_view bytes) {
 bool MoveOver(const std::wstring& from, const std::wstring& to) {
     const DWORD start = GetTickCount();
     for (;;) {
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
         const DWORD error = GetLastError();
         const bool passing =
             error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
@@ -118,7 +120,8 @@ using Decide = Decision (*)(const void* context, std::string_view bytes, std::st
 
 // One replacement: the backup of the bytes as read first, then the new content over the
 // original, unless the file changed since it was read (then once more from a fresh read).
-SteamFileOutcome Commit(const std::wstring& pathWide, bool missingIsEmpty, const void* context, Decide decide) {
+SteamFileOutcome Commit(const std::wstring& pathWide, bool missingIsEmpty, const void* context,
+                        Decide decide) {
     for (int attempt = 0;; ++attempt) {
         std::string bytes;
         FileStamp stamp;
@@ -148,7 +151,7 @@ SteamFileOutcome Commit(const std::wstring& pathWide, bool missingIsEmpty, const
         const bool stillThere = StampOf(pathWide, now);
         // A file put back where it was missing must still be missing; one that could not be read
         // at all has no stamp to compare.
-        const bool unchanged = read == ReadResult::Read  ? stillThere && SameStamp(now, stamp)
+        const bool unchanged = read == ReadResult::Read      ? stillThere && SameStamp(now, stamp)
                                : read == ReadResult::Missing ? !stillThere
                                                              : true;
         if (!unchanged) {
@@ -173,7 +176,8 @@ SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePla
     return Commit(pathWide, /*missingIsEmpty=*/false, &plan,
                   [](const void* context, std::string_view bytes, std::string& content) {
                       std::vector<VdfEdit> edits;
-                      if (!(*static_cast<const SteamFilePlan*>(context))(bytes, edits)) return Decision::kDoesNotRead;
+                      if (!(*static_cast<const SteamFilePlan*>(context))(bytes, edits))
+                          return Decision::kDoesNotRead;
                       if (edits.empty()) return Decision::kKeep;
                       content = ApplyVdfEdits(bytes, edits);
                       return Decision::kWrite;

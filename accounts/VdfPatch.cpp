@@ -1,6 +1,5 @@
 #include "accounts/VdfPatch.h"
 
-
 namespace {
 
 bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -62,7 +61,8 @@ std::string_view ValueOf(std::string_view text, const VdfEntry& entry) noexcept 
 }
 
 // Adds an edit that sets the entry's value, unless it already holds it.
-void SetValue(std::string_view text, const VdfEntry& entry, std::string_view value, std::vector<VdfEdit>& edits) {
+void SetValue(std::string_view text, const VdfEntry& entry, std::string_view value,
+              std::vector<VdfEdit>& edits) {
     if (ValueOf(text, entry) == value) return;
     edits.push_back({entry.valueOffset, entry.valueLength, std::string(value)});
 }
@@ -187,7 +187,8 @@ std::string ApplyVdfEdits(std::string_view text, const std::vector<VdfEdit>& edi
     return out;
 }
 
-bool PlanLoginUsersEdits(std::string_view text, const LoginUsersRequest& request, std::vector<VdfEdit>& edits) {
+bool PlanLoginUsersEdits(std::string_view text, const LoginUsersRequest& request,
+                         std::vector<VdfEdit>& edits) {
     edits.clear();
     std::vector<VdfEntry> entries;
     if (!ParseVdf(text, entries)) return false;
@@ -208,7 +209,8 @@ bool PlanLoginUsersEdits(std::string_view text, const LoginUsersRequest& request
             SetValue(text, entry, now, edits);
         } else if (VdfKeyEquals(entry.key, "WantsOfflineMode") && request.state != SignInState::Keep) {
             SetValue(text, entry, request.state == SignInState::Offline ? "1" : "0", edits);
-        } else if (VdfKeyEquals(entry.key, "SkipOfflineModeWarning") && request.state == SignInState::Offline) {
+        } else if (VdfKeyEquals(entry.key, "SkipOfflineModeWarning") &&
+                   request.state == SignInState::Offline) {
             SetValue(text, entry, "1", edits);
         }
     }
@@ -235,7 +237,8 @@ bool CountVdfRecords(std::string_view text, std::size_t& count) {
     return true;
 }
 
-bool FindLoginUsersAccount(std::string_view text, std::string_view accountNameUtf8, LoginUsersAccountInfo& info) {
+bool FindLoginUsersAccount(std::string_view text, std::string_view accountNameUtf8,
+                           LoginUsersAccountInfo& info) {
     info = {};
     std::vector<VdfEntry> entries;
     if (!ParseVdf(text, entries)) return false;

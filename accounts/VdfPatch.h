@@ -17,8 +17,8 @@ inline constexpr std::size_t kVdfPatchLimit = 64u * 1024u * 1024u;
 
 // One token pair of the text: a key with its quoted value, or a key that opens a block.
 struct VdfEntry {
-    int parent = -1;            // the block entry this one stands in; -1 at the top
-    std::string_view key;       // the key's bytes between its quotes, escapes as written
+    int parent = -1;       // the block entry this one stands in; -1 at the top
+    std::string_view key;  // the key's bytes between its quotes, escapes as written
     bool isBlock = false;
     std::size_t valueOffset = 0;  // a value's first byte inside its quotes
     std::size_t valueLength = 0;  // its bytes between the quotes, escapes as written

@@ -1,6 +1,7 @@
 #pragma once
 // Turns the text of Steam's loginusers.vdf into JSON text by fixed byte replacements, and the
 // clean-up of the converted text before it is parsed. Plain C++: no Windows calls.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ public:
     // may be left untaken, for lack of what follows them: hand them in again at the front of the
     // next piece.
     std::size_t Rewrite(std::string_view piece, bool last, std::string& out);
+    // The same into room for RoomFor(piece.size()) bytes at out; written receives how many bytes
+    // it wrote there.
+    std::size_t Rewrite(std::string_view piece, bool last, char* out, std::size_t& written) noexcept;
+    // The most bytes Rewrite writes for a piece of size bytes: an insertion needs its quote or
+    // brace and two other bytes behind it, so a piece grows by at most a third.
+    static constexpr std::size_t RoomFor(std::size_t size) noexcept { return size + size / 2 + 4; }
 
 private:
     enum class Stage { kByteOrderMark, kBlanks, kBody };
@@ -32,5 +39,8 @@ private:
 // characters of what the code page cannot hold (the file's own ones are already gone).
 void RemoveQuestionMarks(std::string& text) noexcept;
 
-// Removes trailing bytes up to the last "}", at most 100 of them.
+// The most bytes TrimTail removes.
+inline constexpr std::size_t kTrimmedTailMax = 100;
+
+// Removes trailing bytes up to the last "}", at most kTrimmedTailMax of them.
 void TrimTail(std::string& text) noexcept;

@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "accounts/AvatarCache.h"
 #include "accounts/SteamId.h"
@@ -9,15 +13,23 @@
 bool IsListed(const SteamAccount& account) noexcept { return account.RememberPassword == "1"; }
 
 void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view) {
-    // Each record signed in "most recently" would become current in turn, and only the last one
-    // stays; choosing it once at the end shows the same and keeps the fill linear.
+    // The items are the listed records' names, read from the records whenever the list needs
+    // one: only the positions of the listed records are kept. Each record signed in "most
+    // recently" would become current in turn, and only the last one stays; choosing it once at
+    // the end shows the same and keeps the fill linear.
+    std::vector<std::uint32_t> listed;
+    listed.reserve(accounts.Count());
     int mostRecentItem = 0;
     for (std::size_t position = 1; position <= accounts.Count(); ++position) {
-        const SteamAccount& account = accounts.At(position);
+        const SteamAccount account = accounts.At(position);
         if (!IsListed(account)) continue;
-        view.AddItem(account.AccountName);
-        if (account.MostRecent == "1") mostRecentItem = view.ItemCount();
+        listed.push_back(static_cast<std::uint32_t>(position));
+        if (account.MostRecent == "1") mostRecentItem = static_cast<int>(listed.size());
     }
+    const int count = static_cast<int>(listed.size());
+    view.SetItems(count, [&accounts, listed = std::move(listed)](int index) {
+        return accounts.At(listed[static_cast<std::size_t>(index) - 1]).AccountName;
+    });
     if (mostRecentItem == 0) return;
     view.SetCurrentIndex(mostRecentItem);
     ShowAccountDetails(accounts, view);
@@ -28,16 +40,17 @@ void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view)
     if (current == 0) return;
     const std::string name = view.ItemText(current);
     // Several records may carry the name; the last of them decides, listed or not.
-    const SteamAccount* shown = nullptr;
-    for (std::size_t position = 1; position <= accounts.Count(); ++position) {
-        if (accounts.At(position).AccountName == name) shown = &accounts.At(position);
+    std::size_t shown = 0;
+    for (std::size_t position = accounts.Count(); position >= 1 && shown == 0; --position) {
+        if (accounts.At(position).AccountName == name) shown = position;
     }
-    if (shown == nullptr) return;
-    view.SetNicknameText("用户昵称: " + shown->PersonaName);
-    view.SetLastLoginText("上次登入: " + TimestampToDateText(shown->Timestamp));
+    if (shown == 0) return;
+    const SteamAccount account = accounts.At(shown);
+    view.SetNicknameText(std::string("用户昵称: ").append(account.PersonaName));
+    view.SetLastLoginText("上次登入: " + TimestampToDateText(std::string(account.Timestamp)));
     // Only a key of 17 digits may name a file; any other shows no picture.
-    const std::string_view key = shown->SteamId;
-    view.SetPicture(IsSteamId64Key(key) ? key : std::string_view(), shown->PersonaName);
+    const std::string_view key = account.SteamId;
+    view.SetPicture(IsSteamId64Key(key) ? key : std::string_view(), account.PersonaName);
 }
 
 std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts,
@@ -46,7 +59,7 @@ std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts,
     if (cachedKeys.empty()) return items;
     int index = 0;
     for (std::size_t position = 1; position <= accounts.Count(); ++position) {
-        const SteamAccount& account = accounts.At(position);
+        const SteamAccount account = accounts.At(position);
         if (!IsListed(account)) continue;
         ++index;
         std::uint64_t key = 0;

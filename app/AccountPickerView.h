@@ -3,6 +3,7 @@
 // labels beneath it, so that it can be driven by a stand-in as well as by the real controls.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,9 @@
 class AccountPickerView {
 public:
     virtual ~AccountPickerView() = default;
-    // Adds an item with item data 0 at the end; items count from 1.
-    virtual void AddItem(std::string_view text) = 0;
+    // Replaces the items by count items whose texts text(index) gives when they are needed;
+    // items count from 1. Nothing is current afterwards.
+    virtual void SetItems(int count, std::function<std::string_view(int index)> text) = 0;
     [[nodiscard]] virtual int ItemCount() const = 0;
     // 0 when no item is current.
     [[nodiscard]] virtual int CurrentIndex() const = 0;

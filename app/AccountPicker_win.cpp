@@ -1,6 +1,7 @@
 #include "app/AccountPicker.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "accounts/AvatarCache.h"
@@ -32,7 +33,9 @@ AvatarLookup Avatars;
 // The program's own picker, labels and picture.
 class MainWindowPicker final : public AccountPickerView {
 public:
-    void AddItem(std::string_view text) override { (void)AccountPicker.AddItem(text, 0); }
+    void SetItems(int count, std::function<std::string_view(int)> text) override {
+        AccountPicker.SetItems(count, std::move(text));
+    }
     [[nodiscard]] int ItemCount() const override { return AccountPicker.ItemCount(); }
     [[nodiscard]] int CurrentIndex() const override { return AccountPicker.CurrentIndex(); }
     [[nodiscard]] std::string ItemText(int index) const override { return AccountPicker.ItemText(index); }
@@ -69,7 +72,7 @@ std::wstring AvatarFileOfItem(int index) {
         std::lower_bound(Avatars.items.begin(), Avatars.items.end(), index,
                          [](const ItemAvatar& item, int wanted) { return item.index < wanted; });
     if (found == Avatars.items.end() || found->index != index) return {};
-    return AvatarFilePath(Avatars.SteamDirectory(), AccountList.At(found->position).SteamId);
+    return AvatarFilePath(Avatars.SteamDirectory(), AccountList.SteamIdAt(found->position));
 }
 
 void ReleaseAvatarLookup() noexcept {

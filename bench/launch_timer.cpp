@@ -4,8 +4,14 @@
 //
 //   launch_timer startup RUNS TITLE EXE TITLE EXE
 //       Both programs are started in turn, RUNS times each: the time from CreateProcess until a
-//       visible top-level window with the given title belongs to the process. The window is
-//       then closed (WM_CLOSE) and the process waited for. Medians and their ratio.
+//       visible top-level window with the given title belongs to the process. The process is
+//       then ended (TerminateProcess) and waited for. Medians and their ratio.
+//   launch_timer startups RUNS EXE TITLE FLOOR_EXE FLOOR_TITLE NAME STEAMDIR [NAME STEAMDIR]...
+//       Start-ups of EXE with each Steam directory in turn (HKCU\Software\Valve\Steam's
+//       SteamPath is set to it before each start), every one of them right after a start of
+//       FLOOR_EXE: RUNS rounds, after one untimed round. Each start is timed as with startup.
+//       Per Steam directory NAME: the median, and its ratio to the median of all floor starts.
+//       A start that shows no window within 30 seconds counts as a failure and is reported.
 //   launch_timer switch RUNS STEAMDIR SWITCH_EXE ARG FLOOR_EXE [MINIMAL_EXE]
 //       STEAMDIR\steam.exe is started and left running; then SWITCH_EXE ARG is started and
 //       timed until a new client runs (a steam.exe created after the old one ended). Beside it:
@@ -28,6 +34,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchClock.h"
@@ -110,13 +117,24 @@ void CloseAndWait(const Child& child, HWND window) {
 }
 
 // One start-up: seconds from creation to the visible window, or a negative value.
+// The program is ended by TerminateProcess once its window shows: closing it would hide the
+// window first, which costs Wine about two seconds without a window manager, and the end is not
+// what is timed. A start that shows no window says why on the console.
 double TimeStartUp(const std::wstring& exe, const wchar_t* title) {
     Child child;
     const double t0 = Now();
     if (!Start(exe, L"", child)) return -1;
     HWND window = WaitForWindow(child, title, 30);
     const double t1 = Now();
-    CloseAndWait(child, window);
+    DWORD exitCode = STILL_ACTIVE;
+    if (window == nullptr && GetExitCodeProcess(child.info.hProcess, &exitCode) && exitCode != STILL_ACTIVE) {
+        std::printf("no window: %ls ended with code 0x%lx after %.0f ms\n", exe.c_str(), exitCode,
+                    (t1 - t0) * 1e3);
+    } else if (window == nullptr) {
+        std::printf("no window: %ls showed none within 30 s\n", exe.c_str());
+    }
+    TerminateProcess(child.info.hProcess, 0);
+    WaitForSingleObject(child.info.hProcess, 10000);
     return window ? t1 - t0 : -1;
 }
 
@@ -140,6 +158,70 @@ int StartUpCommand(int runs, const wchar_t* titleA, const std::wstring& exeA, co
     const double ma = Median(a), mb = Median(b);
     std::printf("figure startup_ms %.1f\nfigure startup_floor_ms %.1f\nfigure startup_ratio %.2f\n", ma * 1e3,
                 mb * 1e3, ma / mb);
+    return 0;
+}
+
+bool SetSteamPath(const std::wstring& directory) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const LSTATUS status =
+        RegSetValueExW(key, L"SteamPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(directory.c_str()),
+                       static_cast<DWORD>((directory.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+struct StartUpVariant {
+    std::wstring name;
+    std::wstring steamDirectory;
+    std::vector<double> times;
+    int failures = 0;
+};
+
+int StartUpsCommand(int runs, const std::wstring& exe, const wchar_t* title, const std::wstring& floorExe,
+                    const wchar_t* floorTitle, std::vector<StartUpVariant> variants) {
+    std::vector<double> floor;
+    int floorFailures = 0;
+    for (int round = 0; round <= runs; ++round) {
+        for (StartUpVariant& variant : variants) {
+            const double tf = TimeStartUp(floorExe, floorTitle);
+            if (!SetSteamPath(variant.steamDirectory)) {
+                std::printf("startups: cannot set SteamPath\n");
+                return 1;
+            }
+            const double t = TimeStartUp(exe, title);
+            // The first round warms the disk cache and Wine's own files: not counted.
+            if (round == 0) continue;
+            if (tf > 0) {
+                floor.push_back(tf);
+            } else {
+                ++floorFailures;
+            }
+            if (t > 0) {
+                variant.times.push_back(t);
+            } else {
+                ++variant.failures;
+            }
+            std::printf("round %2d %-14ls %8.1f ms   floor %8.1f ms\n", round, variant.name.c_str(), t * 1e3,
+                        tf * 1e3);
+        }
+    }
+    if (floor.empty()) {
+        std::printf("startups: the floor showed no window\n");
+        return 0;
+    }
+    const double floorMedian = Median(floor);
+    std::printf("figure startup_floor_ms %.1f\nfigure startup_floor_failures %d\n", floorMedian * 1e3,
+                floorFailures);
+    for (const StartUpVariant& variant : variants) {
+        std::printf("figure startup_%ls_failures %d\n", variant.name.c_str(), variant.failures);
+        if (variant.times.empty()) continue;
+        const double median = Median(variant.times);
+        std::printf("figure startup_%ls_ms %.1f\nfigure startup_%ls_ratio %.2f\n", variant.name.c_str(),
+                    median * 1e3, variant.name.c_str(), median / floorMedian);
+    }
     return 0;
 }
 
@@ -324,6 +406,11 @@ int main() {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"startup" && argc == 7)
         return StartUpCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6]);
+    if (command == L"startups" && argc >= 9 && (argc - 7) % 2 == 0) {
+        std::vector<StartUpVariant> variants;
+        for (int i = 7; i + 1 < argc; i += 2) variants.push_back({argv[i], argv[i + 1], {}, 0});
+        return StartUpsCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6], std::move(variants));
+    }
     if (command == L"switch" && (argc == 7 || argc == 8))
         return SwitchCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6], argc == 8 ? argv[7] : L"");
     if (command == L"memory" && argc >= 4) {
@@ -331,6 +418,6 @@ int main() {
         for (int i = 4; i < argc; ++i) arguments += (i > 4 ? L" " : L"") + Quote(argv[i]);
         return MemoryCommand(argv[2], argv[3], arguments);
     }
-    std::fprintf(stderr, "usage: launch_timer startup|switch|memory ...\n");
+    std::fprintf(stderr, "usage: launch_timer startup|startups|switch|memory ...\n");
     return 2;
 }

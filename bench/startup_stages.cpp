@@ -13,6 +13,7 @@
 #include "app/AccountPicker.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "bench/AccountFiles.h"
 #include "bench/BenchClock.h"
 #include "ui/Toolkit.h"
 
@@ -20,26 +21,6 @@ namespace {
 
 using bench::Median;
 using bench::Now;
-
-// The same accounts as tools/bench.sh writes for its start-ups.
-std::string MakeVdf(int accounts) {
-    std::string vdf = "\"users\"\n{\n";
-    for (int i = 0; i < accounts; ++i) {
-        const std::string n = std::to_string(i);
-        vdf += "\t\"" + std::to_string(76561198000000000LL + i) + "\"\n\t{\n";
-        vdf += "\t\t\"AccountName\"\t\t\"player_" + n + "\"\n";
-        vdf += "\t\t\"PersonaName\"\t\t\"" + std::string(i % 3 == 0 ? u8"玩家" : "Player ") + n + "\"\n";
-        vdf += "\t\t\"RememberPassword\"\t\t\"1\"\n";
-        vdf += "\t\t\"WantsOfflineMode\"\t\t\"0\"\n";
-        vdf += "\t\t\"SkipOfflineModeWarning\"\t\t\"0\"\n";
-        vdf += "\t\t\"AllowAutoLogin\"\t\t\"1\"\n";
-        vdf += std::string("\t\t\"MostRecent\"\t\t\"") + (i + 1 == accounts ? "1" : "0") + "\"\n";
-        vdf += "\t\t\"Timestamp\"\t\t\"" + std::to_string(1600000000 + i) + "\"\n";
-        vdf += "\t}\n";
-    }
-    vdf += "}\n";
-    return vdf;
-}
 
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     HANDLE file =
@@ -72,8 +53,8 @@ int main() {
 
     std::printf("%9s %10s %9s %9s %9s %9s %9s %9s\n", "accounts", "bytes", "window", "load", "picker", "show",
                 "total", "release");
-    for (const int accounts : {100, 10000, 100000}) {
-        const std::string vdf = MakeVdf(accounts);
+    for (const std::size_t accounts : {100, 10000, 100000}) {
+        const std::string vdf = accountfiles::Normal(accounts);
         if (!WriteFileBytes(file, vdf)) {
             std::printf("cannot write %ls\n", file.c_str());
             return 0;
@@ -108,10 +89,10 @@ int main() {
             total.push_back(t4 - t0);
             release.push_back(t6 - t5);
         }
-        std::printf("%9d %10zu %7.2fms %7.2fms %7.2fms %7.2fms %7.2fms %7.2fms\n", accounts, vdf.size(),
+        std::printf("%9zu %10zu %7.2fms %7.2fms %7.2fms %7.2fms %7.2fms %7.2fms\n", accounts, vdf.size(),
                     Median(window) * 1e3, Median(load) * 1e3, Median(picker) * 1e3, Median(show) * 1e3,
                     Median(total) * 1e3, Median(release) * 1e3);
-        std::printf("figure stages_load_ms_%d %.2f\nfigure stages_picker_ms_%d %.2f\n", accounts,
+        std::printf("figure stages_load_ms_%zu %.2f\nfigure stages_picker_ms_%zu %.2f\n", accounts,
                     Median(load) * 1e3, accounts, Median(picker) * 1e3);
     }
     DeleteFileW(file.c_str());

@@ -38,6 +38,12 @@ function(sorvella_windows_targets)
     list(FILTER srcs EXCLUDE REGEX "/app/Main\\.cpp$")
     add_library(sorvella_${folder} STATIC ${srcs})
     target_compile_options(sorvella_${folder} PRIVATE ${lean_options})
+    # The account file's reader runs over every byte of the file at start-up: it is built for
+    # speed (about 5 KB more in the product; at -Os its loops call the string helpers instead of
+    # inlining them and run two to three times as long).
+    if(folder STREQUAL "accounts" AND NOT MSVC)
+      target_compile_options(sorvella_${folder} PRIVATE -O2)
+    endif()
     target_include_directories(sorvella_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(sorvella_${folder} PUBLIC ${SORVELLA_DEPS_${folder}} ${SORVELLA_SYSTEM_LIBS})
   endforeach()

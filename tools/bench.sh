@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
-# Measures Sorvella against its floors under Wine and prints five figures with their goals:
-#   1. start-up: process creation until the main window is visible, against an empty window
+# Measures Sorvella against its floors under Wine and prints every figure beside its goal:
+#   1. start-ups, from process creation until the main window is visible, each right after a
+#      start of an empty 272x215 window (the floor), medians of RUNS: the demo accounts, 10,000
+#      and 100,000 generated accounts, and four hostile files of the 100,000-account file's size
+#      (bench/AccountFiles.h): one 24 MB run of Chinese characters in a field the window does not
+#      show, 100,000 keys colliding under the reader's old index, 100,000 accounts sharing one
+#      AccountName, accounts nested as deep as the reader allows
 #   2. a switch (-user=) from a running client: creation until the new client process runs,
-#      against the start of a program that does nothing; the client's own shutdown (from the
-#      request to quit to its end, which no switcher can shorten) is reported beside it and
-#      subtracted for the goal; and the time from the old client's end to the new one's start
-#   3. loading accounts: time per account at 100 / 10,000 / 100,000 accounts, and the JSON
-#      reader against RapidJSON's DOM parse of the same text
-#   4. the stripped 32-bit product's size, and the peak working set with 10,000 accounts
-#   5. start-up with 10,000 and 100,000 accounts, against the same empty window
-#   6. start-up with the accounts' pictures: 100 accounts with an avatar each, and 10,000
+#      against the start of a program that does nothing and against a minimal switcher; the
+#      client's own shutdown (from the request to quit to its end, which no switcher can shorten)
+#      is reported beside it and subtracted for the goal; and the time from the old client's end
+#      to the new one's start
+#   3. loading accounts inside one process: time per account at 100 / 10,000 / 100,000 accounts,
+#      and our reader against RapidJSON's DOM parse of the same text
+#   4. the stripped 32-bit product's size; the peak working set with the demo accounts and with
+#      100,000 accounts, against the empty window's
+#   5. start-up with the accounts' pictures: 100 accounts with an avatar each, and 10,000
 #      accounts of which 100 have one, against the same empty window
-# Every figure is a ratio of two things measured side by side in this run. Nothing here fails
-# on a figure; the script fails only when it cannot build or run what it measures.
-# Usage: tools/bench.sh [runs]   (start-ups and switches per program; default 15)
+# Every figure is a ratio of things measured side by side in this run. Nothing here fails on a
+# figure: the summary names the misses. The script fails only when it cannot build or run what it
+# measures.
+# Usage: tools/bench.sh [runs]   (start-ups and switches per program; default 9)
 # SORVELLA_BENCH_BUILD / SORVELLA_BENCH_BUILD32 name build trees to use as they are (no build).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/setup.sh" || exit 1
-runs=${1:-15}
+runs=${1:-9}
 
 build64=${SORVELLA_BENCH_BUILD:-}
 build32=${SORVELLA_BENCH_BUILD32:-}
@@ -28,7 +35,7 @@ if [ -z "$build64" ] || [ -z "$build32" ]; then
     build32=${build32:-$root/build/win32}
 fi
 for f in "$build64/Sorvella.exe" "$build64/bench/launch_timer.exe" "$build64/bench/load_accounts.exe" \
-    "$build64/standin/steam.exe" "$build32/Sorvella.exe"; do
+    "$build64/bench/make_vdf.exe" "$build64/standin/steam.exe" "$build32/Sorvella.exe"; do
     [ -f "$f" ] || { echo "bench: $f is missing" >&2; exit 1; }
 done
 
@@ -53,13 +60,16 @@ trap cleanup EXIT
 wineserver -p
 wine cmd /c exit >/dev/null 2>&1
 
-# C:\bench holds the programs, C:\BenchSteam a Steam directory with the stand-in client.
+# C:\bench holds the programs, C:\BenchSteam a Steam directory with the demo accounts and the
+# stand-in client, C:\BenchAccounts\NAME one Steam directory per generated file.
 bench_dir="$WINEPREFIX/drive_c/bench"
 steam_dir="$WINEPREFIX/drive_c/BenchSteam"
-rm -rf "$bench_dir" "$steam_dir"
-mkdir -p "$bench_dir" "$steam_dir/config"
+accounts_dir="$WINEPREFIX/drive_c/BenchAccounts"
+rm -rf "$bench_dir" "$steam_dir" "$accounts_dir"
+mkdir -p "$bench_dir" "$steam_dir/config" "$accounts_dir"
 cp "$build64/Sorvella.exe" "$build64/bench/launch_timer.exe" "$build64/bench/load_accounts.exe" \
-    "$floor/empty_window.exe" "$floor/do_nothing.exe" "$floor/min_switch.exe" "$bench_dir/"
+    "$build64/bench/make_vdf.exe" "$floor/empty_window.exe" "$floor/do_nothing.exe" "$floor/min_switch.exe" \
+    "$bench_dir/"
 cp "$build64/standin/steam.exe" "$steam_dir/"
 cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
 key='HKCU\Software\Valve\Steam'
@@ -73,123 +83,146 @@ run() { # prints the program's output and keeps it for the summary
 }
 figure() { awk -v n="$1" '$1 == "figure" && $2 == n {v = $3} END {print v}' "$out"; }
 
-echo "== 1. start-up: Sorvella (demo accounts) | empty 272x215 window, $runs runs each"
-run 'C:\bench\launch_timer.exe' startup "$runs" 'Sorvella V1.4' 'C:\bench\Sorvella.exe' SorvellaFloor \
-    'C:\bench\empty_window.exe'
+make_file() { # NAME KIND COUNT [SIZE]: C:\BenchAccounts\NAME\config\loginusers.vdf
+    mkdir -p "$accounts_dir/$1/config"
+    wine 'C:\bench\make_vdf.exe' "$2" "C:\\BenchAccounts\\$1\\config\\loginusers.vdf" "$3" ${4:-} 2>&1 | tr -d '\r' |
+        sed 's/^/  /'
+    echo "figure file_bytes_$1 $(stat -c %s "$accounts_dir/$1/config/loginusers.vdf")" >>"$out"
+}
+echo "== the generated files"
+make_file accounts_10000 normal 10000
+make_file accounts_100000 normal 100000
+size=$(figure file_bytes_accounts_100000)
+make_file long_run long-run 1000 "$size"
+make_file colliding_keys colliding-keys 100000 "$size"
+make_file shared_name shared-name 100000 "$size"
+make_file deep_nesting deep-nesting 0 "$size"
+# Steam's avatar cache with the last 100 accounts' pictures (184 x 184, the demo's drawings in
+# turn); the last account, preselected, is one of them, so its picture is read and decoded before
+# the window shows. The open list is not part of a start-up.
+add_avatars() { # NAME COUNT
+    local cache="$accounts_dir/$1/config/avatarcache" demo=("$root"/tests/fixtures/demo/avatarcache/*.png) i
+    mkdir -p "$cache"
+    for ((i = $2 - 100; i < $2; i++)); do
+        cp "${demo[$((i % ${#demo[@]}))]}" "$cache/$((76561198000000000 + i)).png"
+    done
+}
+make_file avatars_100 normal 100
+add_avatars avatars_100 100
+make_file avatars_10000 normal 10000
+add_avatars avatars_10000 10000
+echo
+
+hostile="long_run colliding_keys shared_name deep_nesting"
+echo "== 1. start-ups: Sorvella | empty 272x215 window, one right after the other, $runs rounds"
+variants=(demo 'C:\BenchSteam')
+for name in accounts_10000 accounts_100000 $hostile avatars_100 avatars_10000; do
+    variants+=("$name" "C:\\BenchAccounts\\$name")
+done
+run 'C:\bench\launch_timer.exe' startups "$runs" 'C:\bench\Sorvella.exe' 'Sorvella V1.4' 'C:\bench\empty_window.exe' \
+    SorvellaFloor "${variants[@]}" | grep -v '^round' || true
+wine reg add "$key" /v SteamPath /t REG_SZ /d 'C:\BenchSteam' /f >/dev/null 2>&1
 echo
 echo "== 2. switch: Sorvella -user= until the new client runs | a do-nothing program | a minimal switcher,"
 echo "   $runs runs each"
 run 'C:\bench\launch_timer.exe' switch "$runs" 'C:\BenchSteam' 'C:\bench\Sorvella.exe' -user=bench_user \
-    'C:\bench\do_nothing.exe' 'C:\bench\min_switch.exe'
+    'C:\bench\do_nothing.exe' 'C:\bench\min_switch.exe' | grep -v '^run' || true
 echo
-echo "== 3. loading accounts"
+echo "== 3. loading accounts inside one process"
 run 'C:\bench\load_accounts.exe'
 echo
 echo "== 4. size and memory"
-size=$(stat -c %s "$build32/Sorvella.exe")
-echo "figure product_bytes $size" >>"$out"
-echo "32-bit product $build32/Sorvella.exe: $size bytes"
-echo "Sorvella with the demo accounts:"
-run 'C:\bench\launch_timer.exe' memory 'Sorvella V1.4' 'C:\bench\Sorvella.exe'
-demo_peak=$(figure peak_working_set_kb)
-write_accounts() { # COUNT: a loginusers.vdf of COUNT accounts in the bench's Steam directory
-python3 - "$steam_dir/config/loginusers.vdf" "$1" <<'EOF'
-import sys
-path, count = sys.argv[1], int(sys.argv[2])
-with open(path, "w", encoding="utf-8", newline="\n") as f:
-    f.write('"users"\n{\n')
-    for i in range(count):
-        f.write('\t"%d"\n\t{\n' % (76561198000000000 + i))
-        f.write('\t\t"AccountName"\t\t"player_%d"\n' % i)
-        f.write('\t\t"PersonaName"\t\t"%s%d"\n' % ("玩家" if i % 3 == 0 else "Player ", i))
-        for k, v in (("RememberPassword", "1"), ("WantsOfflineMode", "0"), ("SkipOfflineModeWarning", "0"),
-                     ("AllowAutoLogin", "1"), ("MostRecent", "1" if i == count - 1 else "0"),
-                     ("Timestamp", str(1600000000 + i))):
-            f.write('\t\t"%s"\t\t"%s"\n' % (k, v))
-        f.write('\t}\n')
-    f.write('}\n')
-EOF
+product_bytes=$(stat -c %s "$build32/Sorvella.exe")
+echo "32-bit product $build32/Sorvella.exe: $product_bytes bytes"
+peak() { # NAME TITLE EXE: the peak working set in KB, kept as figure peak_kb_NAME
+    local value
+    value=$(wine 'C:\bench\launch_timer.exe' memory "$2" "$3" 2>&1 | tr -d '\r' |
+        awk '$1 == "figure" && $2 == "peak_working_set_kb" {print $3}')
+    echo "figure peak_kb_$1 ${value:-}" >>"$out"
+    echo "$1: ${value:-?} KB"
 }
-write_accounts 10000
-accounts_10000_bytes=$(stat -c %s "$steam_dir/config/loginusers.vdf")
-echo "Sorvella with 10,000 accounts ($accounts_10000_bytes bytes):"
-run 'C:\bench\launch_timer.exe' memory 'Sorvella V1.4' 'C:\bench\Sorvella.exe'
-sorvella_peak=$(figure peak_working_set_kb)
-echo "the empty window, for comparison:"
-run 'C:\bench\launch_timer.exe' memory SorvellaFloor 'C:\bench\empty_window.exe'
-floor_peak=$(figure peak_working_set_kb)
-echo
-many_runs=$(((runs + 2) / 3))
-echo "== 5. start-up with many accounts | empty window, $many_runs runs each"
-for count in 10000 100000; do
-    write_accounts "$count"
-    echo "$count accounts ($(stat -c %s "$steam_dir/config/loginusers.vdf") bytes):"
-    # Its figures are named apart, so that figure 1 keeps the demo accounts' start-up.
-    wine 'C:\bench\launch_timer.exe' startup "$many_runs" 'Sorvella V1.4' 'C:\bench\Sorvella.exe' SorvellaFloor \
-        'C:\bench\empty_window.exe' 2>&1 | tr -d '\r' | sed "s/^figure startup_/figure startup_${count}_/" |
-        tee -a "$out"
-done
-cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
-
-# --- 6. the accounts' pictures ------------------------------------------------------------------
-# Steam's avatar cache with the last 100 accounts' pictures (184 x 184, the demo's drawings in
-# turn); the last account, preselected, is one of them, so its picture is read and decoded
-# before the window shows. The open list is not part of a start-up.
-write_avatars() { # COUNT: the avatars of accounts COUNT-100 .. COUNT-1 as write_accounts keys them
-    local cache="$steam_dir/config/avatarcache" demo=("$root"/tests/fixtures/demo/avatarcache/*.png) i
-    rm -rf "$cache"
-    mkdir -p "$cache"
-    for ((i = $1 - 100; i < $1; i++)); do
-        cp "${demo[$((i % ${#demo[@]}))]}" "$cache/$((76561198000000000 + i)).png"
-    done
-}
-echo
-echo "== 6. start-up with the accounts' pictures | empty window, $runs runs each"
-for count in 100 10000; do
-    write_accounts "$count"
-    write_avatars "$count"
-    echo "$count accounts, 100 with a picture:"
-    wine 'C:\bench\launch_timer.exe' startup "$runs" 'Sorvella V1.4' 'C:\bench\Sorvella.exe' SorvellaFloor \
-        'C:\bench\empty_window.exe' 2>&1 | tr -d '\r' | sed "s/^figure startup_/figure startup_avatars_${count}_/" |
-        tee -a "$out"
-done
-rm -rf "$steam_dir/config/avatarcache"
-cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
+peak empty_window SorvellaFloor 'C:\bench\empty_window.exe'
+peak demo 'Sorvella V1.4' 'C:\bench\Sorvella.exe'
+wine reg add "$key" /v SteamPath /t REG_SZ /d 'C:\BenchAccounts\accounts_100000' /f >/dev/null 2>&1
+peak accounts_100000 'Sorvella V1.4' 'C:\bench\Sorvella.exe'
+wine reg add "$key" /v SteamPath /t REG_SZ /d 'C:\BenchSteam' /f >/dev/null 2>&1
 
 # --- summary -------------------------------------------------------------------------------
-ratio_line() { # LABEL VALUE GOAL
-    if [ -n "$3" ]; then printf '%-70s %-24s goal %s\n' "$1" "$2" "$3"; else printf '%-70s %s\n' "$1" "$2"; fi
+misses=()
+# LABEL VALUE GOAL [LIMIT]: with a LIMIT the figure is a goal, met when VALUE <= LIMIT.
+goal_line() {
+    local verdict=""
+    if [ -n "${4:-}" ]; then
+        if [ -z "$2" ]; then
+            verdict="MISSED (no figure)"
+            misses+=("$1")
+        elif awk -v v="$2" -v l="$4" 'BEGIN {exit !(v + 0 <= l + 0)}'; then
+            verdict="met"
+        else
+            verdict="MISSED"
+            misses+=("$1")
+        fi
+    fi
+    printf '%-66s %-22s %-26s %s\n' "$1" "${2:-?}" "$3" "$verdict"
 }
-load_flat=$(figure load_per_account_growth)
-load_ratio=$(figure reader_vs_rapidjson)
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "" || b == "" || b + 0 == 0) print ""; else printf "%.2f", a / b}'; }
+
+floor_ms=$(figure startup_floor_ms)
 echo
-echo "== summary (Wine $(wine --version 2>/dev/null), $(nproc) cores, $(date -u +%Y-%m-%d))"
-ratio_line "1. start-up / empty window (medians $(figure startup_ms) / $(figure startup_floor_ms) ms)" \
-    "$(figure startup_ratio)x" "<= 1.3x"
-ratio_line "2. switch from a running client / do-nothing start ($(figure switch_ms) / $(figure switch_floor_ms) ms)" \
-    "$(figure switch_ratio)x" ""
-ratio_line "   the client's own shutdown (request to its end), within the switch" "$(figure switch_client_shutdown_ms) ms" ""
-ratio_line "   the switch less the client's shutdown / do-nothing start ($(figure switch_net_ms) ms)" \
-    "$(figure switch_net_ratio)x" "<= 1.5x"
-ratio_line "   the same against a minimal switcher ($(figure switch_minimal_ms) ms)" \
-    "$(figure switch_vs_minimal_ratio)x" ""
-ratio_line "   old client's end to new client's start" "$(figure switch_end_to_start_ms) ms" ""
-ratio_line "3a. load: per-account time, 100,000 vs 10,000 accounts" "${load_flat:-?}x" "flat (about 1x)"
-ratio_line "    the same, 100,000 vs 100 accounts" "$(figure load_per_account_growth_100)x" "flat (about 1x)"
-ratio_line "3b. load: JsonReader / RapidJSON DOM parse, 10,000 accounts" "$(figure reader_vs_rapidjson_10000)x" \
-    "<= 1.2x"
-ratio_line "    the same, 100,000 accounts" "${load_ratio:-?}x" "<= 1.2x"
-ratio_line "4a. stripped 32-bit product" "$size bytes ($((size / 1024)) KB)" "<= 204800 bytes (200 KB)"
-ratio_line "4b. peak working set, 10,000 accounts" "${sorvella_peak:-?} KB" ""
-ratio_line "    of it above the demo accounts' / the file's size" \
-    "$((${sorvella_peak:-0} - ${demo_peak:-0})) KB / $((accounts_10000_bytes / 1024)) KB" "one copy of the file alive"
-ratio_line "    the demo accounts / the empty window" "${demo_peak:-?} KB / ${floor_peak:-?} KB" ""
-ratio_line "5. start-up, 10,000 accounts / empty window ($(figure startup_10000_ms) / $(figure startup_10000_floor_ms) ms)" \
-    "$(figure startup_10000_ratio)x" "<= 1.5x"
-ratio_line "   start-up, 100,000 accounts / empty window ($(figure startup_100000_ms) / $(figure startup_100000_floor_ms) ms)" \
-    "$(figure startup_100000_ratio)x" "<= 3x"
-ratio_line "6. start-up, 100 accounts with pictures / empty window ($(figure startup_avatars_100_ms) / $(figure startup_avatars_100_floor_ms) ms)" \
-    "$(figure startup_avatars_100_ratio)x" "<= 1.3x"
-ratio_line "   start-up, 10,000 accounts, 100 with pictures / empty window ($(figure startup_avatars_10000_ms) / $(figure startup_avatars_10000_floor_ms) ms)" \
-    "$(figure startup_avatars_10000_ratio)x" "as 5. without pictures"
+echo "== summary (Wine $(wine --version 2>/dev/null), $(nproc) cores, $(date -u +%Y-%m-%d), $runs runs)"
+printf '%-66s %-22s %-26s %s\n' figure measured goal ""
+goal_line "1. start-up, demo accounts / empty window ($(figure startup_demo_ms) / $floor_ms ms)" \
+    "$(figure startup_demo_ratio)" "<= 1.3x" 1.3
+goal_line "   10,000 accounts / empty window ($(figure startup_accounts_10000_ms) ms)" \
+    "$(figure startup_accounts_10000_ratio)" "<= 1.2x" 1.2
+goal_line "   100,000 accounts / empty window ($(figure startup_accounts_100000_ms) ms)" \
+    "$(figure startup_accounts_100000_ratio)" "<= 2x" 2
+normal_ms=$(figure startup_accounts_100000_ms)
+for name in $hostile; do
+    case $name in
+        long_run) label="one 24 MB run of Chinese characters" ;;
+        colliding_keys) label="100,000 keys colliding under the old index" ;;
+        shared_name) label="100,000 accounts sharing one AccountName" ;;
+        deep_nesting) label="nesting to the limit" ;;
+    esac
+    goal_line "   $label / 100,000 accounts ($(figure "startup_${name}_ms") ms)" \
+        "$(ratio_of "$(figure "startup_${name}_ms")" "$normal_ms")" "<= 1.2x, same size" 1.2
+done
+failures=0
+for name in demo accounts_10000 accounts_100000 $hostile avatars_100 avatars_10000; do
+    failures=$((failures + $(figure "startup_${name}_failures" | sed 's/^$/0/')))
+done
+goal_line "   start-ups that showed no window within 30 s" "$failures" "none (never a hang)" 0
+goal_line "   100 accounts, each with its picture / empty window ($(figure startup_avatars_100_ms) ms)" \
+    "$(figure startup_avatars_100_ratio)" "<= 1.3x" 1.3
+goal_line "   10,000 accounts, 100 with a picture / empty window ($(figure startup_avatars_10000_ms) ms)" \
+    "$(figure startup_avatars_10000_ratio)" "(beside 10,000 without)"
+goal_line "2. switch from a running client / do-nothing start ($(figure switch_ms) / $(figure switch_floor_ms) ms)" \
+    "$(figure switch_ratio)" "(whole, for reading)"
+goal_line "   the client's own shutdown (request to its end), ms" "$(figure switch_client_shutdown_ms)" \
+    "(within the switch)"
+goal_line "   the switch less the client's shutdown / do-nothing start ($(figure switch_net_ms) ms)" \
+    "$(figure switch_net_ratio)" "<= 1.5x" 1.5
+goal_line "   the same against a minimal switcher ($(figure switch_minimal_ms) ms)" \
+    "$(figure switch_vs_minimal_ratio)" "(for reading figure 2)"
+goal_line "   old client's end to new client's start, ms" "$(figure switch_end_to_start_ms)" ""
+goal_line "3a. load in one process: per-account time, 100,000 / 10,000 accounts" \
+    "$(figure load_per_account_growth)" "flat (about 1x)"
+goal_line "    the same, 100,000 / 100 accounts" "$(figure load_per_account_growth_100)" "flat (about 1x)"
+goal_line "3b. our reader / RapidJSON DOM parse, 10,000 accounts" "$(figure reader_vs_rapidjson_10000)" "<= 1.2x" 1.2
+goal_line "    the same, 100,000 accounts" "$(figure reader_vs_rapidjson)" "<= 1.2x" 1.2
+goal_line "4a. stripped 32-bit product, bytes" "$product_bytes" "<= 204800 (200 KB)" 204800
+file_kb=$(($(figure file_bytes_accounts_100000) / 1024))
+above_kb=$(($(figure peak_kb_accounts_100000 | sed 's/^$/0/') - $(figure peak_kb_empty_window | sed 's/^$/0/')))
+goal_line "4b. peak working set, 100,000 accounts, above the empty window's, KB" "$above_kb" \
+    "< 2x the file: $((2 * file_kb))" $((2 * file_kb - 1))
+goal_line "    the same, in all / the demo accounts / the empty window, KB" \
+    "$(figure peak_kb_accounts_100000) / $(figure peak_kb_demo) / $(figure peak_kb_empty_window)" ""
+echo
+if [ ${#misses[@]} -eq 0 ]; then
+    echo "every goal met"
+else
+    echo "missed: ${#misses[@]} goal(s):"
+    for m in "${misses[@]}"; do echo "  - $m"; done
+fi
 echo "(raw output: $out)"

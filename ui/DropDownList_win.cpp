@@ -35,6 +35,10 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     };
 
     std::vector<Item> items;
+    // Items made on demand: the first sourceCount items are sourceText's, asked for each time an
+    // item is drawn, searched or read; the added ones follow them.
+    int sourceCount = 0;
+    std::function<std::string_view(int index)> sourceText;
     int current = 0;  // 1-based, 0: none
     std::function<void()> onSelectionChanged;
     std::function<void(POINT)> onContextMenu;
@@ -58,7 +62,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
                         LineWidth(dpi));
         const float padding = static_cast<float>(ScaleEdge(kTextPadding, dpi));
         const float arrowZone = static_cast<float>(ScaleEdge(kArrowZone, dpi));
-        if (current >= 1 && current <= static_cast<int>(items.size())) {
+        if (current >= 1 && current <= Count()) {
             DrawLine(g, WideText(current - 1),
                      Gdiplus::RectF(box.X + padding, box.Y, box.Width - padding - arrowZone, box.Height),
                      ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
@@ -87,7 +91,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     // make another item current; Alt+Down, Alt+Up and F4 open the list. Open: the same keys move
     // the highlight, Enter (and Alt+Up, Alt+Down, F4) picks it, Escape closes without a pick.
     bool OnKeyDown(WPARAM key) override {
-        const int count = static_cast<int>(items.size());
+        const int count = Count();
         const bool alt = GetKeyState(VK_MENU) < 0;
         const bool toggles = key == VK_F4 ? !alt : alt && (key == VK_UP || key == VK_DOWN);
         if (popup == nullptr) {
@@ -130,7 +134,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
 
     // Typing a character makes the next item that starts with it current (or highlighted).
     bool OnChar(wchar_t character) override {
-        if (character <= L' ' || items.empty()) return false;
+        if (character <= L' ' || Count() == 0) return false;
         const int from = popup != nullptr ? hoverRow : current - 1;
         const int row = RowStartingWith(character, from);
         if (row < 0) return true;
@@ -144,11 +148,16 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
 
     static constexpr int kNotMoved = -2;
 
-    [[nodiscard]] std::wstring WideText(int row) const { return base::Cp936ToWide(items[row].text); }
+    [[nodiscard]] int Count() const noexcept { return sourceCount + static_cast<int>(items.size()); }
+    // The text of a row (0-based).
+    [[nodiscard]] std::string_view TextOf(int row) const {
+        return row < sourceCount ? sourceText(row + 1) : std::string_view(items[row - sourceCount].text);
+    }
+    [[nodiscard]] std::wstring WideText(int row) const { return base::Cp936ToWide(TextOf(row)); }
 
     // The row a navigation key leads to from a row (-1: none yet); kNotMoved for other keys.
     [[nodiscard]] int MovedRow(WPARAM key, int from) const noexcept {
-        const int count = static_cast<int>(items.size());
+        const int count = Count();
         if (count == 0) return kNotMoved;
         const int page = std::max(1, VisibleRows() - 1);
         int row;
@@ -184,12 +193,12 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     // The next row after from whose text starts with the character (ignoring case), going round
     // to the first; -1 when none does.
     [[nodiscard]] int RowStartingWith(wchar_t character, int from) const noexcept {
-        const int count = static_cast<int>(items.size());
+        const int count = Count();
         wchar_t wanted = character;
         CharUpperBuffW(&wanted, 1);
         for (int step = 1; step <= count; ++step) {
             const int row = ((from + step) % count + count) % count;
-            const std::string& text = items[row].text;
+            const std::string_view text = TextOf(row);
             if (text.empty()) continue;
             // Only the first character counts.
             const std::wstring firstWide =
@@ -204,7 +213,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
 
     // A key made another item current: the same event as a pick, once per change.
     void SelectByKey(int row) {
-        if (row < 0 || row >= static_cast<int>(items.size()) || row == current - 1) return;
+        if (row < 0 || row >= Count() || row == current - 1) return;
         current = row + 1;
         Invalidate();
         NotifyChanged(EVENT_OBJECT_VALUECHANGE);
@@ -234,8 +243,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_COMBOBOX; }
     void Describe(detail::Description& description) const override {
         description.name = accessibleName;
-        if (current >= 1 && current <= static_cast<int>(items.size()))
-            description.value = WideText(current - 1);
+        if (current >= 1 && current <= Count()) description.value = WideText(current - 1);
         description.state = popup != nullptr ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
         description.defaultAction = popup != nullptr ? L"关闭" : L"打开";
     }
@@ -257,10 +265,10 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     }
     [[nodiscard]] long AccessibleRole() const override { return ROLE_SYSTEM_LIST; }
     [[nodiscard]] std::wstring AccessibleName() const override { return accessibleName; }
-    [[nodiscard]] int AccessibleChildCount() const override { return static_cast<int>(items.size()); }
+    [[nodiscard]] int AccessibleChildCount() const override { return Count(); }
     bool DescribeChild(int child, detail::Description& description, RECT& screen) const override {
         const int row = child - 1;
-        if (row < 0 || row >= static_cast<int>(items.size()) || popup == nullptr) return false;
+        if (row < 0 || row >= Count() || popup == nullptr) return false;
         description.role = ROLE_SYSTEM_LISTITEM;
         description.name = WideText(row);
         description.defaultAction = L"单击";
@@ -283,14 +291,14 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     [[nodiscard]] int FocusedChild() const override { return hoverRow + 1; }
     [[nodiscard]] int SelectedChild() const override { return hoverRow + 1; }
     bool RequestDefaultAction(int child) override {
-        if (child < 1 || child > static_cast<int>(items.size())) return false;
+        if (child < 1 || child > Count()) return false;
         // The page's window disabled (a box open, a switch under way): no action.
         const HWND owner = popup != nullptr ? GetWindow(popup, GW_OWNER) : nullptr;
         if (owner != nullptr && !IsWindowEnabled(owner)) return false;
         return PostMessageW(popup, detail::kDefaultActionMessage, static_cast<WPARAM>(child), 0) != FALSE;
     }
     bool SelectChild(int child, long flags) override {
-        if (child < 1 || child > static_cast<int>(items.size())) return false;
+        if (child < 1 || child > Count()) return false;
         if ((flags & (SELFLAG_TAKESELECTION | SELFLAG_TAKEFOCUS)) == 0) return false;
         SetHoverRow(child - 1, true);
         return true;
@@ -298,13 +306,11 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
 
     // ---- the popup list ----
 
-    [[nodiscard]] int VisibleRows() const noexcept {
-        return std::min(static_cast<int>(items.size()), kVisibleRows);
-    }
+    [[nodiscard]] int VisibleRows() const noexcept { return std::min(Count(), kVisibleRows); }
 
     void Open() {
         detail::Host* host = HostOf();
-        if (host == nullptr || items.empty()) return;
+        if (host == nullptr || Count() == 0) return;
         host->SetFocus(this);
         detail::RegisterWindowClass(detail::kDropListClass, PopupProc, 0, nullptr, nullptr);
 
@@ -321,7 +327,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         if (y + height > area.bottom) y = topLeft.y - (field.bottom - field.top) - ScaleEdge(2, dpi) - height;
 
         hoverRow = current - 1;
-        firstRow = std::clamp(current - 1, 0, static_cast<int>(items.size()) - VisibleRows());
+        firstRow = std::clamp(current - 1, 0, Count() - VisibleRows());
         popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, detail::kDropListClass,
                                 L"", WS_POPUP, topLeft.x, y, width, height, host->Window(), nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
@@ -389,7 +395,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         for (int i = 0; i < VisibleRows(); ++i) {
             if (point.y >= RowTop(i) && point.y < RowTop(i + 1)) {
                 const int row = firstRow + i;
-                return row < static_cast<int>(items.size()) ? row : -1;
+                return row < Count() ? row : -1;
             }
         }
         return -1;
@@ -407,7 +413,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     }
 
     void Scroll(int rows) {
-        const int last = static_cast<int>(items.size()) - VisibleRows();
+        const int last = Count() - VisibleRows();
         firstRow = std::clamp(firstRow + rows, 0, std::max(0, last));
         InvalidateRect(popup, nullptr, FALSE);
     }
@@ -423,7 +429,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
             const float padding = static_cast<float>(ScaleEdge(kTextPadding, dpi));
             Gdiplus::SolidBrush face(ColorFromRef(theme::kControlFace));
             CheckStatus(g.FillRectangle(&face, box));
-            const int count = static_cast<int>(items.size());
+            const int count = Count();
             // With pictures every text starts after the picture's place, also in rows without one.
             const bool withPictures = pictures.RoomMade(count);
             const float textLeft =
@@ -519,7 +525,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
                 break;
             case detail::kDefaultActionMessage: {
                 const int row = static_cast<int>(wParam) - 1;
-                if (row >= 0 && row < static_cast<int>(self->items.size())) self->Pick(row);
+                if (row >= 0 && row < self->Count()) self->Pick(row);
                 return 0;
             }
             case WM_CAPTURECHANGED:
@@ -547,14 +553,25 @@ int DropDownList::AddItem(std::string_view text, std::intptr_t data) {
     item.data = data;
     impl_->items.push_back(std::move(item));
     if (impl_->popup != nullptr) InvalidateRect(impl_->popup, nullptr, FALSE);
-    return static_cast<int>(impl_->items.size());
+    return impl_->Count();
 }
 
-int DropDownList::ItemCount() const noexcept { return impl_ ? static_cast<int>(impl_->items.size()) : 0; }
+void DropDownList::SetItems(int count, std::function<std::string_view(int index)> text) {
+    impl_->Close();
+    std::vector<Impl::Item>().swap(impl_->items);
+    impl_->sourceCount = text ? std::max(count, 0) : 0;
+    impl_->sourceText = std::move(text);
+    const bool hadCurrent = impl_->current != 0;
+    impl_->current = 0;
+    impl_->Invalidate();
+    if (hadCurrent) impl_->NotifyChanged(EVENT_OBJECT_VALUECHANGE);
+}
+
+int DropDownList::ItemCount() const noexcept { return impl_ ? impl_->Count() : 0; }
 
 std::string DropDownList::ItemText(int index) const {
     if (index < 1 || index > ItemCount()) return {};
-    return impl_->items[index - 1].text;
+    return std::string(impl_->TextOf(index - 1));
 }
 
 int DropDownList::CurrentIndex() const noexcept { return impl_ ? impl_->current : 0; }
@@ -592,6 +609,8 @@ void DropDownList::Release() noexcept {
     impl_->onSelectionChanged = nullptr;
     impl_->onContextMenu = nullptr;
     std::vector<Impl::Item>().swap(impl_->items);
+    impl_->sourceCount = 0;
+    impl_->sourceText = nullptr;
     impl_->current = 0;
     std::wstring().swap(impl_->accessibleName);
 }

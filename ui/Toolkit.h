@@ -64,6 +64,11 @@ public:
     void Create(HWND parent, int x, int y, int width, int height);
     // Adds an item at the end; returns its index.
     int AddItem(std::string_view text, std::intptr_t data);
+    // Replaces the items by count items made on demand: text(index), index from 1, is asked for
+    // each time an item is drawn, searched or read (and its view read at once), so a list of
+    // many items holds none of their texts. Nothing is current afterwards; items added later
+    // follow these.
+    void SetItems(int count, std::function<std::string_view(int index)> text);
     [[nodiscard]] int ItemCount() const noexcept;
     [[nodiscard]] std::string ItemText(int index) const;
     [[nodiscard]] int CurrentIndex() const noexcept;

@@ -1,8 +1,8 @@
 // libFuzzer target for the account file's pure path: the vdf rewrite, the clean-up of the text,
-// the JSON reader and the list built from it. Any input must either parse or be rejected,
-// without a crash, a hang or unbounded recursion. The conversion from UTF-8 to the ANSI code
-// page is a Windows call and is left out: its output is just other bytes to the reader, which
-// the raw input covers too.
+// the JSON reader and the list built from it, whole and in pieces. Any input must either parse or be
+// rejected, without a crash, a hang or unbounded recursion. The conversion from UTF-8 to the ANSI code page
+// is a Windows call and is left out: its output is just other bytes to the reader, which the raw input covers
+// too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AccountRecords list;
     const bool parsed = ParseAccountText(text, list);
     if (!parsed && list.Count() != 0) __builtin_trap();
+
+    // The program parses the text a piece at a time as it is read: pieces of any size must give
+    // the same records, keys included, or the same refusal. The second byte picks the size.
+    {
+        std::string clean = text;
+        RemoveQuestionMarks(clean);
+        const std::size_t pieceSize = size < 2 ? 1 : 1 + data[1] % 32;
+        AccountTextParser parser(clean.size(), HashKey{size, 1});
+        for (std::size_t at = 0; at < clean.size(); at += pieceSize)
+            parser.Feed(std::string_view(clean).substr(at, pieceSize));
+        AccountRecords pieces;
+        if (parser.Finish(pieces) != parsed || pieces.Count() != list.Count()) __builtin_trap();
+        for (std::size_t position = 1; position <= list.Count(); ++position) {
+            const SteamAccount& a = list.At(position);
+            const SteamAccount& b = pieces.At(position);
+            if (!(a == b) || a.SteamId != b.SteamId) __builtin_trap();
+        }
+    }
 
     // The reader on the raw bytes as well, so inputs that are JSON already reach deep states.
     JsonReader reader;

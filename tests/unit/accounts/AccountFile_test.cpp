@@ -9,18 +9,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "accounts/BuildAccountList.h"
+#include "accounts/JsonStream.h"
+#include "accounts/SteamId.h"
 #include "accounts/SteamPath.h"
 #include "accounts/VdfRewrite.h"
 #include "base/Handles.h"
 #include "base/Registry.h"
 #include "base/Text.h"
+#include "bench/AccountFiles.h"
 
 namespace {
 
@@ -70,19 +76,19 @@ struct Message {
 
 struct LoadResult {
     bool loaded;
+    AccountRecords list;  // the records' texts live here
     std::vector<SteamAccount> records;
     std::vector<Message> messages;
 };
 
 LoadResult Load(const std::wstring& steamDirectoryWide) {
     LoadResult result;
-    AccountRecords list;
-    result.loaded = LoadAccountsFromDirectory(steamDirectoryWide, list,
+    result.loaded = LoadAccountsFromDirectory(steamDirectoryWide, result.list,
                                               [&](const std::string& title, const std::string& text) {
                                                   result.messages.push_back({title, text});
                                               });
-    for (std::size_t position = 1; position <= list.Count(); ++position)
-        result.records.push_back(list.At(position));
+    for (std::size_t position = 1; position <= result.list.Count(); ++position)
+        result.records.push_back(result.list.At(position));
     return result;
 }
 
@@ -171,6 +177,30 @@ TEST(ReadAccountText, GivesWhatTheStepsGiveOnTheWholeFile) {
     std::string expected = Utf8ToCp936(RewriteVdfAsJson(demo));
     RemoveQuestionMarks(expected);
     EXPECT_EQ(ReadAccountText(vdfWide), expected);
+}
+
+// A run of characters without a single byte below 0x80, over several pieces: whatever byte of a
+// character a piece ends on (the runs mix two-, three- and four-byte characters, and a few bytes
+// before the run move every edge), the text comes out as the whole file's.
+TEST(ReadAccountText, ALongRunWithoutAnAsciiByteConvertsAsTheWhole) {
+    const std::string characters[] = {u8"玩", u8"家", u8"α", u8"д", u8"😀", u8"€", u8"¤", "\xE7\x8E"};
+    std::mt19937 random(19);
+    SteamDirectory steam;
+    const std::wstring vdfWide = base::Cp936ToWide(steam.VdfPath());
+    for (std::size_t before = 0; before < 6; ++before) {
+        std::string run;
+        // Three-byte characters alone first, then all of them mixed (a lone lead byte included).
+        while (run.size() < 200000)
+            run += characters[before < 2 ? random() % 2 : random() % std::size(characters)];
+        const std::string bytes = "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"PersonaName\"\t\t\"" +
+                                  std::string(before, 'x') + run + "\"\n\t}\n}\n";
+        steam.WriteVdf(bytes);
+        std::string expected = Utf8ToCp936(RewriteVdfAsJson(bytes));
+        RemoveQuestionMarks(expected);
+        const std::string text = ReadAccountText(vdfWide);
+        ASSERT_EQ(text.size(), expected.size()) << before;
+        ASSERT_TRUE(text == expected) << before;
+    }
 }
 
 // A Steam folder whose name code page 936 cannot hold (nor the system's ANSI code page): the
@@ -349,6 +379,98 @@ TEST_F(LoadAccountsFromDirectoryTest, OddButHarmlessContent) {
         EXPECT_EQ(result.records[0].AccountName, c.accountName) << c.name;
         EXPECT_EQ(result.records[0].PersonaName, c.personaName) << c.name;
     }
+}
+
+// The files the benchmark makes to slow a reader down, smaller: each loads the right list, or is
+// told as before. The keys of "colliding keys" all fall into one run of 8 slots of the 8,192 the
+// index before took for 4,000 keys, which made each look-up walk them all.
+TEST_F(LoadAccountsFromDirectoryTest, HostileFilesLoadTheRightListOrAreTold) {
+    using accountfiles::Account;
+    std::vector<Account> longRun = accountfiles::NormalAccounts(20);
+    longRun[1].wantsOfflineMode = accountfiles::ChineseRun(700000);
+    std::vector<Account> longPersona = accountfiles::NormalAccounts(20);
+    longPersona[1].personaName = accountfiles::ChineseRun(400000);
+    // Every seventh account takes the key of the account three before it.
+    std::vector<Account> repeatedKeys = accountfiles::NormalAccounts(4000);
+    const std::vector<std::string> keys = accountfiles::CollidingKeys(4000);
+    for (std::size_t i = 0; i < repeatedKeys.size(); ++i) repeatedKeys[i].key = keys[i % 7 == 6 ? i - 3 : i];
+    std::vector<Account> collidingKeys = accountfiles::NormalAccounts(4000);
+    for (std::size_t i = 0; i < collidingKeys.size(); ++i) collidingKeys[i].key = keys[i];
+    std::vector<Account> sharedName = accountfiles::NormalAccounts(4000);
+    for (Account& a : sharedName) a.accountName = "player";
+    std::vector<Account> deep = accountfiles::NormalAccounts(300);
+    for (Account& a : deep) a.nest = accountfiles::NestedArrays(JsonStream::kMaxDepth - 2);
+    std::vector<Account> tooDeep = deep;
+    tooDeep[150].nest = accountfiles::NestedArrays(JsonStream::kMaxDepth - 1);
+
+    const struct {
+        const char* name;
+        std::string vdf;
+        std::vector<Account> accounts;  // the file's accounts; none: the file is told
+    } cases[] = {
+        {"usual accounts", accountfiles::Normal(4000), accountfiles::NormalAccounts(4000)},
+        {"a long run in a field not read", accountfiles::FileOf(longRun), longRun},
+        {"a long run in a persona name", accountfiles::FileOf(longPersona), longPersona},
+        {"keys colliding under the old index", accountfiles::FileOf(collidingKeys), collidingKeys},
+        {"colliding keys given twice", accountfiles::FileOf(repeatedKeys), repeatedKeys},
+        {"one name for all", accountfiles::FileOf(sharedName), sharedName},
+        {"nesting to the limit", accountfiles::FileOf(deep), deep},
+        {"nesting one deeper", accountfiles::FileOf(tooDeep), {}},
+    };
+    for (const auto& c : cases) {
+        SteamDirectory steam;
+        steam.WriteVdf(c.vdf);
+        const LoadResult result = Load(steam);
+        const std::vector<Account>& accounts = c.accounts;
+        if (accounts.empty()) {
+            EXPECT_FALSE(result.loaded) << c.name;
+            EXPECT_EQ(result.records.size(), 0u) << c.name;
+            ASSERT_EQ(result.messages.size(), 1u) << c.name;
+            EXPECT_EQ(result.messages[0].text, "数据解析失败 / 本机无任何可用的账户信息") << c.name;
+            continue;
+        }
+        EXPECT_TRUE(result.loaded) << c.name;
+        EXPECT_TRUE(result.messages.empty()) << c.name;
+        ASSERT_EQ(result.records.size(), accounts.size()) << c.name;
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            // A key given before reads the first block of that key.
+            std::size_t first = 0;
+            while (accounts[first].key != accounts[i].key) ++first;
+            const Account& a = accounts[first];
+            const SteamAccount& r = result.records[i];
+            ASSERT_EQ(r.SteamId, accounts[i].key) << c.name << " " << i;
+            ASSERT_EQ(r.AccountName, a.accountName) << c.name << " " << i;
+            ASSERT_EQ(r.PersonaName, Utf8ToCp936(a.personaName)) << c.name << " " << i;
+            ASSERT_EQ(r.RememberPassword, "1") << c.name << " " << i;
+            ASSERT_EQ(r.MostRecent, a.mostRecent ? "1" : "0") << c.name << " " << i;
+            ASSERT_EQ(r.Timestamp, a.timestamp) << c.name << " " << i;
+        }
+        // The text parsed whole gives the same records.
+        AccountRecords whole;
+        ASSERT_TRUE(ParseAccountText(ReadAccountText(base::Cp936ToWide(steam.VdfPath())), whole)) << c.name;
+        ASSERT_EQ(whole.Count(), result.records.size()) << c.name;
+        for (std::size_t i = 0; i < result.records.size(); ++i) {
+            ASSERT_TRUE(whole.At(i + 1) == result.records[i]) << c.name << " " << i;
+            ASSERT_EQ(whole.At(i + 1).SteamId, result.records[i].SteamId) << c.name << " " << i;
+        }
+    }
+}
+
+// The colliding keys are made for the hash the index used before: std::hash of the key on this
+// build (x86_64, libstdc++), which accountfiles::OldKeyHash computes on any machine.
+TEST(HostileFiles, TheCollidingKeysCollideUnderTheOldIndex) {
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+    for (const char* text : {"", "a", "76561198000000000", "hello world 12345", "0123456789abcdef!"})
+        EXPECT_EQ(accountfiles::OldKeyHash(text), std::hash<std::string_view>()(text)) << text;
+#endif
+    const std::vector<std::string> keys = accountfiles::CollidingKeys(4000);
+    const std::uint64_t slots = accountfiles::OldIndexSlots(keys.size());
+    ASSERT_EQ(slots, 8192u);
+    for (const std::string& key : keys) {
+        ASSERT_TRUE(IsSteamId64Key(key)) << key;
+        ASSERT_LT(accountfiles::OldKeyHash(key) & (slots - 1), 8u) << key;
+    }
+    EXPECT_FALSE(std::is_sorted(keys.begin(), keys.end()));
 }
 
 }  // namespace

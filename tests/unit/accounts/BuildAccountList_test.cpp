@@ -1,4 +1,4 @@
-// From the parsed document to the account records.
+// From the converted text to the account records.
 #include "accounts/BuildAccountList.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +14,21 @@ static void PrintTo(const SteamAccount& a, std::ostream* out) {
 
 namespace {
 
-std::vector<SteamAccount> Build(const std::string& json) {
-    JsonReader document;
-    EXPECT_TRUE(document.Parse(json)) << json;
+// The records of a text, with the list their texts live in.
+struct Built {
     AccountRecords list;
-    BuildAccountList(document, list);
     std::vector<SteamAccount> records;
-    for (std::size_t position = 1; position <= list.Count(); ++position) records.push_back(list.At(position));
-    return records;
+};
+
+Built Build(const std::string& json) {
+    Built built;
+    EXPECT_TRUE(ParseAccountText(json, built.list)) << json;
+    for (std::size_t position = 1; position <= built.list.Count(); ++position)
+        built.records.push_back(built.list.At(position));
+    return built;
 }
 
-TEST(BuildAccountList, OneRecordPerRootMemberInFileOrder) {
+TEST(ParseAccountText, OneRecordPerRootMemberInFileOrder) {
     const struct {
         const char* name;
         std::string json;
@@ -32,7 +36,8 @@ TEST(BuildAccountList, OneRecordPerRootMemberInFileOrder) {
     } cases[] = {
         {"no members", "{}", {}},
         {"empty document", "", {}},
-        {"root is an array", "[{\"AccountName\":\"a\"}]", {}},
+        // TrimTail would take the closing bracket: the hundred blanks behind it go instead.
+        {"root is an array", "[{\"AccountName\":\"a\"}]" + std::string(100, ' '), {}},
         {"all five fields",
          "{\"1\":{\"AccountName\":\"a\",\"PersonaName\":\"P\",\"RememberPassword\":\"1\",\"mostrecent\":"
          "\"1\","
@@ -78,7 +83,7 @@ TEST(BuildAccountList, OneRecordPerRootMemberInFileOrder) {
          "{\"a.b\":{\"AccountName\":\"dotted\"}}",
          {{"dotted", "", "", "", ""}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Build(c.json), c.records) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(Build(c.json).records, c.records) << c.name;
 }
 
 TEST(ParseAccountText, CleansTheTextBeforeParsing) {

@@ -1,6 +1,8 @@
 // The JSON reader: what it accepts, what it rejects, and what it answers.
 #include "accounts/JsonReader.h"
 
+#include "accounts/JsonStream.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -210,6 +212,88 @@ TEST(JsonReader, AHandedOverTextReadsAsACopiedOne) {
             for (const char* field : {"k", "e"})
                 EXPECT_EQ(handedOver.GetText(name, field), copied.GetText(name, field)) << text;
         }
+    }
+}
+
+// Records what the stream hands its handler: each string's role and decoded text.
+class Recorder final : public JsonStream::Handler {
+public:
+    void BeginString(JsonStream::Role, JsonStream::Room& room) override {
+        room.at = buffer_;
+        room.end = buffer_ + sizeof buffer_;
+        room.dropQuotes = dropQuotes_;
+        dropQuotes_ = !dropQuotes_;
+    }
+    void EndString(JsonStream::Role role, const JsonStream::Room& room) override {
+        strings.push_back(std::to_string(static_cast<int>(role)) + ":" + std::to_string(room.lost) + ":" +
+                          std::string(buffer_, room.at));
+    }
+    std::vector<std::string> strings;
+
+private:
+    char buffer_[8];
+    bool dropQuotes_ = false;
+};
+
+struct Streamed {
+    bool accepted;
+    std::vector<std::string> strings;
+};
+
+Streamed Stream(const std::string& text, std::size_t cut, std::size_t pieceSize) {
+    Recorder recorder;
+    JsonStream stream(recorder);
+    std::size_t at = 0;
+    if (cut != 0) {
+        (void)stream.Feed(std::string_view(text).substr(0, cut));
+        at = cut;
+    }
+    for (; at < text.size(); at += pieceSize) (void)stream.Feed(std::string_view(text).substr(at, pieceSize));
+    (void)stream.Feed("");
+    return {stream.Finish(), recorder.strings};
+}
+
+// The text cut anywhere, or fed a byte at a time: the same verdict and the same strings, decoded
+// as far as their room goes, as the whole. The texts put every kind of token, escape and
+// two-byte character across a cut.
+TEST(JsonStream, PiecesGiveWhatTheWholeGives) {
+    const std::string texts[] = {
+        "",
+        "{}",
+        " [ ] ",
+        "-12.5e+3",
+        "0",
+        "01",
+        "1.",
+        "-",
+        "true",
+        "tru",
+        "nulls",
+        "\"a\\\"b\"",
+        "{\"k\":{\"a\":\"x\\u00e9\\n\\\"y\",\"b\":[1,{\"c\":\"deep\"}],\"\x95\\\\\":\"\x81\x5C\\\\\"},"
+        "\"l\":\"\x81\",\"m\":{\"n\":\"a very long value beyond the room\",\"o\":-0.5E-2}}",
+        "{\"k\":{\"a\":\"\\u12G4\"}}",
+        "{\"k\":{\"a\":\"\\x\"}}",
+        "{\"k\":{\"a\":\"\x95\"}}",
+        "{\"k\" : { \"a\" : 1 } , \"k\":2}  \n",
+        "{\"k\":1}x",
+        "{\"k\":1,}",
+        std::string(JsonStream::kMaxDepth, '[') + std::string(JsonStream::kMaxDepth, ']'),
+        std::string(JsonStream::kMaxDepth + 1, '[') + std::string(JsonStream::kMaxDepth + 1, ']'),
+        Bytes("{\"k\":{\"a\":\"\0\"}}"),
+    };
+    for (const std::string& text : texts) {
+        const Streamed whole = Stream(text, 0, text.size() + 1);
+        JsonReader reader;
+        EXPECT_EQ(whole.accepted, reader.Parse(text)) << text.substr(0, 40);
+        for (std::size_t cut = 1; cut < text.size(); ++cut) {
+            const Streamed pieces = Stream(text, cut, text.size());
+            ASSERT_EQ(pieces.accepted, whole.accepted) << text.substr(0, 40) << " cut at " << cut;
+            if (whole.accepted) ASSERT_EQ(pieces.strings, whole.strings) << text << " cut at " << cut;
+        }
+        const Streamed bytes = Stream(text, 0, 1);
+        ASSERT_EQ(bytes.accepted, whole.accepted) << text.substr(0, 40);
+        if (whole.accepted) ASSERT_EQ(bytes.strings, whole.strings) << text;
     }
 }
 

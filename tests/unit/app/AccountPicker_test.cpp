@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +19,12 @@ namespace {
 
 class FakePicker final : public AccountPickerView {
 public:
-    void AddItem(std::string_view text) override { items.emplace_back(text); }
+    // The items' texts, each asked for as the real list asks for the ones it draws.
+    void SetItems(int count, std::function<std::string_view(int)> text) override {
+        items.clear();
+        for (int index = 1; index <= count; ++index) items.emplace_back(text(index));
+        current = 0;
+    }
     [[nodiscard]] int ItemCount() const override { return static_cast<int>(items.size()); }
     [[nodiscard]] int CurrentIndex() const override { return current; }
     [[nodiscard]] std::string ItemText(int index) const override {

@@ -1,4 +1,6 @@
 // The drop-down list: items from 1, the current item, and the user's pick through the popup.
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "UiTestSupport.h"
@@ -50,6 +52,47 @@ TEST(DropDownList, ItemsCountFromOneInTheOrderAdded) {
     EXPECT_EQ(picker.list.ItemText(3), "alice");
     EXPECT_EQ(picker.list.ItemText(4), "");
     EXPECT_EQ(picker.list.ItemText(-1), "");
+}
+
+// A list of many items made on demand holds none of their texts: it asks for the few it draws,
+// reads or is asked for, when it needs them; items added later follow them.
+TEST(DropDownList, ItemsMadeOnDemandAreAskedForWhenNeeded) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 100000; ++i) names.push_back("user" + std::to_string(i));
+    Picker picker({"stale"});
+    int asked = 0;
+    picker.list.SetCurrentIndex(1);
+    picker.list.SetItems(static_cast<int>(names.size()), [&](int index) {
+        ++asked;
+        return std::string_view(names[static_cast<std::size_t>(index) - 1]);
+    });
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(picker.list.CurrentIndex(), 0);
+    EXPECT_EQ(picker.list.ItemCount(), 100000);
+    EXPECT_EQ(picker.list.AddItem("added", 0), 100001);
+    EXPECT_EQ(picker.list.ItemText(100001), "added");
+    EXPECT_EQ(picker.list.ItemText(99999), "user99999");
+    EXPECT_EQ(picker.list.ItemText(100002), "");
+
+    asked = 0;
+    picker.list.SetCurrentIndex(100000);
+    EXPECT_EQ(asked, 0);
+
+    HWND popup = picker.Open();
+    ASSERT_NE(popup, nullptr);
+    asked = 0;
+    RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_GE(asked, 1);
+    EXPECT_LE(asked, 8);  // the rows shown
+    picker.PickRow(popup, 1);
+    EXPECT_EQ(picker.events.back(), picker.list.CurrentIndex());
+    EXPECT_EQ(picker.list.ItemText(picker.list.CurrentIndex()),
+              picker.list.CurrentIndex() == 100001 ? "added" : names[picker.list.CurrentIndex() - 1]);
+    // A typed letter finds the next item starting with it, over the items made on demand too.
+    uitest::Type(picker.host.window, L'a');
+    EXPECT_EQ(picker.list.CurrentIndex(), 100001);
+    uitest::Type(picker.host.window, L'u');
+    EXPECT_EQ(picker.list.CurrentIndex(), 1);
 }
 
 TEST(DropDownList, SettingTheCurrentItemRaisesNoEvent) {
