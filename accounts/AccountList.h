@@ -17,7 +17,7 @@ struct SteamAccount {
     std::string_view Timestamp;
     // The record's key in the file as written: for a real account its SteamID64 (see SteamId.h).
     // The window never shows it, so records compare equal without it.
-    std::string_view SteamId;
+    std::string_view SteamId{};
 };
 
 [[nodiscard]] inline bool operator==(const SteamAccount& a, const SteamAccount& b) noexcept {
