@@ -44,12 +44,13 @@ TEST_F(MainWindowTest, SixControlsInTheirPlacesAndOrder) {
         {28, 130, 108, 170},   // LaunchButton
         {122, 130, 162, 170},  // NewButton
         {172, 130, 212, 170},  // AboutButton
+        {222, 92, 262, 132},   // AvatarPicture, in the free space beside them
     };
     const auto& elements = host->Elements();
-    ASSERT_GE(elements.size(), 6u);
+    ASSERT_GE(elements.size(), 7u);
     // The caption's own buttons come first; the program's controls follow in creation order.
-    const std::size_t first = elements.size() - 6;
-    for (std::size_t i = 0; i < 6; ++i) {
+    const std::size_t first = elements.size() - 7;
+    for (std::size_t i = 0; i < 7; ++i) {
         const RECT& bounds = elements[first + i]->Bounds();
         EXPECT_TRUE(EqualRect(&bounds, &expected[i]))
             << "control " << i << ": " << bounds.left << "," << bounds.top << "," << bounds.right << ","
