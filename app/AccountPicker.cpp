@@ -14,21 +14,32 @@ bool IsListed(const SteamAccount& account) noexcept { return account.RememberPas
 
 void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view) {
     // The items are the listed records' names, read from the records whenever the list needs
-    // one: only the positions of the listed records are kept. Each record signed in "most
-    // recently" would become current in turn, and only the last one stays; choosing it once at
-    // the end shows the same and keeps the fill linear.
+    // one: only the positions of the listed records are kept, and only from the first record
+    // that is not listed on (before it, item and position are the same). Each record signed in
+    // "most recently" would become current in turn, and only the last one stays; choosing it once
+    // at the end shows the same and keeps the fill linear.
     std::vector<std::uint32_t> listed;
-    listed.reserve(accounts.Count());
+    bool samePositions = true;
+    std::size_t count = 0;
     int mostRecentItem = 0;
     for (std::size_t position = 1; position <= accounts.Count(); ++position) {
         const SteamAccount account = accounts.At(position);
-        if (!IsListed(account)) continue;
-        listed.push_back(static_cast<std::uint32_t>(position));
-        if (account.MostRecent == "1") mostRecentItem = static_cast<int>(listed.size());
+        if (!IsListed(account)) {
+            if (samePositions) {
+                samePositions = false;
+                listed.reserve(accounts.Count());
+                for (std::size_t same = 1; same < position; ++same)
+                    listed.push_back(static_cast<std::uint32_t>(same));
+            }
+            continue;
+        }
+        if (!samePositions) listed.push_back(static_cast<std::uint32_t>(position));
+        ++count;
+        if (account.MostRecent == "1") mostRecentItem = static_cast<int>(count);
     }
-    const int count = static_cast<int>(listed.size());
-    view.SetItems(count, [&accounts, listed = std::move(listed)](int index) {
-        return accounts.At(listed[static_cast<std::size_t>(index) - 1]).AccountName;
+    view.SetItems(static_cast<int>(count), [&accounts, samePositions, listed = std::move(listed)](int index) {
+        const auto item = static_cast<std::size_t>(index);
+        return accounts.At(samePositions ? item : listed[item - 1]).AccountName;
     });
     if (mostRecentItem == 0) return;
     view.SetCurrentIndex(mostRecentItem);
