@@ -146,6 +146,25 @@ void PaintBufferedImpl(HWND window, void (*call)(void*, Gdiplus::Graphics&), voi
     BitBlt(dc.Get(), 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
 }
 
+UniqueStream StreamOverCopy(const void* bytes, std::size_t size) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (memory == nullptr) return nullptr;
+    void* copy = GlobalLock(memory);
+    if (copy == nullptr) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    std::memcpy(copy, bytes, size);
+    GlobalUnlock(memory);
+    IStream* stream = nullptr;
+    // The stream frees the memory when it is released.
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream)) || stream == nullptr) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    return UniqueStream(stream);
+}
+
 namespace {
 
 #pragma pack(push, 1)
@@ -214,25 +233,13 @@ GdiplusPtr<Gdiplus::Bitmap> DecodeBgraImage(const BYTE* data, std::size_t size) 
 GdiplusPtr<Gdiplus::Bitmap> DecodePngImage(const BYTE* data, std::size_t size) {
     static constexpr BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) return nullptr;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (memory == nullptr) return nullptr;
-    void* copy = GlobalLock(memory);
-    if (copy == nullptr) {
-        GlobalFree(memory);
-        return nullptr;
-    }
-    std::memcpy(copy, data, size);
-    GlobalUnlock(memory);
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
-        GlobalFree(memory);
-        return nullptr;
-    }
+    const UniqueStream stream = StreamOverCopy(data, size);
+    if (!stream) return nullptr;
     GdiplusPtr<Gdiplus::Bitmap> image;
     {
         // A status other than Ok here means bytes GDI+ cannot read (it says OutOfMemory for
         // some of those too): no image, and the system gets its turn.
-        Gdiplus::Bitmap decoded(stream);
+        Gdiplus::Bitmap decoded(stream.get());
         const int width = static_cast<int>(decoded.GetWidth());
         const int height = static_cast<int>(decoded.GetHeight());
         Gdiplus::BitmapData source{};
@@ -260,7 +267,6 @@ GdiplusPtr<Gdiplus::Bitmap> DecodePngImage(const BYTE* data, std::size_t size) {
             decoded.UnlockBits(&source);
         }
     }
-    stream->Release();
     return image;
 }
 

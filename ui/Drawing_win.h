@@ -2,6 +2,7 @@
 // The toolkit's one drawing helper (ui/Drawing_win.cpp): text in the default font, rounded
 // boxes, frames, buffered painting, icon frames, and the theme's colours.
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "ui/Module_win.h"
@@ -37,6 +38,13 @@ void PaintBuffered(HWND window, Paint&& paint) {
     PaintBufferedImpl(
         window, [](void* context, Gdiplus::Graphics& g) { (*static_cast<Paint*>(context))(g); }, &paint);
 }
+
+struct StreamRelease {
+    void operator()(IStream* stream) const noexcept { stream->Release(); }
+};
+using UniqueStream = std::unique_ptr<IStream, StreamRelease>;
+// A stream over a copy of the bytes, as GDI+ reads images from streams; null when no memory.
+[[nodiscard]] UniqueStream StreamOverCopy(const void* bytes, std::size_t size);
 
 // The image of an .ico file (the entry closest to size), with its alpha. Null when the bytes
 // are no icon.

@@ -7,6 +7,7 @@
 #include "base/Handles.h"
 #include "base/Text.h"
 #include "ui/Accessible_win.h"
+#include "ui/Drawing_win.h"
 #include "ui/Element_win.h"
 #include "ui/Host_win.h"
 #include "ui/ImageScale.h"
@@ -44,31 +45,6 @@ std::size_t ReadUpTo(HANDLE file, unsigned char* into, std::size_t size) noexcep
     return total;
 }
 
-struct StreamRelease {
-    void operator()(IStream* stream) const noexcept { stream->Release(); }
-};
-using UniqueStream = std::unique_ptr<IStream, StreamRelease>;
-
-// A stream over a copy of the bytes, as GDI+ reads images from streams.
-UniqueStream StreamOver(const unsigned char* bytes, std::size_t size) {
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (memory == nullptr) return nullptr;
-    void* copy = GlobalLock(memory);
-    if (copy == nullptr) {
-        GlobalFree(memory);
-        return nullptr;
-    }
-    std::memcpy(copy, bytes, size);
-    GlobalUnlock(memory);
-    IStream* stream = nullptr;
-    // The stream frees the memory when it is released.
-    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream)) || stream == nullptr) {
-        GlobalFree(memory);
-        return nullptr;
-    }
-    return UniqueStream(stream);
-}
-
 }  // namespace
 
 bool ReadPictureFile(const std::wstring& pathWide, std::vector<unsigned char>& bytes) {
@@ -96,7 +72,7 @@ GdiplusPtr<Gdiplus::Bitmap> DecodePicture(const unsigned char* bytes, std::size_
     if (side <= 0 || !GdiplusRunning() || CheckPngHeader(bytes, size, size, pngSize) != PngCheck::kOk ||
         !PngReachesEnd(bytes, size))
         return nullptr;
-    UniqueStream stream = StreamOver(bytes, size);
+    const UniqueStream stream = StreamOverCopy(bytes, size);
     if (!stream) return nullptr;
     const int width = static_cast<int>(pngSize.width);
     const int height = static_cast<int>(pngSize.height);

@@ -289,11 +289,15 @@ TEST(JsonStream, PiecesGiveWhatTheWholeGives) {
         for (std::size_t cut = 1; cut < text.size(); ++cut) {
             const Streamed pieces = Stream(text, cut, text.size());
             ASSERT_EQ(pieces.accepted, whole.accepted) << text.substr(0, 40) << " cut at " << cut;
-            if (whole.accepted) ASSERT_EQ(pieces.strings, whole.strings) << text << " cut at " << cut;
+            if (whole.accepted) {
+                ASSERT_EQ(pieces.strings, whole.strings) << text << " cut at " << cut;
+            }
         }
         const Streamed bytes = Stream(text, 0, 1);
         ASSERT_EQ(bytes.accepted, whole.accepted) << text.substr(0, 40);
-        if (whole.accepted) ASSERT_EQ(bytes.strings, whole.strings) << text;
+        if (whole.accepted) {
+            ASSERT_EQ(bytes.strings, whole.strings) << text;
+        }
     }
 }
 

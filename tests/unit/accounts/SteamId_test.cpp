@@ -29,7 +29,9 @@ TEST(SteamId, OnlySeventeenDigitsAtOrAboveTheBaseGiveAnAccountId) {
         std::uint64_t id = 12345;
         EXPECT_EQ(IsSteamId64Key(c.key), c.isKey) << c.key;
         EXPECT_EQ(AccountIdOfKey(c.key, id), c.hasAccountId) << c.key;
-        if (c.hasAccountId) EXPECT_EQ(id, c.accountId) << c.key;
+        if (c.hasAccountId) {
+            EXPECT_EQ(id, c.accountId) << c.key;
+        }
     }
 }
 
