@@ -3,9 +3,11 @@
 #include <objbase.h>
 
 #include <cstring>
+#include <vector>
 
 #include "base/Handles.h"
 #include "ui/Drawing_win.h"
+#include "ui/PngHeader.h"
 
 namespace ui::detail {
 
@@ -270,6 +272,58 @@ GdiplusPtr<Gdiplus::Bitmap> DecodePngImage(const BYTE* data, std::size_t size) {
     return image;
 }
 
+}  // namespace
+
+// A PNG-compressed frame read by the system's own icon decoder, which keeps the alpha in the
+// icon's colour bitmap; its pixels are read back unchanged. The frame's PNG header says its size,
+// so nothing is scaled. Under Wine this costs a fraction of a first GDI+ decode, which starts the
+// imaging codecs and COM: a start-up paid that for the Launch button's icon.
+GdiplusPtr<Gdiplus::Bitmap> DecodePngFrameBySystem(const BYTE* data, std::size_t size) {
+    PngSize png;
+    if (CheckPngHeader(data, size, size, png) != PngCheck::kOk || png.width > 256 || png.height > 256 ||
+        !PngReachesEnd(data, size))
+        return nullptr;
+    const int width = static_cast<int>(png.width);
+    const int height = static_cast<int>(png.height);
+    const base::UniqueIcon icon(CreateIconFromResourceEx(const_cast<BYTE*>(data), static_cast<DWORD>(size),
+                                                         TRUE, 0x00030000, width, height, LR_DEFAULTCOLOR));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon.Get(), &info)) return nullptr;
+    const base::UniqueBitmap color(info.hbmColor);
+    const base::UniqueBitmap mask(info.hbmMask);
+    const base::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    if (!color || !dc) return nullptr;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;  // top-down, as GDI+ keeps its rows
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<BYTE> pixels(static_cast<std::size_t>(width) * height * 4);
+    if (GetDIBits(dc.Get(), color.Get(), 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS) !=
+        height)
+        return nullptr;
+    // A colour bitmap without alpha (a system that kept it elsewhere): GDI+ decodes instead.
+    bool anyAlpha = false;
+    for (std::size_t i = 3; i < pixels.size() && !anyAlpha; i += 4) anyAlpha = pixels[i] != 0;
+    if (!anyAlpha) return nullptr;
+    GdiplusPtr<Gdiplus::Bitmap> image(CheckCreated(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB)));
+    Gdiplus::BitmapData locked{};
+    Gdiplus::Rect all(0, 0, width, height);
+    if (image->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &locked) != Gdiplus::Ok ||
+        locked.Scan0 == nullptr)
+        return nullptr;
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(static_cast<BYTE*>(locked.Scan0) + static_cast<std::ptrdiff_t>(y) * locked.Stride,
+                    pixels.data() + static_cast<std::size_t>(y) * width * 4, static_cast<std::size_t>(width) * 4);
+    }
+    image->UnlockBits(&locked);
+    return image;
+}
+
+namespace {
+
 // Any other image (palette, or PNG that GDI+ could not read): the system decodes it as an icon.
 GdiplusPtr<Gdiplus::Bitmap> DecodeBySystem(const BYTE* data, std::size_t size, int width, int height) {
     const base::UniqueIcon icon(CreateIconFromResourceEx(const_cast<BYTE*>(data), static_cast<DWORD>(size),
@@ -327,6 +381,7 @@ GdiplusPtr<Gdiplus::Bitmap> DecodeIconFile(const void* bytes, std::size_t size, 
     std::memcpy(&entry, file + 6 + best * 16, sizeof entry);
     const BYTE* image = file + entry.imageOffset;
     if (GdiplusPtr<Gdiplus::Bitmap> decoded = DecodeBgraImage(image, entry.bytesInRes)) return decoded;
+    if (GdiplusPtr<Gdiplus::Bitmap> decoded = DecodePngFrameBySystem(image, entry.bytesInRes)) return decoded;
     if (GdiplusPtr<Gdiplus::Bitmap> decoded = DecodePngImage(image, entry.bytesInRes)) return decoded;
     const int width = entry.width == 0 ? 256 : entry.width;
     const int height = entry.height == 0 ? 256 : entry.height;

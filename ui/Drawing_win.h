@@ -50,6 +50,10 @@ using UniqueStream = std::unique_ptr<IStream, StreamRelease>;
 // are no icon.
 [[nodiscard]] GdiplusPtr<Gdiplus::Bitmap> DecodeIconFile(const void* bytes, std::size_t size, int wantedSize);
 
+// A PNG-compressed icon frame of up to 256 pixels a side, decoded by the system's icon reader
+// with its alpha. Null when the bytes are no whole PNG or the system gives no alpha.
+[[nodiscard]] GdiplusPtr<Gdiplus::Bitmap> DecodePngFrameBySystem(const BYTE* data, std::size_t size);
+
 // The frame of an .ico file to show in a box of boxSize pixels: the largest that fits, or the
 // smallest there is when none fits. Drawn at its own size, it stays as sharp as it was drawn.
 [[nodiscard]] int IconFrameFor(const void* bytes, std::size_t size, int boxSize) noexcept;

@@ -127,15 +127,10 @@ HWND Host::Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owne
                   Placement place) {
     Destroy();
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    // The application icon; absent in test programs, which have no resources.
-    HICON icon =
-        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(129), IMAGE_ICON,
-                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
-    HICON smallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(129), IMAGE_ICON,
-                                                    GetSystemMetrics(SM_CXSMICON),
-                                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    // No CS_DBLCLKS: two quick clicks on a button are two clicks.
-    RegisterWindowClass(kPageClass, WindowProc, 0, icon, smallIcon);
+    // The class has no icons: each window gets the application icon's frames for its own DPI
+    // (SetIcons), so the class's would never be seen, and reading them costs a start-up two
+    // decodes. No CS_DBLCLKS: two quick clicks on a button are two clicks.
+    RegisterWindowClass(kPageClass, WindowProc, 0, nullptr, nullptr);
     title_.assign(title);
     // The focus cue follows the Windows convention: hidden until the keyboard is used; a box
     // opened from a window that shows it shows it too. The system's "always show" setting is not

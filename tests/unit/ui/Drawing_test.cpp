@@ -1,5 +1,8 @@
 // The drawing helper: Chinese text must come out in some face, icons keep their alpha.
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "UiTestSupport.h"
@@ -152,6 +155,73 @@ TEST(Drawing, PngFrameDecodesToTheSamePixelsAsABitmapFrame) {
             EXPECT_EQ(got.GetValue(), expected.GetValue()) << x << "," << y;
         }
     }
+}
+
+// The program's own icon files, read from the source tree (a Unix path through Wine's drive Z:).
+std::vector<unsigned char> SourceFile(const std::string& relative) {
+    const std::string file = __FILE__;
+    std::string path = file.substr(0, file.rfind("tests")) + relative;
+    if (!path.empty() && path.front() == '/') path = "Z:" + path;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+// The icons' PNG frames are read by the system's icon decoder, which must give GDI+'s pixels
+// exactly: every frame of both icon files, every pixel's alpha and colour.
+TEST(Drawing, SystemDecodeOfThePngFramesEqualsGdiplus) {
+    for (const char* name : {"res/Launch.ico", "res/Sorvella.ico"}) {
+        const std::vector<unsigned char> file = SourceFile(name);
+        ASSERT_GE(file.size(), 6u) << name;
+        const int count = file[4] | file[5] << 8;
+        int frames = 0;
+        for (int i = 0; i < count; ++i) {
+            const unsigned char* entry = &file[6 + i * 16];
+            auto word = [&](int at) {
+                return static_cast<std::size_t>(entry[at] | entry[at + 1] << 8 | entry[at + 2] << 16 |
+                                                static_cast<unsigned>(entry[at + 3]) << 24);
+            };
+            const std::size_t bytes = word(8), offset = word(12);
+            ASSERT_LE(offset + bytes, file.size()) << name << " frame " << i;
+            const unsigned char* image = file.data() + offset;
+            if (bytes < 8 || std::memcmp(image, "\x89PNG", 4) != 0) continue;
+            ++frames;
+            auto bySystem = ui::detail::DecodePngFrameBySystem(image, bytes);
+            ASSERT_TRUE(bySystem) << name << " frame " << i;
+            const ui::detail::UniqueStream stream = ui::detail::StreamOverCopy(image, bytes);
+            ASSERT_TRUE(stream);
+            Gdiplus::Bitmap byGdiplus(stream.get());
+            ASSERT_EQ(byGdiplus.GetLastStatus(), Gdiplus::Ok) << name << " frame " << i;
+            ASSERT_EQ(bySystem->GetWidth(), byGdiplus.GetWidth()) << name << " frame " << i;
+            ASSERT_EQ(bySystem->GetHeight(), byGdiplus.GetHeight()) << name << " frame " << i;
+            int differing = 0;
+            for (UINT y = 0; y < byGdiplus.GetHeight(); ++y) {
+                for (UINT x = 0; x < byGdiplus.GetWidth(); ++x) {
+                    Gdiplus::Color expected, got;
+                    byGdiplus.GetPixel(static_cast<INT>(x), static_cast<INT>(y), &expected);
+                    bySystem->GetPixel(static_cast<INT>(x), static_cast<INT>(y), &got);
+                    if (got.GetValue() != expected.GetValue()) ++differing;
+                }
+            }
+            EXPECT_EQ(differing, 0) << name << " frame " << i << " (" << byGdiplus.GetWidth() << " px)";
+        }
+        EXPECT_GT(frames, 0) << name << " has no PNG frame";
+    }
+}
+
+// Bytes that are no whole PNG are left to GDI+ and the system's other paths.
+TEST(Drawing, SystemDecodeRefusesWhatIsNoWholePng) {
+    const std::vector<unsigned char> file = TinyPngIcon();
+    const unsigned char* png = file.data() + 22;
+    const std::size_t size = file.size() - 22;
+    EXPECT_TRUE(ui::detail::DecodePngFrameBySystem(png, size));
+    EXPECT_FALSE(ui::detail::DecodePngFrameBySystem(png, size - 12)) << "no IEND";
+    EXPECT_FALSE(ui::detail::DecodePngFrameBySystem(png, 20)) << "cut in the header";
+    const std::vector<unsigned char> bitmap = TinyIcon(true);
+    EXPECT_FALSE(ui::detail::DecodePngFrameBySystem(bitmap.data() + 22, bitmap.size() - 22)) << "a bitmap frame";
 }
 
 // Bytes that only start like a PNG give no image.
