@@ -4,8 +4,8 @@
 #include "accounts/SteamPath.h"
 #include "base/ProgramEnd.h"
 
-bool LoadAccounts(AccountRecords& list, const MessageSink& showMessage) {
-    const std::wstring steamDirectoryWide = ReadSteamPathWide();
+bool LoadAccounts(AccountRecords& list, std::wstring& steamDirectoryWide, const MessageSink& showMessage) {
+    steamDirectoryWide = ReadSteamPathWide();
     if (steamDirectoryWide.empty()) {
         // Without the Steam directory there is nothing this program can do.
         showMessage("失败", "Steam目录读取失败");

@@ -5,28 +5,17 @@
 #include <vector>
 
 #include "accounts/AvatarCache.h"
-#include "accounts/SteamPath.h"
 #include "app/AccountPickerView.h"
 #include "app/Globals.h"
 #include "ui/PngHeader.h"
 
 namespace {
 
-// Where the avatars are: the Steam directory, read once when first needed, and the picker items
-// whose record has a file in the cache, listed once when the open list first asks.
+// The picker items whose record has a file in the Steam directory's avatar cache, listed once
+// when the open list first asks.
 struct AvatarLookup {
-    bool directoryRead = false;
-    std::wstring steamDirectoryWide;
     bool itemsListed = false;
     std::vector<ItemAvatar> items;
-
-    const std::wstring& SteamDirectory() {
-        if (!directoryRead) {
-            directoryRead = true;
-            steamDirectoryWide = ReadSteamPathWide();
-        }
-        return steamDirectoryWide;
-    }
 };
 AvatarLookup Avatars;
 
@@ -45,7 +34,7 @@ public:
     void SetPicture(std::string_view steamId64Key, std::string_view personaName) override {
         AvatarPicture.SetAccessibleDescription(personaName);
         AvatarPicture.SetFile(steamId64Key.empty() ? std::wstring()
-                                                   : AvatarFilePath(Avatars.SteamDirectory(), steamId64Key));
+                                                   : AvatarFilePath(SteamDirectoryWide, steamId64Key));
     }
 };
 
@@ -65,19 +54,17 @@ std::wstring AvatarFileOfItem(int index) {
     if (!Avatars.itemsListed) {
         Avatars.itemsListed = true;
         const std::vector<std::uint64_t> keys =
-            ListAvatarKeys(Avatars.SteamDirectory(), ui::kMaxPictureFileBytes);
+            ListAvatarKeys(SteamDirectoryWide, ui::kMaxPictureFileBytes);
         Avatars.items = ItemsWithCachedAvatars(AccountList, keys);
     }
     const auto found =
         std::lower_bound(Avatars.items.begin(), Avatars.items.end(), index,
                          [](const ItemAvatar& item, int wanted) { return item.index < wanted; });
     if (found == Avatars.items.end() || found->index != index) return {};
-    return AvatarFilePath(Avatars.SteamDirectory(), AccountList.SteamIdAt(found->position));
+    return AvatarFilePath(SteamDirectoryWide, AccountList.SteamIdAt(found->position));
 }
 
 void ReleaseAvatarLookup() noexcept {
-    Avatars.directoryRead = false;
-    std::wstring().swap(Avatars.steamDirectoryWide);
     Avatars.itemsListed = false;
     std::vector<ItemAvatar>().swap(Avatars.items);
 }

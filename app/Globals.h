@@ -26,6 +26,8 @@ extern ui::Button AboutButton;
 // The shown account's avatar, beside the details.
 extern ui::Picture AvatarPicture;
 extern AccountRecords AccountList;
+// The Steam directory the accounts were read from; the avatars are looked for there too.
+extern std::wstring SteamDirectoryWide;
 
 // Releases the state above; registered with base::RegisterRelease at process start.
 void ReleaseGlobalState() noexcept;

@@ -16,6 +16,7 @@ ui::Button NewButton;
 ui::Button AboutButton;
 ui::Picture AvatarPicture;
 AccountRecords AccountList;
+std::wstring SteamDirectoryWide;
 
 namespace {
 template <typename T>
@@ -42,6 +43,7 @@ void ReleaseGlobalState() noexcept {
     ReleaseAvatarLookup();
     ui::ShutdownModule();
     AccountList.Clear();
+    ReleaseText(SteamDirectoryWide);
 }
 
 void ShowProgramMessage(const std::string& title, const std::string& text) {

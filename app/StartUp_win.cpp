@@ -32,7 +32,7 @@ int StartUp() {
                            "未知的登录状态：" + base::WideToCp936(stateWide) + "（可用 online、invisible、offline）");
         base::EndProgram(0);
     }
-    (void)LoadAccounts(AccountList, ShowProgramMessage);
+    (void)LoadAccounts(AccountList, SteamDirectoryWide, ShowProgramMessage);
     FillAccountPicker();
     // Without -user= a state changes nothing.
     if (!RequestedUserWide.empty()) SwitchToAccount(RequestedUserWide, /*endWhenSteamRuns=*/true, state);
