@@ -89,7 +89,17 @@ e2e_cleanup() {
 
 # reg_set NAME TYPE DATA   (TYPE: REG_SZ, REG_EXPAND_SZ, REG_DWORD, ...)
 reg_set() {
-    wine reg add "$STEAM_KEY" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1 || fail "reg add $1"
+    # On a loaded machine `wine reg add` has failed once in a CI run for no cause we could
+    # reproduce (the process lister's Wine runs now and then answer nothing too): try again
+    # before calling it a failure, and say what each failed try printed.
+    local out code i
+    for i in 1 2 3; do
+        out=$(wine reg add "$STEAM_KEY" /v "$1" /t "$2" /d "$3" /f 2>&1) && return 0
+        code=$?
+        note "reg add $1: try $i ended with $code: $(printf '%s' "$out" | tr -d '\r' | tail -n2)" >&2
+        sleep 0.5
+    done
+    fail "reg add $1"
 }
 
 # reg_get NAME: prints the value's data (UTF-8); nothing and status 1 when it is missing.
