@@ -182,6 +182,25 @@ struct IconDirEntry {
 };
 #pragma pack(pop)
 
+// A new 32-bit ARGB bitmap of width x height whose rows fill(y, row) writes (width * 4 bytes of
+// straight BGRA each). Null when the new bitmap cannot be written to.
+template <typename Fill>
+GdiplusPtr<Gdiplus::Bitmap> NewArgbBitmap(int width, int height, Fill fill) {
+    GdiplusPtr<Gdiplus::Bitmap> image(CheckCreated(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB)));
+    // Zeroed, so a failed lock leaves no stray pointer to write through; only a lock that
+    // succeeded is copied into.
+    Gdiplus::BitmapData locked{};
+    Gdiplus::Rect all(0, 0, width, height);
+    const Gdiplus::Status lockStatus =
+        image->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &locked);
+    CheckStatus(lockStatus);
+    if (lockStatus != Gdiplus::Ok || locked.Scan0 == nullptr) return nullptr;
+    for (int y = 0; y < height; ++y)
+        fill(y, static_cast<BYTE*>(locked.Scan0) + static_cast<std::ptrdiff_t>(y) * locked.Stride);
+    image->UnlockBits(&locked);
+    return image;
+}
+
 // A 32-bit BGRA image as an .ico file stores it: bottom-up rows, then the AND mask.
 GdiplusPtr<Gdiplus::Bitmap> DecodeBgraImage(const BYTE* data, std::size_t size) {
     BITMAPINFOHEADER header;
@@ -203,20 +222,10 @@ GdiplusPtr<Gdiplus::Bitmap> DecodeBgraImage(const BYTE* data, std::size_t size) 
     bool anyAlpha = false;
     for (std::size_t i = 3; i < pixelBytes; i += 4) anyAlpha = anyAlpha || pixels[i] != 0;
 
-    GdiplusPtr<Gdiplus::Bitmap> image(CheckCreated(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB)));
-    // Zeroed, so a failed lock leaves no stray pointer to write through; only a lock that
-    // succeeded is copied into.
-    Gdiplus::BitmapData locked{};
-    Gdiplus::Rect all(0, 0, width, height);
-    const Gdiplus::Status lockStatus =
-        image->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &locked);
-    CheckStatus(lockStatus);
-    if (lockStatus != Gdiplus::Ok || locked.Scan0 == nullptr) return nullptr;
-    for (int y = 0; y < height; ++y) {
+    return NewArgbBitmap(width, height, [&](int y, BYTE* target) {
         const int sourceRow = height - 1 - y;
-        const BYTE* source = pixels + static_cast<std::size_t>(sourceRow) * width * 4;
-        BYTE* target = static_cast<BYTE*>(locked.Scan0) + static_cast<std::ptrdiff_t>(y) * locked.Stride;
-        std::memcpy(target, source, static_cast<std::size_t>(width) * 4);
+        std::memcpy(target, pixels + static_cast<std::size_t>(sourceRow) * width * 4,
+                    static_cast<std::size_t>(width) * 4);
         if (!anyAlpha) {
             for (int x = 0; x < width; ++x) {
                 const bool transparent =
@@ -224,9 +233,7 @@ GdiplusPtr<Gdiplus::Bitmap> DecodeBgraImage(const BYTE* data, std::size_t size) 
                 target[x * 4 + 3] = transparent ? 0 : 255;
             }
         }
-    }
-    image->UnlockBits(&locked);
-    return image;
+    });
 }
 
 // A PNG-compressed frame: GDI+ decodes it with its alpha, straight as the file holds it, the
@@ -250,21 +257,13 @@ GdiplusPtr<Gdiplus::Bitmap> DecodePngImage(const BYTE* data, std::size_t size) {
             height <= 256 &&
             decoded.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &source) ==
                 Gdiplus::Ok) {
-            image.reset(CheckCreated(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB)));
-            Gdiplus::BitmapData target{};
-            if (image->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &target) ==
-                    Gdiplus::Ok &&
-                source.Scan0 != nullptr && target.Scan0 != nullptr) {
-                for (int y = 0; y < height; ++y) {
-                    std::memcpy(
-                        static_cast<BYTE*>(target.Scan0) + static_cast<std::ptrdiff_t>(y) * target.Stride,
-                        static_cast<const BYTE*>(source.Scan0) +
-                            static_cast<std::ptrdiff_t>(y) * source.Stride,
-                        static_cast<std::size_t>(width) * 4);
-                }
-                image->UnlockBits(&target);
-            } else {
-                image.reset();
+            if (source.Scan0 != nullptr) {
+                image = NewArgbBitmap(width, height, [&](int y, BYTE* target) {
+                    std::memcpy(target,
+                                static_cast<const BYTE*>(source.Scan0) +
+                                    static_cast<std::ptrdiff_t>(y) * source.Stride,
+                                static_cast<std::size_t>(width) * 4);
+                });
             }
             decoded.UnlockBits(&source);
         }
@@ -301,25 +300,17 @@ GdiplusPtr<Gdiplus::Bitmap> DecodePngFrameBySystem(const BYTE* data, std::size_t
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
     std::vector<BYTE> pixels(static_cast<std::size_t>(width) * height * 4);
-    if (GetDIBits(dc.Get(), color.Get(), 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS) !=
-        height)
+    if (GetDIBits(dc.Get(), color.Get(), 0, static_cast<UINT>(height), pixels.data(), &format,
+                  DIB_RGB_COLORS) != height)
         return nullptr;
     // A colour bitmap without alpha (a system that kept it elsewhere): GDI+ decodes instead.
     bool anyAlpha = false;
     for (std::size_t i = 3; i < pixels.size() && !anyAlpha; i += 4) anyAlpha = pixels[i] != 0;
     if (!anyAlpha) return nullptr;
-    GdiplusPtr<Gdiplus::Bitmap> image(CheckCreated(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB)));
-    Gdiplus::BitmapData locked{};
-    Gdiplus::Rect all(0, 0, width, height);
-    if (image->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &locked) != Gdiplus::Ok ||
-        locked.Scan0 == nullptr)
-        return nullptr;
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(static_cast<BYTE*>(locked.Scan0) + static_cast<std::ptrdiff_t>(y) * locked.Stride,
-                    pixels.data() + static_cast<std::size_t>(y) * width * 4, static_cast<std::size_t>(width) * 4);
-    }
-    image->UnlockBits(&locked);
-    return image;
+    return NewArgbBitmap(width, height, [&](int y, BYTE* target) {
+        std::memcpy(target, pixels.data() + static_cast<std::size_t>(y) * width * 4,
+                    static_cast<std::size_t>(width) * 4);
+    });
 }
 
 namespace {
