@@ -2,7 +2,8 @@
 # A patched Steam file is the same file as before but for the values named: a hidden
 # loginusers.vdf stays hidden; one that is a symbolic link to a file elsewhere stays that link
 # and the file it points at is the one patched, with its backup beside it; temporary files left
-# by ended processes are cleared after the switch, those of a running process stay.
+# by ended processes are cleared after the switch, those of a running process stay; a file with a
+# second hard link is not written (replacing it would split the two names).
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 TODAY="$SORVELLA_SOURCE/tests/fixtures/today"
@@ -104,4 +105,20 @@ left=$(cd "$CONFIG_DIR" && ls | grep '\.tmp$' | sort | tr '\n' ' ')
 [ "$left" = "loginusers.vdf.sorvella.$live_pid.tmp loginusers.vdf.sorvella.notapid.tmp " ] ||
     fail "$SCENARIO: left: [$left]"
 note "$SCENARIO: those of ended processes gone, the running one's kept"
+
+# 4. A second hard link: the file is left as it is, still one file under two names, with no
+# backup; the switch goes on (config.vdf is patched).
+SCENARIO="two hard links"
+reset
+mkdir -p "$WINEPREFIX/drive_c/Elsewhere"
+ln "$CONFIG_DIR/loginusers.vdf" "$WINEPREFIX/drive_c/Elsewhere/second.vdf"
+start_standin
+sorvella_start "-user=bob"
+[ "$(wait_exit 40)" = 0 ] || fail "$SCENARIO: exit code"
+cmp -s "$E2E_DIR/loginusers.orig" "$CONFIG_DIR/loginusers.vdf" || fail "$SCENARIO: loginusers.vdf was changed"
+[ "$(stat -c %i "$CONFIG_DIR/loginusers.vdf")" = "$(stat -c %i "$WINEPREFIX/drive_c/Elsewhere/second.vdf")" ] ||
+    fail "$SCENARIO: the two names are no longer one file"
+[ ! -e "$CONFIG_DIR/loginusers.vdf.sorvella.bak" ] || fail "$SCENARIO: a backup was written"
+[ -e "$CONFIG_DIR/config.vdf.sorvella.bak" ] || fail "$SCENARIO: config.vdf was not patched"
+note "$SCENARIO: left alone, still one file, the switch done"
 note "ok"
