@@ -8,188 +8,209 @@
 
 namespace {
 
-// How long a move over the original is retried while something holds the file for a moment
-// (a virus scanner, the search indexer), and how long it sleeps in between.
-constexpr DWORD kMoveRetryMilliseconds = 1000;
-constexpr DWORD kMoveRetryPause = 50;
+std::uint64_t Join(DWORD high, DWORD low) noexcept { return (static_cast<std::uint64_t>(high) << 32) | low; }
 
-// What tells a file's content apart between two looks without reading it again.
-struct FileStamp {
-    unsigned long long size = 0;
-    FILETIME lastWrite{};
-    DWORD attributes = 0;
-};
-
-bool SameStamp(const FileStamp& a, const FileStamp& b) noexcept {
-    return a.size == b.size && a.lastWrite.dwLowDateTime == b.lastWrite.dwLowDateTime &&
-           a.lastWrite.dwHighDateTime == b.lastWrite.dwHighDateTime && a.attributes == b.attributes;
+SteamFileError ErrorOf(DWORD error) noexcept {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return SteamFileError::Missing;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return SteamFileError::Held;
+        case ERROR_ACCESS_DENIED:
+            return SteamFileError::Denied;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return SteamFileError::NameTaken;
+        default:
+            return SteamFileError::Failed;
+    }
 }
 
-bool StampOf(const std::wstring& pathWide, FileStamp& stamp) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(pathWide.c_str(), GetFileExInfoStandard, &data)) return false;
-    stamp.size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    stamp.lastWrite = data.ftLastWriteTime;
-    stamp.attributes = data.dwFileAttributes;
-    return true;
+// The final path of the file an open handle reached (a symbolic link or junction followed), in
+// its \\?\ form; empty when the system cannot tell it.
+std::wstring FinalPathOfHandle(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int round = 0; round < 2; ++round) {
+        const DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);
+    }
+    return {};
 }
 
-enum class ReadResult { Read, Missing, DoesNotRead };
+class WindowsFiles final : public SteamFileSystem {
+public:
+    SteamFileError OpenToRead(const std::wstring& path, SteamFileStamp& stamp, std::uint32_t& links,
+                              std::wstring& finalPath) override {
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return ErrorOf(GetLastError());
+        opened_.Reset(file);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(opened_.Get(), &info)) {
+            opened_.Reset();
+            return SteamFileError::Failed;
+        }
+        stamp.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+        stamp.lastWrite = Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+        stamp.attributes = info.dwFileAttributes;
+        links = info.nNumberOfLinks;
+        finalPath = FinalPathOfHandle(opened_.Get());
+        return SteamFileError::None;
+    }
 
-// The whole file and its stamp, taken from the same open handle.
-ReadResult ReadWithStamp(const std::wstring& pathWide, std::string& bytes, FileStamp& stamp) {
-    bytes.clear();
-    base::UniqueKernelHandle file(CreateFileW(pathWide.c_str(), GENERIC_READ,
-                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
-                                                                              : ReadResult::DoesNotRead;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file.Get(), &info)) return ReadResult::DoesNotRead;
-    stamp.size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    stamp.lastWrite = info.ftLastWriteTime;
-    stamp.attributes = info.dwFileAttributes;
-    if (stamp.size > kVdfPatchLimit) return ReadResult::DoesNotRead;
-    bytes.resize(static_cast<std::size_t>(stamp.size));
-    std::size_t total = 0;
-    while (total < bytes.size()) {
-        DWORD got = 0;
-        const auto wanted = static_cast<DWORD>(bytes.size() - total);
-        if (!ReadFile(file.Get(), bytes.data() + total, wanted, &got, nullptr) || got == 0) break;
-        total += got;
-    }
-    // A read shorter than the size: the file is being written, or it is not what it claims.
-    if (total != bytes.size()) {
-        bytes.clear();
-        return ReadResult::DoesNotRead;
-    }
-    return ReadResult::Read;
-}
-
-// Writes bytes to a new file at pathWide and flushes them to the disk; on failure nothing is
-// left there.
-bool WriteFlushed(const std::wstring& pathWide, std::string_view bytes) {
-    bool written = false;
-    {
-        base::UniqueKernelHandle file(CreateFileW(pathWide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return false;
+    SteamFileError ReadOpened(char* into, std::size_t size) override {
         std::size_t total = 0;
-        while (total < bytes.size()) {
-            DWORD put = 0;
-            const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - total, 1u << 30));
-            if (!WriteFile(file.Get(), bytes.data() + total, wanted, &put, nullptr) || put == 0) break;
-            total += put;
+        while (total < size) {
+            DWORD got = 0;
+            const auto wanted = static_cast<DWORD>(std::min<std::size_t>(size - total, 1u << 30));
+            if (!ReadFile(opened_.Get(), into + total, wanted, &got, nullptr)) {
+                // Another process's lock on a range of the file.
+                return GetLastError() == ERROR_LOCK_VIOLATION ? SteamFileError::Held : SteamFileError::Failed;
+            }
+            if (got == 0) break;
+            total += got;
         }
-        written = total == bytes.size() && FlushFileBuffers(file.Get());
+        // A read shorter than the size: the file is being written, or it is not what it claims.
+        return total == size ? SteamFileError::None : SteamFileError::Failed;
     }
-    if (!written) DeleteFileW(pathWide.c_str());
-    return written;
-}
 
-// Moves from over to, retrying for a while when the target is held for a moment.
-bool MoveOver(const std::wstring& from, const std::wstring& to) {
-    const DWORD start = GetTickCount();
-    for (;;) {
+    void CloseOpened() override { opened_.Reset(); }
+
+    bool FinalPathOf(const std::wstring& path, std::wstring& finalPath) override {
+        // No access asked: this opens even a file someone holds without sharing.
+        const base::UniqueKernelHandle file(CreateFileW(path.c_str(), 0,
+                                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!file) return false;
+        finalPath = FinalPathOfHandle(file.Get());
+        return !finalPath.empty();
+    }
+
+    SteamFileError StampOf(const std::wstring& path, SteamFileStamp& stamp) override {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return ErrorOf(GetLastError());
+        stamp.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
+        stamp.lastWrite = Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+        stamp.attributes = data.dwFileAttributes;
+        return SteamFileError::None;
+    }
+
+    SteamFileError CreateNew(const std::wstring& path, std::string_view bytes, std::uint32_t attributes) override {
+        bool written = false;
+        {
+            // CREATE_NEW fails on any name already there, a link included, so nothing is
+            // written through a link planted at this name.
+            const base::UniqueKernelHandle file(
+                CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file) return ErrorOf(GetLastError());
+            std::size_t total = 0;
+            while (total < bytes.size()) {
+                DWORD put = 0;
+                const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - total, 1u << 30));
+                if (!WriteFile(file.Get(), bytes.data() + total, wanted, &put, nullptr) || put == 0) break;
+                total += put;
+            }
+            written = total == bytes.size() && FlushFileBuffers(file.Get());
+        }
+        // Set after the write: a file created hidden or system could not be opened for writing
+        // again under other attributes, and a new file always starts with the archive attribute.
+        if (written) written = SetFileAttributesW(path.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
+        if (!written) DeleteFileW(path.c_str());
+        return written ? SteamFileError::None : SteamFileError::Failed;
+    }
+
+    bool Delete(const std::wstring& path) override { return DeleteFileW(path.c_str()) != FALSE; }
+
+    SteamFileError MoveOver(const std::wstring& from, const std::wstring& to) override {
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return true;
-        const DWORD error = GetLastError();
-        const bool passing =
-            error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
-        if (!passing || GetTickCount() - start >= kMoveRetryMilliseconds) return false;
-        Sleep(kMoveRetryPause);
+            return SteamFileError::None;
+        return ErrorOf(GetLastError());
     }
-}
 
-// Writes bytes to a temporary file beside target and moves it over target; the temporary file
-// never stays behind.
-bool ReplaceWith(const std::wstring& target, std::string_view bytes) {
-    const std::wstring temporary = SteamFileTemporaryPath(target, GetCurrentProcessId());
-    if (!WriteFlushed(temporary, bytes)) return false;
-    if (MoveOver(temporary, target)) return true;
-    DeleteFileW(temporary.c_str());
-    return false;
-}
-
-// Decides the new content from the bytes as read: kKeep for nothing to write.
-enum class Decision { kWrite, kKeep, kDoesNotRead };
-using Decide = Decision (*)(const void* context, std::string_view bytes, std::string& content);
-
-// One replacement: the backup of the bytes as read first, then the new content over the
-// original, unless the file changed since it was read (then once more from a fresh read).
-SteamFileOutcome Commit(const std::wstring& pathWide, bool missingIsEmpty, const void* context,
-                        Decide decide) {
-    for (int attempt = 0;; ++attempt) {
-        std::string bytes;
-        FileStamp stamp;
-        const ReadResult read = ReadWithStamp(pathWide, bytes, stamp);
-        const bool missing = read == ReadResult::Missing;
-        if (missing && !missingIsEmpty) return SteamFileOutcome::Missing;
-        if (read == ReadResult::DoesNotRead && !missingIsEmpty) return SteamFileOutcome::DoesNotRead;
-        // As root under Wine a write succeeds on a read-only file, which Windows refuses: the
-        // attribute is looked at here, so the user's choice holds everywhere.
-        if (!missing && (stamp.attributes & FILE_ATTRIBUTE_READONLY) != 0) return SteamFileOutcome::ReadOnly;
-        std::string content;
-        switch (decide(context, bytes, content)) {
-            case Decision::kKeep:
-                return SteamFileOutcome::Unchanged;
-            case Decision::kDoesNotRead:
-                return SteamFileOutcome::DoesNotRead;
-            case Decision::kWrite:
-                break;
-        }
-        if (read == ReadResult::Read) {
-            const std::wstring backup = SteamFileBackupPath(pathWide);
-            if (!ReplaceWith(backup, bytes)) return SteamFileOutcome::WriteFailed;
-        }
-        const std::wstring temporary = SteamFileTemporaryPath(pathWide, GetCurrentProcessId());
-        if (!WriteFlushed(temporary, content)) return SteamFileOutcome::WriteFailed;
-        FileStamp now;
-        const bool stillThere = StampOf(pathWide, now);
-        // A file put back where it was missing must still be missing; one that could not be read
-        // at all has no stamp to compare.
-        const bool unchanged = read == ReadResult::Read      ? stillThere && SameStamp(now, stamp)
-                               : read == ReadResult::Missing ? !stillThere
-                                                             : true;
-        if (!unchanged) {
-            DeleteFileW(temporary.c_str());
-            if (attempt == 0) continue;
-            return SteamFileOutcome::ChangedMeanwhile;
-        }
-        if (MoveOver(temporary, pathWide)) return SteamFileOutcome::Written;
-        DeleteFileW(temporary.c_str());
-        return SteamFileOutcome::WriteFailed;
+    std::vector<std::wstring> TemporaryFilesOf(const std::wstring& target) override {
+        std::vector<std::wstring> names;
+        const std::size_t slash = target.find_last_of(L"\\/");
+        const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+        const std::wstring pattern = target + L".sorvella.*.tmp";
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(folder + found.cFileName);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
     }
-}
+
+    bool ProcessGone(unsigned long processId) override {
+        const base::UniqueKernelHandle process(
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
+        // No such process id at all; a process that is denied to us is someone's and alive.
+        if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+        // Ended, its object still held open by someone.
+        return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
+    }
+
+    unsigned long ProcessId() override { return GetCurrentProcessId(); }
+    std::uint32_t Milliseconds() override { return GetTickCount(); }
+    void Pause(std::uint32_t milliseconds) override { Sleep(milliseconds); }
+
+    SteamFileLocalTime LocalTime() override {
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        SteamFileLocalTime time;
+        time.year = now.wYear;
+        time.month = now.wMonth;
+        time.day = now.wDay;
+        time.hour = now.wHour;
+        time.minute = now.wMinute;
+        time.second = now.wSecond;
+        return time;
+    }
+
+    std::wstring TemporaryFolder() override {
+        wchar_t folder[MAX_PATH + 2] = {};
+        const DWORD length = GetTempPathW(MAX_PATH + 2, folder);
+        if (length == 0 || length > MAX_PATH + 1) return {};
+        return std::wstring(folder, length);
+    }
+
+private:
+    base::UniqueKernelHandle opened_;
+};
 
 }  // namespace
 
-bool ReadSteamFile(const std::wstring& pathWide, std::string& bytes) {
-    FileStamp stamp;
-    return ReadWithStamp(pathWide, bytes, stamp) == ReadResult::Read;
+SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes) {
+    WindowsFiles files;
+    return ReadSteamFileWith(files, pathWide, bytes);
 }
 
 SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) {
-    return Commit(pathWide, /*missingIsEmpty=*/false, &plan,
-                  [](const void* context, std::string_view bytes, std::string& content) {
-                      std::vector<VdfEdit> edits;
-                      if (!(*static_cast<const SteamFilePlan*>(context))(bytes, edits))
-                          return Decision::kDoesNotRead;
-                      if (edits.empty()) return Decision::kKeep;
-                      content = ApplyVdfEdits(bytes, edits);
-                      return Decision::kWrite;
-                  });
+    WindowsFiles files;
+    return PatchSteamFileWith(files, pathWide, plan, {});
+}
+
+SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, const SteamFilePlan& plan,
+                                              std::wstring_view copySuffix) {
+    WindowsFiles files;
+    return PatchSteamFileWith(files, pathWide, plan, copySuffix);
 }
 
 SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) {
-    return Commit(pathWide, /*missingIsEmpty=*/true, &bytes,
-                  [](const void* context, std::string_view current, std::string& content) {
-                      const std::string& wanted = *static_cast<const std::string*>(context);
-                      if (current == wanted) return Decision::kKeep;
-                      content = wanted;
-                      return Decision::kWrite;
-                  });
+    WindowsFiles files;
+    return RestoreSteamFileWith(files, pathWide, bytes);
+}
+
+std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) {
+    WindowsFiles files;
+    return SaveKeptCopyWith(files, pathWide, bytes);
 }

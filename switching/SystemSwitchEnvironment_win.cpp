@@ -85,7 +85,7 @@ std::uint32_t SystemSwitchEnvironment::StartProcess(const std::wstring& applicat
 }
 
 bool SystemSwitchEnvironment::ReadSteamFile(const std::wstring& pathWide, std::string& bytes) {
-    return ::ReadSteamFile(pathWide, bytes);
+    return ::ReadSteamFile(pathWide, bytes) == SteamFileRead::Read;
 }
 
 SteamFileOutcome SystemSwitchEnvironment::PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) {
