@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/Handles.h"
 
@@ -34,39 +36,64 @@ bool StampOf(const std::wstring& pathWide, FileStamp& stamp) {
     return true;
 }
 
-enum class ReadResult { Read, Missing, DoesNotRead };
+// How long a read is retried while the file is held for a moment.
+constexpr DWORD kReadRetryMilliseconds = 1000;
 
-// The whole file and its stamp, taken from the same open handle.
-ReadResult ReadWithStamp(const std::wstring& pathWide, std::string& bytes, FileStamp& stamp) {
+bool Passing(DWORD error) noexcept {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// The whole file and its stamp, taken from the same open handle; links counts its hard links.
+SteamFileRead ReadOnce(const std::wstring& pathWide, std::string& bytes, FileStamp& stamp, DWORD& links,
+                       DWORD& error) {
     bytes.clear();
+    error = 0;
     base::UniqueKernelHandle file(CreateFileW(pathWide.c_str(), GENERIC_READ,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
-                                                                              : ReadResult::DoesNotRead;
+        error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? SteamFileRead::Missing
+                                                                              : SteamFileRead::DoesNotRead;
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file.Get(), &info)) return ReadResult::DoesNotRead;
+    if (!GetFileInformationByHandle(file.Get(), &info)) return SteamFileRead::DoesNotRead;
     stamp.size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     stamp.lastWrite = info.ftLastWriteTime;
     stamp.attributes = info.dwFileAttributes;
-    if (stamp.size > kVdfPatchLimit) return ReadResult::DoesNotRead;
+    links = info.nNumberOfLinks;
+    if (stamp.size > kVdfPatchLimit) return SteamFileRead::DoesNotRead;
     bytes.resize(static_cast<std::size_t>(stamp.size));
     std::size_t total = 0;
     while (total < bytes.size()) {
         DWORD got = 0;
         const auto wanted = static_cast<DWORD>(bytes.size() - total);
-        if (!ReadFile(file.Get(), bytes.data() + total, wanted, &got, nullptr) || got == 0) break;
+        if (!ReadFile(file.Get(), bytes.data() + total, wanted, &got, nullptr)) {
+            error = GetLastError();
+            break;
+        }
+        if (got == 0) break;
         total += got;
     }
     // A read shorter than the size: the file is being written, or it is not what it claims.
     if (total != bytes.size()) {
         bytes.clear();
-        return ReadResult::DoesNotRead;
+        return SteamFileRead::DoesNotRead;
     }
-    return ReadResult::Read;
+    return SteamFileRead::Read;
+}
+
+// ReadOnce, retried for about a second while a sharing or lock violation lasts.
+SteamFileRead ReadWithStamp(const std::wstring& pathWide, std::string& bytes, FileStamp& stamp,
+                            DWORD& links) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD error = 0;
+        const SteamFileRead read = ReadOnce(pathWide, bytes, stamp, links, error);
+        if (read != SteamFileRead::DoesNotRead || !Passing(error)) return read;
+        if (GetTickCount() - start >= kReadRetryMilliseconds) return SteamFileRead::Held;
+        Sleep(kMoveRetryPause);
+    }
 }
 
 // Writes bytes to a new file at pathWide and flushes them to the disk; on failure nothing is
@@ -90,16 +117,19 @@ bool WriteFlushed(const std::wstring& pathWide, std::string_view bytes) {
     return written;
 }
 
-// Moves from over to, retrying for a while when the target is held for a moment.
-bool MoveOver(const std::wstring& from, const std::wstring& to) {
+// Moves from over to, retrying for a while when the target is held for a moment. Sets held when
+// the last failure was a sharing or lock violation.
+bool MoveOver(const std::wstring& from, const std::wstring& to, bool* held = nullptr) {
     const DWORD start = GetTickCount();
     for (;;) {
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
         const DWORD error = GetLastError();
-        const bool passing =
-            error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
-        if (!passing || GetTickCount() - start >= kMoveRetryMilliseconds) return false;
+        const bool passing = Passing(error) || error == ERROR_ACCESS_DENIED;
+        if (!passing || GetTickCount() - start >= kMoveRetryMilliseconds) {
+            if (held != nullptr) *held = Passing(error);
+            return false;
+        }
         Sleep(kMoveRetryPause);
     }
 }
@@ -114,82 +144,121 @@ bool ReplaceWith(const std::wstring& target, std::string_view bytes) {
     return false;
 }
 
-// Decides the new content from the bytes as read: kKeep for nothing to write.
-enum class Decision { kWrite, kKeep, kDoesNotRead };
-using Decide = Decision (*)(const void* context, std::string_view bytes, std::string& content);
-
-// One replacement: the backup of the bytes as read first, then the new content over the
-// original, unless the file changed since it was read (then once more from a fresh read).
-SteamFileOutcome Commit(const std::wstring& pathWide, bool missingIsEmpty, const void* context,
-                        Decide decide) {
+// One replacement of a patch: the backup of the bytes as read first, then the new content over
+// the original, unless the file changed since it was read (then once more from a fresh read).
+SteamFileOutcome Commit(const std::wstring& pathWide, const SteamFilePlan& plan) {
     for (int attempt = 0;; ++attempt) {
         std::string bytes;
         FileStamp stamp;
-        const ReadResult read = ReadWithStamp(pathWide, bytes, stamp);
-        const bool missing = read == ReadResult::Missing;
-        if (missing && !missingIsEmpty) return SteamFileOutcome::Missing;
-        if (read == ReadResult::DoesNotRead && !missingIsEmpty) return SteamFileOutcome::DoesNotRead;
+        DWORD links = 1;
+        switch (ReadWithStamp(pathWide, bytes, stamp, links)) {
+            case SteamFileRead::Read:
+                break;
+            case SteamFileRead::Missing:
+                return SteamFileOutcome::Missing;
+            case SteamFileRead::DoesNotRead:
+                return SteamFileOutcome::DoesNotRead;
+            case SteamFileRead::Held:
+                return SteamFileOutcome::Held;
+            case SteamFileRead::OutOfMemory:
+                return SteamFileOutcome::OutOfMemory;
+        }
         // As root under Wine a write succeeds on a read-only file, which Windows refuses: the
         // attribute is looked at here, so the user's choice holds everywhere.
-        if (!missing && (stamp.attributes & FILE_ATTRIBUTE_READONLY) != 0) return SteamFileOutcome::ReadOnly;
-        std::string content;
-        switch (decide(context, bytes, content)) {
-            case Decision::kKeep:
-                return SteamFileOutcome::Unchanged;
-            case Decision::kDoesNotRead:
-                return SteamFileOutcome::DoesNotRead;
-            case Decision::kWrite:
-                break;
-        }
-        if (read == ReadResult::Read) {
-            const std::wstring backup = SteamFileBackupPath(pathWide);
-            if (!ReplaceWith(backup, bytes)) return SteamFileOutcome::WriteFailed;
-        }
+        if ((stamp.attributes & FILE_ATTRIBUTE_READONLY) != 0) return SteamFileOutcome::ReadOnly;
+        // A replacement would split the file from its other names.
+        if (links > 1) return SteamFileOutcome::SeveralLinks;
+        std::vector<VdfEdit> edits;
+        if (!plan(bytes, edits)) return SteamFileOutcome::DoesNotRead;
+        if (edits.empty()) return SteamFileOutcome::Unchanged;
+        const std::string content = ApplyVdfEdits(bytes, edits);
+        if (!ReplaceWith(SteamFileBackupPath(pathWide), bytes)) return SteamFileOutcome::WriteFailed;
         const std::wstring temporary = SteamFileTemporaryPath(pathWide, GetCurrentProcessId());
         if (!WriteFlushed(temporary, content)) return SteamFileOutcome::WriteFailed;
         FileStamp now;
-        const bool stillThere = StampOf(pathWide, now);
-        // A file put back where it was missing must still be missing; one that could not be read
-        // at all has no stamp to compare.
-        const bool unchanged = read == ReadResult::Read      ? stillThere && SameStamp(now, stamp)
-                               : read == ReadResult::Missing ? !stillThere
-                                                             : true;
-        if (!unchanged) {
+        if (!StampOf(pathWide, now) || !SameStamp(now, stamp)) {
             DeleteFileW(temporary.c_str());
             if (attempt == 0) continue;
             return SteamFileOutcome::ChangedMeanwhile;
         }
-        if (MoveOver(temporary, pathWide)) return SteamFileOutcome::Written;
+        bool held = false;
+        if (MoveOver(temporary, pathWide, &held)) return SteamFileOutcome::Written;
         DeleteFileW(temporary.c_str());
-        return SteamFileOutcome::WriteFailed;
+        return held ? SteamFileOutcome::Held : SteamFileOutcome::WriteFailed;
     }
+}
+
+// Writes bytes to a new file named stem + ".kept" (or stem + "-N.kept"); never over a file.
+std::wstring WriteKept(const std::wstring& stem, const std::string& bytes) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::wstring path = stem + (n == 1 ? std::wstring() : L"-" + std::to_wstring(n)) + L".kept";
+        bool written = false;
+        {
+            base::UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file) {
+                if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
+                return {};
+            }
+            std::size_t total = 0;
+            while (total < bytes.size()) {
+                DWORD put = 0;
+                const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - total, 1u << 30));
+                if (!WriteFile(file.Get(), bytes.data() + total, wanted, &put, nullptr) || put == 0) break;
+                total += put;
+            }
+            written = total == bytes.size() && FlushFileBuffers(file.Get());
+        }
+        if (written) return path;
+        DeleteFileW(path.c_str());
+        return {};
+    }
+    return {};
 }
 
 }  // namespace
 
-bool ReadSteamFile(const std::wstring& pathWide, std::string& bytes) {
+SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes) {
     FileStamp stamp;
-    return ReadWithStamp(pathWide, bytes, stamp) == ReadResult::Read;
+    DWORD links = 1;
+    return ReadWithStamp(pathWide, bytes, stamp, links);
 }
 
 SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) {
-    return Commit(pathWide, /*missingIsEmpty=*/false, &plan,
-                  [](const void* context, std::string_view bytes, std::string& content) {
-                      std::vector<VdfEdit> edits;
-                      if (!(*static_cast<const SteamFilePlan*>(context))(bytes, edits))
-                          return Decision::kDoesNotRead;
-                      if (edits.empty()) return Decision::kKeep;
-                      content = ApplyVdfEdits(bytes, edits);
-                      return Decision::kWrite;
-                  });
+    return Commit(pathWide, plan);
 }
 
 SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) {
-    return Commit(pathWide, /*missingIsEmpty=*/true, &bytes,
-                  [](const void* context, std::string_view current, std::string& content) {
-                      const std::string& wanted = *static_cast<const std::string*>(context);
-                      if (current == wanted) return Decision::kKeep;
-                      content = wanted;
-                      return Decision::kWrite;
-                  });
+    std::string current;
+    FileStamp stamp;
+    DWORD links = 1;
+    const SteamFileRead read = ReadWithStamp(pathWide, current, stamp, links);
+    if (read == SteamFileRead::Held) return SteamFileOutcome::Held;
+    if (read == SteamFileRead::Read && current == bytes) return SteamFileOutcome::Unchanged;
+    if (read != SteamFileRead::Missing && (stamp.attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return SteamFileOutcome::ReadOnly;
+    if (read == SteamFileRead::Read && links > 1) return SteamFileOutcome::SeveralLinks;
+    const std::wstring temporary = SteamFileTemporaryPath(pathWide, GetCurrentProcessId());
+    if (!WriteFlushed(temporary, bytes)) return SteamFileOutcome::WriteFailed;
+    bool held = false;
+    if (MoveOver(temporary, pathWide, &held)) return SteamFileOutcome::Written;
+    DeleteFileW(temporary.c_str());
+    return held ? SteamFileOutcome::Held : SteamFileOutcome::WriteFailed;
+}
+
+std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    wchar_t stamp[32] = {};
+    wsprintfW(stamp, L"%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+              now.wSecond);
+    const std::wstring suffix = std::wstring(L".sorvella.") + stamp;
+    std::wstring path = WriteKept(pathWide + suffix, bytes);
+    if (!path.empty()) return path;
+    wchar_t temporaryFolder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temporaryFolder);
+    if (length == 0 || length > MAX_PATH) return {};
+    const std::size_t slash = pathWide.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? pathWide : pathWide.substr(slash + 1);
+    return WriteKept(std::wstring(temporaryFolder) + name + suffix, bytes);
 }
