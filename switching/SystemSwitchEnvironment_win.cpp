@@ -78,13 +78,33 @@ std::wstring SystemSwitchEnvironment::RegistryReadWideText(const std::string& ke
     return base::ReadRegistryWideText(base::Cp936ToWide(key).c_str(), base::Cp936ToWide(valueName).c_str());
 }
 
+bool SystemSwitchEnvironment::RegistryReadDword(const std::string& key, const std::string& valueName,
+                                                std::uint32_t& value) {
+    DWORD data = 0;
+    DWORD size = sizeof(data);
+    if (RegGetValueW(HKEY_CURRENT_USER, base::Cp936ToWide(key).c_str(), base::Cp936ToWide(valueName).c_str(),
+                     RRF_RT_REG_DWORD, nullptr, &data, &size) != ERROR_SUCCESS)
+        return false;
+    value = data;
+    return true;
+}
+
+bool SystemSwitchEnvironment::FileExists(const std::wstring& pathWide) {
+    const DWORD attributes = GetFileAttributesW(pathWide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::wstring SystemSwitchEnvironment::ProcessImagePath(std::uint32_t processId) {
+    return ::ProcessImagePath(processId);
+}
+
 std::uint32_t SystemSwitchEnvironment::StartProcess(const std::wstring& applicationPathWide,
                                                     const std::wstring& workingDirectoryWide, int hidden,
                                                     const std::wstring& commandLineWide) {
     return ::StartProcess(applicationPathWide, workingDirectoryWide, hidden, commandLineWide);
 }
 
-bool SystemSwitchEnvironment::ReadSteamFile(const std::wstring& pathWide, std::string& bytes) {
+SteamFileRead SystemSwitchEnvironment::ReadSteamFile(const std::wstring& pathWide, std::string& bytes) {
     return ::ReadSteamFile(pathWide, bytes);
 }
 
@@ -94,6 +114,10 @@ SteamFileOutcome SystemSwitchEnvironment::PatchSteamFile(const std::wstring& pat
 
 SteamFileOutcome SystemSwitchEnvironment::RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) {
     return ::RestoreSteamFile(pathWide, bytes);
+}
+
+std::wstring SystemSwitchEnvironment::SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) {
+    return ::SaveKeptCopy(pathWide, bytes);
 }
 
 bool SystemSwitchEnvironment::SteamFileIsReadOnly(const std::wstring& pathWide) {
