@@ -66,15 +66,22 @@ switch_by_command_line() { # ACCOUNT [SECONDS]: the switch, then the new client'
 
 UNWRITTEN_BOX="部分 Steam 文件未写入"
 
+# read_unwritten_box: waits for the box, reads it as a screen reader does (BOX_TEXT) and presses
+# its button (the new client's console window holds the focus, so keys would not reach the box).
+read_unwritten_box() {
+    wait_window "$UNWRITTEN_BOX" 60 >/dev/null || fail "$SCENARIO: no box titled $UNWRITTEN_BOX"
+    BOX_TEXT=$(wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" 2>/dev/null | tr -d '\r')
+    wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" press 确认 >/dev/null 2>&1 ||
+        fail "$SCENARIO: the box's button could not be pressed"
+}
+
 # switch_with_box ACCOUNT: the switch, then the box about Steam's files that were not written
 # (its text in BOX_TEXT as a screen reader reads it), closed, then the end and the new client.
 switch_with_box() {
     local before code box
     before=$(standin_log | grep -c '^pid=')
     sorvella_start "-user=$1"
-    box=$(wait_window "$UNWRITTEN_BOX" 60) || fail "$SCENARIO: no box titled $UNWRITTEN_BOX"
-    BOX_TEXT=$(wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" 2>/dev/null | tr -d '\r')
-    close_window "$box"
+    read_unwritten_box
     code=$(wait_exit 40)
     [ "$code" = 0 ] || fail "$SCENARIO: exit code $code"
     wait_for_client_starts $((before + 1))
@@ -158,10 +165,8 @@ sorvella_start -user=bob
 box=$(wait_window "失败" 30) || fail "$SCENARIO: no box about the file"
 close_window "$box"
 # The switch tells it could not mark the account in it.
-box=$(wait_window "$UNWRITTEN_BOX" 60) || fail "$SCENARIO: no box titled $UNWRITTEN_BOX"
-BOX_TEXT=$(wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" 2>/dev/null | tr -d '\r')
+read_unwritten_box
 box_says 'C:\Steam\config\loginusers.vdf：无法读取'
-close_window "$box"
 [ "$(wait_exit 40)" = 0 ] || fail "$SCENARIO: exit code"
 wait_for_client_starts 1
 unchanged loginusers
