@@ -355,7 +355,8 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
 
     if (!WriteRegistryValues(accountWide, env)) {
         // Steam is not left stopped: the client as it was, without the pass-through arguments.
-        if (stop.stopped) (void)env.StartProcess(programWide, steamPathWide, /*hidden=*/0, SteamCommandLine(programWide, L""));
+        if (stop.stopped)
+            (void)env.StartProcess(programWide, steamPathWide, /*hidden=*/0, SteamCommandLine(programWide, L""));
         env.ShowMessage("写入失败", "账号数据写入注册表失败,请检查安全软件是否阻止 / 重试!");
         TellUnwritten(report, {}, env);
         return SwitchOutcome::RegistryWriteFailed;
@@ -366,7 +367,8 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
     // A client of another Windows session may save these files at any moment: they are left
     // alone, and the registry values alone make the switch.
     if (stop.othersRunning) {
-        if (state != SignInState::Keep) stateFailedPath = plan.writesLoginUsers ? plan.loginUsersPath : plan.localConfigPath;
+        if (state != SignInState::Keep)
+            stateFailedPath = plan.writesLoginUsers ? plan.loginUsersPath : plan.localConfigPath;
     } else if (!steamPathWide.empty()) {
         stateFailedPath = MarkAccount(steamPathWide, accountUtf8, plan, env.NowUnixSeconds(), report, env);
     }

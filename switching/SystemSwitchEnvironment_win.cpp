@@ -108,11 +108,13 @@ SteamFileRead SystemSwitchEnvironment::ReadSteamFile(const std::wstring& pathWid
     return ::ReadSteamFile(pathWide, bytes);
 }
 
-SteamFileOutcome SystemSwitchEnvironment::PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) {
+SteamFileOutcome SystemSwitchEnvironment::PatchSteamFile(const std::wstring& pathWide,
+                                                         const SteamFilePlan& plan) {
     return ::PatchSteamFile(pathWide, plan);
 }
 
-SteamFileOutcome SystemSwitchEnvironment::RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) {
+SteamFileOutcome SystemSwitchEnvironment::RestoreSteamFile(const std::wstring& pathWide,
+                                                           const std::string& bytes) {
     return ::RestoreSteamFile(pathWide, bytes);
 }
 
@@ -132,7 +134,8 @@ std::string SystemSwitchEnvironment::MessageTextFromWide(const std::wstring& tex
 std::uint64_t SystemSwitchEnvironment::NowUnixSeconds() {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
-    const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     // 100-ns units since 1601 to seconds since 1970.
     constexpr unsigned long long kTicksPerSecond = 10000000ULL;
     constexpr unsigned long long kSecondsFrom1601To1970 = 11644473600ULL;

@@ -75,7 +75,8 @@ const char* ReasonText(UnwrittenReason reason) noexcept {
     return "写入失败";
 }
 
-void UnwrittenReport::Add(const std::wstring& pathWide, UnwrittenReason reason, const std::wstring& copyPathWide) {
+void UnwrittenReport::Add(const std::wstring& pathWide, UnwrittenReason reason,
+                          const std::wstring& copyPathWide) {
     if (!Lists(pathWide)) files.push_back({pathWide, reason, copyPathWide});
 }
 
@@ -107,7 +108,8 @@ std::string UnwrittenFilesText(const UnwrittenReport& report, const std::wstring
                              file.reason == UnwrittenReason::NotPutBackCopyLost;
         if (!putBack && !leaveOutWide.empty() && file.pathWide == leaveOutWide) continue;
         std::string fact = toMessage(ShownPath(file.pathWide)) + "：" + ReasonText(file.reason);
-        if (file.reason == UnwrittenReason::NotPutBackCopyKept) fact += toMessage(ShownPath(file.copyPathWide));
+        if (file.reason == UnwrittenReason::NotPutBackCopyKept)
+            fact += toMessage(ShownPath(file.copyPathWide));
         line(fact);
     }
     if (text.empty()) return text;

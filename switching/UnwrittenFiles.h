@@ -52,6 +52,8 @@ inline constexpr const char* kUnwrittenTitle = "部分 Steam 文件未写入";
 [[nodiscard]] std::wstring ShownPath(std::wstring_view pathWide);
 
 // The box's text, one line per fact; leaveOutWide (a file another box named already) is not
-// listed unless the line is about its kept bytes. Empty when there is nothing to tell. toMessage turns a path into message text.
-[[nodiscard]] std::string UnwrittenFilesText(const UnwrittenReport& report, const std::wstring& leaveOutWide,
-                                             const std::function<std::string(const std::wstring&)>& toMessage);
+// listed unless the line is about its kept bytes. Empty when there is nothing to tell. toMessage turns a path
+// into message text.
+[[nodiscard]] std::string UnwrittenFilesText(
+    const UnwrittenReport& report, const std::wstring& leaveOutWide,
+    const std::function<std::string(const std::wstring&)>& toMessage);
