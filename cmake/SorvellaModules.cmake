@@ -8,7 +8,7 @@ set(SORVELLA_DEPS_accounts sorvella_base)
 set(SORVELLA_DEPS_ui sorvella_base)
 set(SORVELLA_DEPS_switching sorvella_ui sorvella_accounts sorvella_base)
 set(SORVELLA_DEPS_app sorvella_switching sorvella_accounts sorvella_ui sorvella_base)
-set(SORVELLA_SYSTEM_LIBS gdiplus shell32 comctl32 ole32 advapi32 user32 gdi32 kernel32 uuid)
+set(SORVELLA_SYSTEM_LIBS gdiplus shell32 comctl32 ole32 advapi32 user32 gdi32 kernel32 uuid wtsapi32)
 
 function(sorvella_windows_targets)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-exec.sh)

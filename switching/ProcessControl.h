@@ -30,8 +30,9 @@ struct ProcessesBySession {
 [[nodiscard]] ProcessesBySession SortBySession(const std::vector<ProcessEntry>& processes,
                                                std::uint32_t ownSession);
 
-// Every process whose executable is named name, in snapshot order, with its session. False when
-// the system gives no list of processes (then nobody knows what runs).
+// Every process whose executable is named name, in snapshot order, with its session as
+// WTSEnumerateProcessesW gives it (which needs no access to the process). False when the system
+// gives no list of processes (then nobody knows what runs).
 [[nodiscard]] bool ListProcessesByName(std::string_view name, std::vector<ProcessEntry>& found);
 
 // The Windows session this process runs in.
@@ -43,13 +44,18 @@ void TerminateProcesses(const std::vector<std::uint32_t>& ids) noexcept;
 
 // Waits until every one of the processes has ended, at most the given time, while dispatching
 // the thread's messages, so the window keeps painting and answering. Messages already queued
-// are dispatched before each wait. A WM_QUIT stays in the queue for the main message loop.
+// are taken and dispatched before each wait, never past the time. A WM_QUIT is kept for the main
+// message loop (posted again once taken).
 // Returns at once when there is nothing to wait for or no time.
 void WaitForProcessesPumping(const std::vector<std::uint32_t>& ids, int milliseconds);
 
 // The same for one kernel object (a process, a mutex: a mutex is then owned); true when it was
 // signalled (or abandoned) within the time.
 [[nodiscard]] bool WaitForObjectPumping(HANDLE object, int milliseconds);
+
+// The full path of a running process's program (QueryFullProcessImageNameW on a handle opened
+// with PROCESS_QUERY_LIMITED_INFORMATION); empty when it cannot be learnt.
+[[nodiscard]] std::wstring ProcessImagePath(std::uint32_t processId);
 
 // Starts a process; hidden == 1 starts it with SW_HIDE. Returns its id, or 0 when no process
 // was created. The new process is not waited for and its handles are not kept.

@@ -4,9 +4,11 @@
 // clang-format off
 #include <windows.h>
 #include <tlhelp32.h>
+#include <wtsapi32.h>
 // clang-format on
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "base/Handles.h"
@@ -23,20 +25,16 @@ const wchar_t* NullIfEmpty(const std::wstring& text) noexcept {
     return text.empty() ? nullptr : text.c_str();
 }
 
-// One dispatch pass: takes and dispatches messages until the queue is empty or a WM_QUIT is
-// at its head. The WM_QUIT is left where it is, for the main message loop. Returns whether it
-// stopped at a WM_QUIT.
-bool DispatchPass() {
+// One dispatch pass: takes and dispatches messages until the queue is empty, a WM_QUIT comes,
+// or the time is up (a stream of messages never holds a wait past its limit). A WM_QUIT taken is
+// posted again for the main message loop. Returns whether it met a WM_QUIT.
+bool DispatchPass(DWORD start, DWORD wanted) {
     MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (message.message == WM_QUIT) return true;
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {
-            // A WM_QUIT slipped in between the look and the take: put it back.
+    while (GetTickCount() - start < wanted && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(message.wParam));
             return true;
         }
-        if (got == -1) return false;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -51,7 +49,7 @@ int WaitAnyPumping(const HANDLE* handles, DWORD count, DWORD start, DWORD wanted
     bool quitQueued = false;
     for (;;) {
         // What is queued already would not wake the wait: dispatch it first.
-        if (!quitQueued) quitQueued = DispatchPass();
+        if (!quitQueued) quitQueued = DispatchPass(start, wanted);
         const DWORD elapsed = GetTickCount() - start;  // unsigned: right across the tick count's wrap
         if (elapsed >= wanted) return -1;
         const DWORD left = wanted - elapsed;
@@ -70,6 +68,15 @@ bool ListProcessesByName(std::string_view name, std::vector<ProcessEntry>& found
     found.clear();
     base::UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(kSnapshotFlags, 0));
     if (!snapshot) return false;
+    // The sessions of every process, read without opening any: a process of another user or an
+    // elevated one has its session too. A process missing from that list has none known.
+    std::map<DWORD, DWORD> sessions;
+    WTS_PROCESS_INFOW* processes = nullptr;
+    DWORD count = 0;
+    if (WTSEnumerateProcessesW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &processes, &count)) {
+        for (DWORD i = 0; i < count; ++i) sessions[processes[i].ProcessId] = processes[i].SessionId;
+        WTSFreeMemory(processes);
+    }
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32First(snapshot.Get(), &entry); more;
@@ -78,9 +85,9 @@ bool ListProcessesByName(std::string_view name, std::vector<ProcessEntry>& found
         if (!ExeNameMatches(exeFile, name)) continue;
         ProcessEntry process;
         process.id = entry.th32ProcessID;
-        DWORD session = 0;
-        process.sessionKnown = ProcessIdToSessionId(entry.th32ProcessID, &session) != FALSE;
-        process.session = session;
+        const auto session = sessions.find(entry.th32ProcessID);
+        process.sessionKnown = session != sessions.end();
+        process.session = process.sessionKnown ? session->second : 0;
         found.push_back(process);
     }
     return true;
@@ -125,6 +132,16 @@ bool WaitForObjectPumping(HANDLE object, int milliseconds) {
         return now == WAIT_OBJECT_0 || now == WAIT_ABANDONED;
     }
     return WaitAnyPumping(&object, 1, GetTickCount(), static_cast<DWORD>(milliseconds)) == 0;
+}
+
+std::wstring ProcessImagePath(std::uint32_t processId) {
+    base::UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return {};
+    std::wstring path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!QueryFullProcessImageNameW(process.Get(), 0, path.data(), &size)) return {};
+    path.resize(size);
+    return path;
 }
 
 std::uint32_t StartProcess(const std::wstring& applicationPathWide, const std::wstring& workingDirectoryWide,

@@ -16,72 +16,6 @@ std::wstring SteamCommandLine(std::wstring_view steamExeWide, std::wstring_view 
 
 namespace {
 
-// Asks this session's clients to quit as Steam itself does ("SteamExe" -shutdown), waits for
-// them, and terminates what is left. Before the request, keeps Steam's files as they read, so a
-// file a terminated client cut off while saving can be put back. Sets terminated when a client
-// had to be terminated; false when the processes cannot be listed.
-struct StopResult {
-    bool stillRunning = false;
-    bool othersRunning = false;
-    bool terminated = false;
-};
-
-// Steam's files as read before the client was asked to quit.
-struct KeptFile {
-    std::wstring pathWide;
-    bool read = false;
-    std::string bytes;
-};
-
-StopResult StopClients(const std::wstring& steamExeWide, const std::wstring& steamPathWide,
-                       std::vector<KeptFile>& kept, SwitchEnvironment& env) {
-    StopResult result;
-    ClientProcesses clients;
-    if (!env.ListClients(clients)) {
-        result.stillRunning = true;
-        return result;
-    }
-    if (!clients.own.empty()) {
-        env.ShowStopping();
-        for (KeptFile& file : kept) file.read = env.ReadSteamFile(file.pathWide, file.bytes);
-        // With no client running the request would start one, so it is made only here.
-        const std::uint32_t request =
-            env.StartProcess(steamExeWide, steamPathWide, /*hidden=*/0, SteamCommandLine(steamExeWide, L"-shutdown"));
-        if (request != 0) {
-            std::vector<std::uint32_t> waited = clients.own;
-            waited.push_back(request);
-            env.WaitForProcesses(waited, kShutdownWaitMilliseconds);
-            if (!env.ListClients(clients)) {
-                result.stillRunning = true;
-                return result;
-            }
-        }
-        // A request that cannot be made (SteamExe empty or wrong) leaves nothing to wait for.
-        if (!clients.own.empty()) {
-            env.TerminateProcesses(clients.own);
-            result.terminated = true;
-            env.WaitForProcesses(clients.own, kTerminateWaitMilliseconds);
-            if (!env.ListClients(clients)) {
-                result.stillRunning = true;
-                return result;
-            }
-        }
-    }
-    result.stillRunning = !clients.own.empty();
-    result.othersRunning = clients.othersRunning;
-    return result;
-}
-
-// Whether a file as it reads now lost what it held when it was kept: it no longer reads, or it
-// holds fewer records.
-bool LostRecords(const KeptFile& file, SwitchEnvironment& env) {
-    std::size_t before = 0, now = 0;
-    if (!file.read || !CountVdfRecords(file.bytes, before)) return false;
-    std::string current;
-    if (!env.ReadSteamFile(file.pathWide, current)) return true;
-    return !CountVdfRecords(current, now) || now < before;
-}
-
 bool Written(SteamFileOutcome outcome) noexcept {
     return outcome == SteamFileOutcome::Written || outcome == SteamFileOutcome::Unchanged;
 }
@@ -110,7 +44,8 @@ std::string CheckState(const std::wstring& steamPathWide, const std::string& acc
     plan.loginUsersPath = steamPathWide + kLoginUsersFile;
     std::string bytes;
     LoginUsersAccountInfo info;
-    if (!env.ReadSteamFile(plan.loginUsersPath, bytes) || !FindLoginUsersAccount(bytes, accountUtf8, info))
+    if (env.ReadSteamFile(plan.loginUsersPath, bytes) != SteamFileRead::Read ||
+        !FindLoginUsersAccount(bytes, accountUtf8, info))
         return cannot(plan.loginUsersPath);
     if (!info.found || !AccountIdOfKey(info.steamIdKey, plan.accountId)) return notListed;
     plan.localConfigPath = LocalConfigPath(steamPathWide, plan.accountId);
@@ -123,7 +58,7 @@ std::string CheckState(const std::wstring& steamPathWide, const std::string& acc
         std::string local;
         std::vector<VdfEdit> edits;
         unsigned found = 0;
-        const bool haveLocal = env.ReadSteamFile(plan.localConfigPath, local);
+        const bool haveLocal = env.ReadSteamFile(plan.localConfigPath, local) == SteamFileRead::Read;
         if (haveLocal && !PlanLocalConfigEdits(local, plan.accountId, kPersonaOnline, edits, found))
             return cannot(plan.localConfigPath);
         if (invisible && found != (kPersonaStateDesiredFound | kFriendStorePrefsFound))
@@ -136,7 +71,215 @@ std::string CheckState(const std::wstring& steamPathWide, const std::string& acc
     return {};
 }
 
+// One of Steam's files as read before the client was asked to quit.
+struct KeptFile {
+    std::wstring pathWide;
+    bool countsRecords = false;  // loginusers.vdf: a file with fewer records was damaged too
+    SteamFileRead read = SteamFileRead::Missing;
+    std::string bytes;
+};
+
+// The files a client may save on its way out: loginusers.vdf, config.vdf, the signed-in
+// account's localconfig.vdf and, with a sign-in state, the target's.
+std::vector<KeptFile> FilesToKeep(const std::wstring& steamPathWide, const StatePlan& plan, SwitchEnvironment& env) {
+    std::vector<KeptFile> files;
+    if (steamPathWide.empty()) return files;
+    const auto add = [&files](const std::wstring& pathWide, bool countsRecords) {
+        for (const KeptFile& file : files)
+            if (file.pathWide == pathWide) return;
+        files.push_back({pathWide, countsRecords, SteamFileRead::Missing, {}});
+    };
+    add(steamPathWide + kLoginUsersFile, true);
+    add(steamPathWide + kConfigFile, false);
+    std::uint32_t activeUser = 0;
+    if (env.RegistryReadDword(kActiveProcessKey, "ActiveUser", activeUser) && activeUser != 0)
+        add(LocalConfigPath(steamPathWide, activeUser), false);
+    if (plan.state != SignInState::Keep && !plan.localConfigPath.empty()) add(plan.localConfigPath, false);
+    return files;
+}
+
+struct StopResult {
+    bool stillRunning = false;   // a client of this session runs, or nobody can tell
+    bool othersRunning = false;  // a client of another (or an unknown) session runs
+    bool stopped = false;        // clients of this session ran and have ended
+    bool terminated = false;     // ... and one had to be terminated
+    std::wstring program;        // the program the request to quit used
+    std::vector<KeptFile> kept;  // Steam's files as they read before the request
+};
+
+// Step 1. Asks this session's clients to quit as Steam itself does ("PROGRAM" -shutdown), waits
+// for them, and terminates what is left. Without a program to ask, nothing is stopped: a forced
+// end without a request would lose what the client had not saved.
+StopResult StopClients(const std::wstring& steamExeWide, const std::wstring& steamPathWide, const StatePlan& plan,
+                       SwitchEnvironment& env) {
+    StopResult result;
+    ClientProcesses clients;
+    // A lookup that fails proves nothing: starting a second client beside a running one is worse
+    // than telling the user, so it counts as still running.
+    if (!env.ListClients(clients)) {
+        result.stillRunning = true;
+        return result;
+    }
+    if (!clients.own.empty()) {
+        result.program = RequestProgram(steamExeWide, steamPathWide, clients, env);
+        if (result.program.empty()) {
+            result.stillRunning = true;
+            return result;
+        }
+        env.ShowStopping();
+        result.kept = FilesToKeep(steamPathWide, plan, env);
+        for (KeptFile& file : result.kept) file.read = env.ReadSteamFile(file.pathWide, file.bytes);
+        const std::uint32_t request = env.StartProcess(result.program, steamPathWide, /*hidden=*/0,
+                                                       SteamCommandLine(result.program, L"-shutdown"));
+        if (request == 0) {
+            result.stillRunning = true;
+            return result;
+        }
+        std::vector<std::uint32_t> waited = clients.own;
+        waited.push_back(request);
+        env.WaitForProcesses(waited, kShutdownWaitMilliseconds);
+        if (!env.ListClients(clients)) {
+            result.stillRunning = true;
+            return result;
+        }
+        if (!clients.own.empty()) {
+            env.TerminateProcesses(clients.own);
+            result.terminated = true;
+            env.WaitForProcesses(clients.own, kTerminateWaitMilliseconds);
+            if (!env.ListClients(clients)) {
+                result.stillRunning = true;
+                return result;
+            }
+        }
+        result.stopped = clients.own.empty();
+    }
+    result.stillRunning = !clients.own.empty();
+    result.othersRunning = clients.othersRunning;
+    return result;
+}
+
+// Keeps bytes that could not be put back in a copy and lists the file; lacking a copy, the
+// reason says the bytes are lost.
+void KeepCopy(const KeptFile& file, UnwrittenReason reason, UnwrittenReport& report, SwitchEnvironment& env) {
+    const std::wstring copy = env.SaveKeptCopy(file.pathWide, file.bytes);
+    if (copy.empty())
+        report.Add(file.pathWide, UnwrittenReason::NotPutBackCopyLost);
+    else
+        report.Add(file.pathWide, reason, copy);
+}
+
+// Step 2, after a forced end only. Puts back each kept file the end is known to have damaged:
+// missing now, or reading but no longer parsing, or (loginusers.vdf) with fewer records. A file
+// that cannot be judged (it does not read now, or its kept bytes did not parse) is left as it is.
+// Every file listed here is left out of the marks.
+void PutBack(const std::vector<KeptFile>& kept, bool othersRunning, UnwrittenReport& report,
+             SwitchEnvironment& env) {
+    for (const KeptFile& file : kept) {
+        if (file.read != SteamFileRead::Read) continue;  // nothing was kept
+        std::size_t before = 0;
+        const bool keptParses = CountVdfRecords(file.bytes, before);
+        std::string current;
+        const SteamFileRead read = env.ReadSteamFile(file.pathWide, current);
+        if (read == SteamFileRead::Read && current == file.bytes) continue;
+        UnwrittenReason reason = UnwrittenReason::DoesNotRead;
+        if (ReasonOfRead(read, reason) || !keptParses) {
+            KeepCopy(file, reason, report, env);
+            continue;
+        }
+        std::size_t now = 0;
+        const bool damaged = read == SteamFileRead::Missing || !CountVdfRecords(current, now) ||
+                             (file.countsRecords && now < before);
+        if (!damaged) continue;
+        // A client of another session shares the folder and may be saving this file now.
+        const SteamFileOutcome outcome =
+            othersRunning ? SteamFileOutcome::WriteFailed : env.RestoreSteamFile(file.pathWide, file.bytes);
+        if (outcome == SteamFileOutcome::Written || outcome == SteamFileOutcome::Unchanged) continue;
+        KeepCopy(file, UnwrittenReason::NotPutBackCopyKept, report, env);
+    }
+}
+
+// Step 3. RememberPassword only follows a written AutoLoginUser; nothing is rolled back.
+bool WriteRegistryValues(const std::wstring& accountWide, SwitchEnvironment& env) {
+    return env.RegistryWriteWideString(kSteamKey, "AutoLoginUser", accountWide) &&
+           env.RegistryWriteDword(kSteamKey, "RememberPassword", 1);
+}
+
+// Lists a patch's failure.
+void Note(const std::wstring& pathWide, SteamFileOutcome outcome, UnwrittenReport& report) {
+    UnwrittenReason reason = UnwrittenReason::WriteFailed;
+    if (ReasonOfOutcome(outcome, reason)) report.Add(pathWide, reason);
+}
+
+// Step 4. Marks the account in loginusers.vdf and turns the chooser off in config.vdf, with the
+// state's values in the same patches (one replacement, one backup each). A file already listed
+// (not put back) is not patched. Returns the file a state value could not be written to, if any.
+std::wstring MarkAccount(const std::wstring& steamPathWide, const std::string& accountUtf8, const StatePlan& plan,
+                         std::uint64_t now, UnwrittenReport& report, SwitchEnvironment& env) {
+    const SignInState state = plan.state;
+    const std::wstring loginUsersPath = steamPathWide + kLoginUsersFile;
+    const std::wstring configPath = steamPathWide + kConfigFile;
+    std::wstring stateFailedPath;
+    const LoginUsersRequest request{accountUtf8, now, state};
+    bool stateValuesThere = true;
+    SteamFileOutcome loginUsers = SteamFileOutcome::WriteFailed;
+    if (!report.Lists(loginUsersPath)) {
+        loginUsers = env.PatchSteamFile(loginUsersPath, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
+            LoginUsersAccountInfo info;
+            if (state == SignInState::Offline && FindLoginUsersAccount(bytes, accountUtf8, info))
+                stateValuesThere = info.found && info.hasWantsOfflineMode && info.hasSkipOfflineModeWarning;
+            return PlanLoginUsersEdits(bytes, request, edits);
+        });
+        Note(loginUsersPath, loginUsers, report);
+    }
+    if (plan.writesLoginUsers && (!Written(loginUsers) || !stateValuesThere)) {
+        stateFailedPath = plan.loginUsersPath;
+    } else if (plan.writesLocalConfig) {
+        const int persona = state == SignInState::Invisible ? kPersonaInvisible : kPersonaOnline;
+        unsigned found = 0;
+        SteamFileOutcome local = SteamFileOutcome::WriteFailed;
+        if (!report.Lists(plan.localConfigPath)) {
+            local = env.PatchSteamFile(plan.localConfigPath, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
+                return PlanLocalConfigEdits(bytes, plan.accountId, persona, edits, found);
+            });
+            Note(plan.localConfigPath, local, report);
+        }
+        const bool complete = state == SignInState::Invisible
+                                  ? found == (kPersonaStateDesiredFound | kFriendStorePrefsFound)
+                                  : found != 0;
+        if (!Written(local) || !complete) stateFailedPath = plan.localConfigPath;
+    }
+    // A file that cannot be patched does not stop the switch: it is told.
+    if (!report.Lists(configPath))
+        Note(configPath,
+             env.PatchSteamFile(configPath, [](std::string_view bytes, std::vector<VdfEdit>& edits) {
+                 return PlanConfigEdits(bytes, edits);
+             }),
+             report);
+    return stateFailedPath;
+}
+
+// The one box about what was not written; leaveOutWide is a file the state's box named already.
+void TellUnwritten(const UnwrittenReport& report, const std::wstring& leaveOutWide, SwitchEnvironment& env) {
+    const std::string text = UnwrittenFilesText(
+        report, leaveOutWide, [&env](const std::wstring& textWide) { return env.MessageTextFromWide(textWide); });
+    if (!text.empty()) env.ShowMessage(kUnwrittenTitle, text);
+}
+
 }  // namespace
+
+std::wstring RequestProgram(const std::wstring& steamExeWide, const std::wstring& steamPathWide,
+                            const ClientProcesses& clients, SwitchEnvironment& env) {
+    if (!steamExeWide.empty() && env.FileExists(steamExeWide)) return steamExeWide;
+    for (const std::uint32_t id : clients.own) {
+        std::wstring image = env.ProcessImagePath(id);
+        if (!image.empty()) return image;
+    }
+    if (!steamPathWide.empty()) {
+        std::wstring inFolder = steamPathWide + L"\\steam.exe";
+        if (env.FileExists(inFolder)) return inFolder;
+    }
+    return {};
+}
 
 std::wstring LocalConfigPath(const std::wstring& steamPathWide, std::uint64_t accountId) {
     return steamPathWide + L"\\userdata\\" + base::DecimalWide(accountId) + L"\\config\\localconfig.vdf";
@@ -200,75 +343,43 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
         }
     }
 
-    // Without the Steam folder there are no files to patch.
-    std::vector<KeptFile> files;
-    if (!steamPathWide.empty()) {
-        files.push_back({steamPathWide + kLoginUsersFile, false, {}});
-        files.push_back({steamPathWide + kConfigFile, false, {}});
-    }
-    // A lookup that fails proves nothing: starting a second client beside a running one is worse
-    // than telling the user, so it counts as still running.
-    const StopResult stop = StopClients(steamExeWide, steamPathWide, files, env);
+    const StopResult stop = StopClients(steamExeWide, steamPathWide, plan, env);
     if (stop.stillRunning) return stillRunning();
+    UnwrittenReport report;
+    report.otherSession = stop.othersRunning;
+    // The forced end, not the user, damaged a file the client was saving: put back before
+    // anything else is written.
+    if (stop.terminated) PutBack(stop.kept, stop.othersRunning, report, env);
+    // The client comes back as the program that was asked to quit; with none running, SteamExe.
+    const std::wstring programWide = stop.stopped ? stop.program : steamExeWide;
 
-    // RememberPassword only follows a written AutoLoginUser; nothing is rolled back. A refused
-    // write leaves Steam's files untouched.
-    const bool written = env.RegistryWriteWideString(kSteamKey, "AutoLoginUser", accountWide) &&
-                         env.RegistryWriteDword(kSteamKey, "RememberPassword", 1);
-    if (!written) {
+    if (!WriteRegistryValues(accountWide, env)) {
+        // Steam is not left stopped: the client as it was, without the pass-through arguments.
+        if (stop.stopped)
+            (void)env.StartProcess(programWide, steamPathWide, /*hidden=*/0, SteamCommandLine(programWide, L""));
         env.ShowMessage("写入失败", "账号数据写入注册表失败,请检查安全软件是否阻止 / 重试!");
+        TellUnwritten(report, {}, env);
         return SwitchOutcome::RegistryWriteFailed;
     }
 
     // The file a state value could not be written to, if any: told once the client runs.
     std::wstring stateFailedPath;
-    if (stop.othersRunning && state != SignInState::Keep)
-        stateFailedPath = plan.writesLoginUsers ? plan.loginUsersPath : plan.localConfigPath;
     // A client of another Windows session may save these files at any moment: they are left
     // alone, and the registry values alone make the switch.
-    if (!stop.othersRunning && !files.empty()) {
-        // The forced end, not the user, damaged a file the client was saving: put it back first.
-        if (stop.terminated)
-            for (const KeptFile& file : files)
-                if (LostRecords(file, env)) (void)env.RestoreSteamFile(file.pathWide, file.bytes);
-        const LoginUsersRequest request{accountUtf8, env.NowUnixSeconds(), state};
-        // The state's values go into the same patch as the marks: one replacement, one backup.
-        bool stateValuesThere = true;
-        const SteamFileOutcome loginUsers =
-            env.PatchSteamFile(files[0].pathWide, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
-                LoginUsersAccountInfo info;
-                if (state == SignInState::Offline && FindLoginUsersAccount(bytes, accountUtf8, info))
-                    stateValuesThere = info.found && info.hasWantsOfflineMode && info.hasSkipOfflineModeWarning;
-                return PlanLoginUsersEdits(bytes, request, edits);
-            });
-        if (plan.writesLoginUsers && (!Written(loginUsers) || !stateValuesThere)) {
-            stateFailedPath = plan.loginUsersPath;
-        } else if (plan.writesLocalConfig) {
-            const int persona = state == SignInState::Invisible ? kPersonaInvisible : kPersonaOnline;
-            unsigned found = 0;
-            const SteamFileOutcome local =
-                env.PatchSteamFile(plan.localConfigPath, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
-                    return PlanLocalConfigEdits(bytes, plan.accountId, persona, edits, found);
-                });
-            const bool complete = state == SignInState::Invisible
-                                      ? found == (kPersonaStateDesiredFound | kFriendStorePrefsFound)
-                                      : found != 0;
-            if (!Written(local) || !complete) stateFailedPath = plan.localConfigPath;
-        }
-        // A file that cannot be patched does not stop the switch.
-        (void)env.PatchSteamFile(files[1].pathWide, [](std::string_view bytes, std::vector<VdfEdit>& edits) {
-            return PlanConfigEdits(bytes, edits);
-        });
+    if (stop.othersRunning) {
+        if (state != SignInState::Keep)
+            stateFailedPath = plan.writesLoginUsers ? plan.loginUsersPath : plan.localConfigPath;
+    } else if (!steamPathWide.empty()) {
+        stateFailedPath = MarkAccount(steamPathWide, accountUtf8, plan, env.NowUnixSeconds(), report, env);
     }
 
-    const std::uint32_t id = env.StartProcess(steamExeWide, steamPathWide, /*hidden=*/0,
-                                              SteamCommandLine(steamExeWide, passThroughWide));
-    if (id == 0) {
-        env.ShowMessage("运行失败", "Steam主进程运行失败,请尝试手动运行!");
-        return SwitchOutcome::StartFailed;
-    }
+    const std::uint32_t id = env.StartProcess(programWide, steamPathWide, /*hidden=*/0,
+                                              SteamCommandLine(programWide, passThroughWide));
+    if (id == 0) env.ShowMessage("运行失败", "Steam主进程运行失败,请尝试手动运行!");
     if (!stateFailedPath.empty())
         env.ShowMessage(kStateTitle, std::string(kStateTitle) + "：" + env.MessageTextFromWide(stateFailedPath));
+    TellUnwritten(report, stateFailedPath, env);
+    if (id == 0) return SwitchOutcome::StartFailed;
     env.EndProgram();
     return SwitchOutcome::Started;
 }

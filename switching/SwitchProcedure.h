@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "accounts/SteamFile.h"
+#include "switching/UnwrittenFiles.h"
 
 // The key of the Steam client's values under HKEY_CURRENT_USER.
 inline constexpr const char* kSteamKey = "Software\\Valve\\Steam";
+// The client's own key, where it says which account is signed in (DWORD ActiveUser, 0 for none).
+inline constexpr const char* kActiveProcessKey = "Software\\Valve\\Steam\\ActiveProcess";
 // The only process the switch ever stops or looks for.
 inline constexpr const char* kSteamProcessName = "steam.exe";
 // How long the client may take to quit once asked, as it saves its files on the way out.
@@ -25,7 +28,8 @@ inline constexpr const wchar_t* kLoginUsersFile = L"\\config\\loginusers.vdf";
 inline constexpr const wchar_t* kConfigFile = L"\\config\\config.vdf";
 
 // The Steam clients running: the ids of this Windows session's, and whether one of another
-// session runs (signed-in users share Steam's folder, so its files are then left alone).
+// session (or of a session that could not be read) runs: signed-in users share Steam's folder,
+// so its files are then left alone, and the user is told.
 struct ClientProcesses {
     std::vector<std::uint32_t> own;
     bool othersRunning = false;
@@ -57,14 +61,22 @@ public:
     // A REG_SZ or REG_EXPAND_SZ value as it stands; empty when missing or of another type.
     [[nodiscard]] virtual std::wstring RegistryReadWideText(const std::string& key,
                                                             const std::string& valueName) = 0;
+    // A DWORD value; false when missing or of another type.
+    [[nodiscard]] virtual bool RegistryReadDword(const std::string& key, const std::string& valueName,
+                                                 std::uint32_t& value) = 0;
+    // Whether a file (not a folder) has this path.
+    [[nodiscard]] virtual bool FileExists(const std::wstring& pathWide) = 0;
+    // The full path of a running process's program; empty when it cannot be learnt.
+    [[nodiscard]] virtual std::wstring ProcessImagePath(std::uint32_t processId) = 0;
     // Process id, or 0 when no process was created.
     [[nodiscard]] virtual std::uint32_t StartProcess(const std::wstring& applicationPathWide,
                                                      const std::wstring& workingDirectoryWide, int hidden,
                                                      const std::wstring& commandLineWide) = 0;
-    // Steam's files (SteamFileIo.h): read, patched in place, put back.
-    [[nodiscard]] virtual bool ReadSteamFile(const std::wstring& pathWide, std::string& bytes) = 0;
+    // Steam's files (SteamFileIo.h): read, patched in place, put back, kept in a copy.
+    [[nodiscard]] virtual SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes) = 0;
     virtual SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) = 0;
     virtual SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) = 0;
+    [[nodiscard]] virtual std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) = 0;
     // Whether the file's read-only attribute is set (as root under Wine a write would succeed).
     [[nodiscard]] virtual bool SteamFileIsReadOnly(const std::wstring& pathWide) = 0;
     // A UTF-16 text (a path) as code-page-936 text for a message.
@@ -97,10 +109,27 @@ enum class SwitchOutcome {
 [[nodiscard]] std::wstring SteamCommandLine(std::wstring_view steamExeWide,
                                             std::wstring_view passThroughWide);
 
-// Stops the client (asked to quit, terminated if it does not in time), writes AutoLoginUser and
-// RememberPassword, marks the account in Steam's files (when no client of another session runs),
-// starts the client and ends the program. Each failure is told in a message box; a client still
-// running after the stop ends the program when endWhenSteamRuns is set.
+// The program that asks this session's clients to quit ("PROGRAM" -shutdown): SteamExe when it
+// names an existing file, else the image of the first client whose image can be read, else
+// SteamPath\steam.exe when it exists; empty when there is none.
+[[nodiscard]] std::wstring RequestProgram(const std::wstring& steamExeWide, const std::wstring& steamPathWide,
+                                          const ClientProcesses& clients, SwitchEnvironment& env);
+
+// Switches the client to the account, in this order:
+//  1. stop: this session's clients are asked to quit (RequestProgram; with none, nothing is
+//     stopped) after Steam's files they may save were kept as they read; what outlives the wait
+//     is terminated;
+//  2. put back: only after a forced end, each kept file the end damaged (missing, no longer
+//     parses, loginusers.vdf with fewer records); a file that cannot be judged or put back is
+//     left as it is, its kept bytes saved in a copy beside it (SaveKeptCopy) and not patched;
+//  3. the registry values AutoLoginUser and RememberPassword (refused: the stopped client is
+//     started again, then the box "写入失败");
+//  4. mark: the account in Steam's files, patched in place (when no client of another session
+//     runs);
+//  5. start the client (from the program the request used, or SteamExe when none ran) and end.
+// A client still running after the stop ends the program when endWhenSteamRuns is set. What was
+// not written is told in one box (UnwrittenFiles.h) after the client has started or after the
+// failure's own box.
 //
 // A sign-in state other than Keep is set in Steam's files too: before anything is stopped the
 // procedure checks that its values can be written (otherwise the box "无法设置登录状态", and from

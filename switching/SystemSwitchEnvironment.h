@@ -27,12 +27,17 @@ public:
                                           std::uint32_t value) override;
     [[nodiscard]] std::wstring RegistryReadWideText(const std::string& key,
                                                     const std::string& valueName) override;
+    [[nodiscard]] bool RegistryReadDword(const std::string& key, const std::string& valueName,
+                                         std::uint32_t& value) override;
+    [[nodiscard]] bool FileExists(const std::wstring& pathWide) override;
+    [[nodiscard]] std::wstring ProcessImagePath(std::uint32_t processId) override;
     [[nodiscard]] std::uint32_t StartProcess(const std::wstring& applicationPathWide,
                                              const std::wstring& workingDirectoryWide, int hidden,
                                              const std::wstring& commandLineWide) override;
-    [[nodiscard]] bool ReadSteamFile(const std::wstring& pathWide, std::string& bytes) override;
+    [[nodiscard]] SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes) override;
     SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) override;
     SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) override;
+    [[nodiscard]] std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) override;
     [[nodiscard]] bool SteamFileIsReadOnly(const std::wstring& pathWide) override;
     [[nodiscard]] std::string MessageTextFromWide(const std::wstring& textWide) override;
     [[nodiscard]] std::uint64_t NowUnixSeconds() override;

@@ -78,22 +78,48 @@ std::wstring SystemSwitchEnvironment::RegistryReadWideText(const std::string& ke
     return base::ReadRegistryWideText(base::Cp936ToWide(key).c_str(), base::Cp936ToWide(valueName).c_str());
 }
 
+bool SystemSwitchEnvironment::RegistryReadDword(const std::string& key, const std::string& valueName,
+                                                std::uint32_t& value) {
+    DWORD data = 0;
+    DWORD size = sizeof(data);
+    if (RegGetValueW(HKEY_CURRENT_USER, base::Cp936ToWide(key).c_str(), base::Cp936ToWide(valueName).c_str(),
+                     RRF_RT_REG_DWORD, nullptr, &data, &size) != ERROR_SUCCESS)
+        return false;
+    value = data;
+    return true;
+}
+
+bool SystemSwitchEnvironment::FileExists(const std::wstring& pathWide) {
+    const DWORD attributes = GetFileAttributesW(pathWide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::wstring SystemSwitchEnvironment::ProcessImagePath(std::uint32_t processId) {
+    return ::ProcessImagePath(processId);
+}
+
 std::uint32_t SystemSwitchEnvironment::StartProcess(const std::wstring& applicationPathWide,
                                                     const std::wstring& workingDirectoryWide, int hidden,
                                                     const std::wstring& commandLineWide) {
     return ::StartProcess(applicationPathWide, workingDirectoryWide, hidden, commandLineWide);
 }
 
-bool SystemSwitchEnvironment::ReadSteamFile(const std::wstring& pathWide, std::string& bytes) {
-    return ::ReadSteamFile(pathWide, bytes) == SteamFileRead::Read;
+SteamFileRead SystemSwitchEnvironment::ReadSteamFile(const std::wstring& pathWide, std::string& bytes) {
+    return ::ReadSteamFile(pathWide, bytes);
 }
 
-SteamFileOutcome SystemSwitchEnvironment::PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) {
+SteamFileOutcome SystemSwitchEnvironment::PatchSteamFile(const std::wstring& pathWide,
+                                                         const SteamFilePlan& plan) {
     return ::PatchSteamFile(pathWide, plan);
 }
 
-SteamFileOutcome SystemSwitchEnvironment::RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) {
+SteamFileOutcome SystemSwitchEnvironment::RestoreSteamFile(const std::wstring& pathWide,
+                                                           const std::string& bytes) {
     return ::RestoreSteamFile(pathWide, bytes);
+}
+
+std::wstring SystemSwitchEnvironment::SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) {
+    return ::SaveKeptCopy(pathWide, bytes);
 }
 
 bool SystemSwitchEnvironment::SteamFileIsReadOnly(const std::wstring& pathWide) {
@@ -108,7 +134,8 @@ std::string SystemSwitchEnvironment::MessageTextFromWide(const std::wstring& tex
 std::uint64_t SystemSwitchEnvironment::NowUnixSeconds() {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
-    const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     // 100-ns units since 1601 to seconds since 1970.
     constexpr unsigned long long kTicksPerSecond = 10000000ULL;
     constexpr unsigned long long kSecondsFrom1601To1970 = 11644473600ULL;

@@ -127,8 +127,10 @@ registry_rest() {
         sleep 0.5
     done
     [ -s "$1.reg" ] || case_fail "the Steam key could not be exported"
+    # The client's own ActiveProcess values (the stand-in publishes them as the client does) are
+    # the client's business.
     iconv -f UTF-16 -t UTF-8 "$1.reg" | tr -d '\r' | grep -v -E '^"(AutoLoginUser|RememberPassword)"=' |
-        grep -v '^$' | sort >"$1"
+        grep -v -E '^\[.*\\ActiveProcess\]$|^"(ActiveUser|pid)"=' | grep -v '^$' | sort >"$1"
 }
 
 # Splits a Windows command line as CommandLineToArgvW does and prints the words after the

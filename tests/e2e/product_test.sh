@@ -4,7 +4,7 @@
 set -u
 export LC_ALL=C
 fail() { echo "FAIL [product]: $*" >&2; exit 1; }
-allowed='^(kernel32|user32|gdi32|gdiplus|advapi32|shell32|comctl32|ole32|oleaut32|msvcrt|shlwapi|uxtheme|version|imm32|winmm|dwmapi)\.dll$'
+allowed='^(kernel32|user32|gdi32|gdiplus|advapi32|shell32|comctl32|ole32|oleaut32|msvcrt|shlwapi|uxtheme|version|imm32|winmm|dwmapi|wtsapi32)\.dll$'
 
 check_imports() {  # objdump exe
     local dlls

@@ -4,7 +4,8 @@
 # asked to quit and ends cleanly, the account is marked in Steam's files in place (only the
 # values named change, a backup of each file beside it), and the new client signs in to it. Then
 # the files that must not be written (read-only, damaged, held), a byte-order mark, a client that
-# ignores the request, and one that cuts its file off while it hangs.
+# ignores the request, one that cuts its files off while it hangs, a SteamExe that names nothing
+# while a client runs, and the one box that tells what was not written.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 TODAY="$SORVELLA_SOURCE/tests/fixtures/today"
@@ -63,6 +64,33 @@ switch_by_command_line() { # ACCOUNT [SECONDS]: the switch, then the new client'
     wait_for_client_starts $((before + 1))
 }
 
+UNWRITTEN_BOX="部分 Steam 文件未写入"
+
+# read_unwritten_box: waits for the box, reads it as a screen reader does (BOX_TEXT) and presses
+# its button (the new client's console window holds the focus, so keys would not reach the box).
+read_unwritten_box() {
+    wait_window "$UNWRITTEN_BOX" 60 >/dev/null || fail "$SCENARIO: no box titled $UNWRITTEN_BOX"
+    BOX_TEXT=$(wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" 2>/dev/null | tr -d '\r')
+    wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" press 确认 >/dev/null 2>&1 ||
+        fail "$SCENARIO: the box's button could not be pressed"
+}
+
+# switch_with_box ACCOUNT: the switch, then the box about Steam's files that were not written
+# (its text in BOX_TEXT as a screen reader reads it), closed, then the end and the new client.
+switch_with_box() {
+    local before code box
+    before=$(standin_log | grep -c '^pid=')
+    sorvella_start "-user=$1"
+    read_unwritten_box
+    code=$(wait_exit 40)
+    [ "$code" = 0 ] || fail "$SCENARIO: exit code $code"
+    wait_for_client_starts $((before + 1))
+}
+
+box_says() { # TEXT: a line of the box holds it
+    printf '%s\n' "$BOX_TEXT" | grep -qF -- "$1" || fail "$SCENARIO: the box does not say [$1]: $BOX_TEXT"
+}
+
 wait_for_client_starts() { # N
     local i
     for i in $(seq 100); do
@@ -119,12 +147,14 @@ SCENARIO="read-only"
 reset
 wine attrib +r 'C:\Steam\config\loginusers.vdf' >/dev/null 2>&1
 start_standin
-switch_by_command_line bob
+switch_with_box bob
+box_says 'C:\Steam\config\loginusers.vdf：只读'
+box_says 'Steam 启动时可能会要求选择账户。'
 unchanged loginusers
 [ "$(reg_get AutoLoginUser)" = bob ] || fail "$SCENARIO: AutoLoginUser is $(reg_get AutoLoginUser)"
 expect_changes config "InstallConfigStore/WebStorage/Auth/AlwaysShowUserChooser: 1 -> 0"
 no_temporary_files
-note "$SCENARIO: left alone, switch done"
+note "$SCENARIO: left alone, told, switch done"
 
 # 4. A damaged file is not written.
 SCENARIO="damaged"
@@ -134,6 +164,9 @@ sorvella_start -user=bob
 # The list cannot be read either: the box says so, then the switch goes on.
 box=$(wait_window "失败" 30) || fail "$SCENARIO: no box about the file"
 close_window "$box"
+# The switch tells it could not mark the account in it.
+read_unwritten_box
+box_says 'C:\Steam\config\loginusers.vdf：无法读取'
 [ "$(wait_exit 40)" = 0 ] || fail "$SCENARIO: exit code"
 wait_for_client_starts 1
 unchanged loginusers
@@ -161,7 +194,8 @@ hold_pid=$!
 E2E_PIDS+=($hold_pid)
 for i in $(seq 200); do grep -q holding "$hold_out" 2>/dev/null && break; sleep 0.05; done
 grep -q holding "$hold_out" || fail "$SCENARIO: the holder did not start"
-switch_by_command_line bob
+switch_with_box bob
+box_says 'C:\Steam\config\loginusers.vdf：'
 kill_windows_processes hold.exe
 cmp -s "$E2E_DIR/loginusers.orig" "$CONFIG_DIR/loginusers.vdf" || fail "$SCENARIO: the original changed"
 [ ! -e "$CONFIG_DIR/loginusers.vdf.sorvella.bak" ] || backup_is_original loginusers
@@ -182,15 +216,51 @@ standin_log | grep -q '^ended=' && fail "$SCENARIO: the client ended by itself"
 expect_changes loginusers "$expected_today"
 note "$SCENARIO: terminated after the wait (${took} s), switch done"
 
-# 8. A client that cuts its file off and then hangs: terminated, the file put back, then patched.
+# 8. A client signed in silently to alice that, asked to quit, cuts loginusers.vdf and alice's
+# localconfig.vdf in half and hangs: terminated, both put back whole, then marked; the new client
+# signs in to bob.
 SCENARIO="cut off while saving"
-reset
+sed 's/"AlwaysShowUserChooser"\t\t"1"/"AlwaysShowUserChooser"\t\t"0"/' "$TODAY/config.vdf" >"$E2E_DIR/config-silent.vdf"
+reset "$TODAY/loginusers.vdf" "$E2E_DIR/config-silent.vdf"
+LOCAL_DIR="$STEAM_DIR_UNIX/userdata/39735049/config"
+mkdir -p "$LOCAL_DIR"
+cp "$TODAY/localconfig.vdf" "$LOCAL_DIR/localconfig.vdf"
 : >"$STEAM_DIR_UNIX/standin-truncate-on-shutdown"
 start_standin
+[ "$(last_sign_in)" = signin=alice ] || fail "$SCENARIO: the stand-in did not sign in alice: $(last_sign_in)"
 switch_by_command_line bob 60
 [ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the new client: $(last_sign_in)"
 expect_changes loginusers "$expected_today"
 backup_is_original loginusers
+cmp -s "$TODAY/localconfig.vdf" "$LOCAL_DIR/localconfig.vdf" || fail "$SCENARIO: localconfig.vdf is not whole"
+[ -z "$(ls "$LOCAL_DIR" | grep sorvella || true)" ] || fail "$SCENARIO: left beside localconfig.vdf: $(ls "$LOCAL_DIR")"
 no_temporary_files
-note "$SCENARIO: put back, then patched"
+note "$SCENARIO: loginusers.vdf and localconfig.vdf put back, then marked"
+
+# 9. SteamExe names nothing while a client runs: the request goes through the client's own
+# program, the client ends cleanly, and a client runs afterwards.
+SCENARIO="SteamExe empty"
+reset
+reg_set SteamExe REG_SZ ""
+start_standin
+old_pid=$(standin_log | sed -n 's/^pid=//p' | tail -n1)
+switch_by_command_line bob
+grep -q '^request=' "$STEAM_DIR_UNIX/steam-shutdown.log" || fail "$SCENARIO: the client was not asked to quit"
+standin_log | grep -q "^ended=shutdown pid=$old_pid\$" || fail "$SCENARIO: the old client did not end cleanly"
+[ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the new client: $(last_sign_in)"
+[ "$(count_processes steam.exe)" -ge 1 ] || fail "$SCENARIO: no client runs afterwards"
+expect_changes loginusers "$expected_today"
+note "$SCENARIO: asked through the client's program, a client runs again"
+
+# 10. A read-only config.vdf: not written, and the box names it.
+SCENARIO="read-only config.vdf"
+reset
+wine attrib +r 'C:\Steam\config\config.vdf' >/dev/null 2>&1
+start_standin
+switch_with_box bob
+box_says 'C:\Steam\config\config.vdf：只读'
+box_says 'Steam 启动时可能会要求选择账户。'
+unchanged config
+expect_changes loginusers "$expected_today"
+note "$SCENARIO: left alone, told"
 note "ok"

@@ -21,12 +21,15 @@ public:
     std::wstring RegistryReadWideText(const std::string&, const std::string& valueName) override {
         return valueName == "SteamExe" ? L"C:\\Steam\\steam.exe" : L"C:\\Steam";
     }
+    bool RegistryReadDword(const std::string&, const std::string&, std::uint32_t&) override { return false; }
+    bool FileExists(const std::wstring&) override { return true; }
+    std::wstring ProcessImagePath(std::uint32_t) override { return {}; }
     std::uint32_t StartProcess(const std::wstring&, const std::wstring&, int, const std::wstring&) override {
         return 4242;
     }
-    bool ReadSteamFile(const std::wstring&, std::string& bytes) override {
+    SteamFileRead ReadSteamFile(const std::wstring&, std::string& bytes) override {
         bytes.clear();
-        return false;
+        return SteamFileRead::Missing;
     }
     SteamFileOutcome PatchSteamFile(const std::wstring&, const SteamFilePlan&) override {
         return SteamFileOutcome::Missing;
@@ -34,6 +37,7 @@ public:
     SteamFileOutcome RestoreSteamFile(const std::wstring&, const std::string&) override {
         return SteamFileOutcome::Missing;
     }
+    std::wstring SaveKeptCopy(const std::wstring&, const std::string&) override { return {}; }
     bool SteamFileIsReadOnly(const std::wstring&) override { return false; }
     std::string MessageTextFromWide(const std::wstring& textWide) override {
         std::string text;

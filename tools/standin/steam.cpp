@@ -8,18 +8,24 @@
 //                    holds AutoLogin), the account's record holds "AutoLogin" "1";
 //   chooser=1        otherwise ("Who's playing?");
 //   offline=1        the signed-in account's WantsOfflineMode is "1".
-// It keeps config\loginusers.vdf as it read it and waits. "steam.exe -shutdown" (a second start)
-// asks every running stand-in of the same folder to quit: each then saves loginusers.vdf as it
-// read it at its start (as the client saves its own copy on exit), logs "ended=shutdown" and
-// ends. Files beside it change that, as a hung or crashing client would:
+// Like the client it says whom it signed in under HKCU\Software\Valve\Steam\ActiveProcess:
+// ActiveUser (DWORD, the account id: the record's SteamID64 less 76561197960265728) and pid when
+// it signs in silently, ActiveUser 0 at the chooser and when it quits.
+// It keeps config\loginusers.vdf and the signed-in account's userdata\<id>\config\localconfig.vdf
+// as it read them and waits. "steam.exe -shutdown" (a second start) asks every running stand-in
+// of the same folder to quit: each then saves both files as it read them at its start (as the
+// client saves its own copies on exit), logs "ended=shutdown" and ends. Files beside it change
+// that, as a hung or crashing client would:
 //   standin-ignore-shutdown     the request is ignored (the switch has to terminate it);
-//   standin-truncate-on-shutdown  loginusers.vdf is cut in half, then the request is ignored.
+//   standin-truncate-on-shutdown  loginusers.vdf and the signed-in account's localconfig.vdf are
+//                               cut in half, then the request is ignored.
 #include <windows.h>
 #include <shellapi.h>
 
 #include <string>
 #include <vector>
 
+#include "accounts/SteamId.h"
 #include "accounts/VdfPatch.h"
 
 namespace {
@@ -86,9 +92,24 @@ std::string_view ValueOf(std::string_view text, const VdfEntry& entry) {
     return text.substr(entry.valueOffset, entry.valueLength);
 }
 
-// Whom the client signs in, as the log line says it.
+// Publishes the signed-in account as the client does (0: nobody).
+void PublishActiveUser(std::uint64_t accountId) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam\\ActiveProcess", 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    const DWORD user = static_cast<DWORD>(accountId);
+    const DWORD pid = GetCurrentProcessId();
+    RegSetValueExW(key, L"ActiveUser", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&user), sizeof(user));
+    if (accountId != 0) RegSetValueExW(key, L"pid", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pid), sizeof(pid));
+    RegCloseKey(key);
+}
+
+// Whom the client signs in, as the log line says it; accountId is the signed-in account's id
+// (0 at the chooser).
 std::string SignIn(const std::string& config, bool haveConfig, const std::string& loginUsers,
-                   const std::string& accountUtf8) {
+                   const std::string& accountUtf8, std::uint64_t& accountId) {
+    accountId = 0;
     std::vector<VdfEntry> entries;
     if (haveConfig && ParseVdf(config, entries)) {
         for (const VdfEntry& entry : entries)
@@ -112,6 +133,8 @@ std::string SignIn(const std::string& config, bool haveConfig, const std::string
         if (VdfKeyEquals(field.key, "WantsOfflineMode") && ValueOf(loginUsers, field) == "1") offline = true;
     }
     if (!marked) return "chooser=1\n";
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (isAccount[i] && AccountIdOfKey(UnescapeVdf(entries[i].key), accountId)) break;
     return "signin=" + accountUtf8 + "\n" + (offline ? "offline=1\n" : "");
 }
 
@@ -159,19 +182,28 @@ int main() {
     // Ready for requests before it says it runs.
     HANDLE request = CreateEventW(nullptr, TRUE, FALSE, EventName(folder).c_str());
     if (request != nullptr) ResetEvent(request);
+    std::uint64_t accountId = 0;
+    const std::string signIn = SignIn(config, haveConfig, loginUsers, Utf8(AutoLoginUser().c_str()), accountId);
+    const std::wstring localConfigPath =
+        folder + L"userdata\\" + std::to_wstring(accountId) + L"\\config\\localconfig.vdf";
+    std::string localConfig;
+    const bool haveLocalConfig = accountId != 0 && ReadAll(localConfigPath, localConfig);
+    PublishActiveUser(accountId);
     AppendLog(log, "cmdline=" + Utf8(GetCommandLineW()) + "\ncwd=" + Utf8(cwd.c_str()) +
                        "\npid=" + std::to_string(GetCurrentProcessId()) +
-                       "\ncreated=" + std::to_string(CreationTime()) + "\n" +
-                       SignIn(config, haveConfig, loginUsers, Utf8(AutoLoginUser().c_str())));
+                       "\ncreated=" + std::to_string(CreationTime()) + "\n" + signIn);
 
     if (request == nullptr) Sleep(INFINITE);
     WaitForSingleObject(request, INFINITE);
     if (Exists(folder + L"standin-truncate-on-shutdown")) {
         WriteAll(loginUsersPath, loginUsers.substr(0, loginUsers.size() / 2));
+        if (haveLocalConfig) WriteAll(localConfigPath, localConfig.substr(0, localConfig.size() / 2));
         Sleep(INFINITE);
     }
     if (Exists(folder + L"standin-ignore-shutdown")) Sleep(INFINITE);
     if (haveLoginUsers) WriteAll(loginUsersPath, loginUsers);
+    if (haveLocalConfig) WriteAll(localConfigPath, localConfig);
+    PublishActiveUser(0);
     AppendLog(log, "ended=shutdown pid=" + std::to_string(GetCurrentProcessId()) + "\n");
     return 0;
 }

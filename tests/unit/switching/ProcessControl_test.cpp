@@ -328,6 +328,7 @@ class CountingWindow {
 public:
     static constexpr UINT kCounted = WM_APP + 1;
     static constexpr UINT kQuitPlease = WM_APP + 2;
+    static constexpr UINT kRepost = WM_APP + 3;  // posts itself again: a queue that never empties
     CountingWindow() {
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = Proc;
@@ -346,6 +347,7 @@ private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == kCounted) ++count_;
         if (message == kQuitPlease) PostQuitMessage(7);
+        if (message == kRepost) PostMessageA(window, kRepost, 0, 0);
         return DefWindowProcA(window, message, wParam, lParam);
     }
     static inline int count_ = 0;
@@ -387,6 +389,24 @@ TEST_F(ProcessControlTest, MessagesQueuedBeforeTheWaitAreDispatched) {
     PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE);  // seen, so it would not wake a plain wait
     WaitForProcessesPumping({process.Id()}, 200);
     EXPECT_EQ(CountingWindow::Count(), 1);
+}
+
+// A queue that never empties does not hold a wait past its limit (each message is taken as it
+// is dispatched), and a WM_QUIT posted meanwhile is still kept.
+TEST_F(ProcessControlTest, AStreamOfMessagesEndsTheWaitAtItsLimit) {
+    StandInProcess process(folder_.Path(), "steam.exe");
+    ASSERT_FALSE(ListedName(process.Id()).empty());
+    CountingWindow window;
+    PostMessageA(window.Handle(), CountingWindow::kRepost, 0, 0);
+    PostMessageA(window.Handle(), CountingWindow::kQuitPlease, 0, 0);
+    WaitForProcessesPumping({process.Id()}, 300);  // returns: a wait that outlived it would hang here
+    EXPECT_TRUE(process.Running());
+    // Taken without dispatching, so the stream stops; the WM_QUIT is among what is left.
+    int quit = -1;
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message == WM_QUIT) quit = static_cast<int>(message.wParam);
+    EXPECT_EQ(quit, 7);
 }
 
 TEST(WaitForProcessesPumping, NothingToWaitForReturnsAtOnce) {

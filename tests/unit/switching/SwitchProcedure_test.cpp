@@ -44,6 +44,14 @@ public:
     std::map<std::wstring, std::string> files;
     // Run when the client is asked to quit or terminated: what the client does to its files then.
     std::function<void()> onShutdownRequest, onTerminate;
+    // DWORD values by name (ActiveUser), files that exist besides Steam's, the clients' images.
+    std::map<std::string, std::uint32_t> dwords;
+    std::set<std::wstring> existing{L"C:\\Steam\\steam.exe"};
+    std::map<std::uint32_t, std::wstring> images;
+    // A file's read, patch or put-back answered with this outcome instead (the file untouched).
+    std::map<std::wstring, SteamFileRead> readAnswers;
+    std::map<std::wstring, SteamFileOutcome> patchAnswers, restoreAnswers;
+    bool copyFails = false;
 
     // What happened.
     std::vector<std::string> calls;
@@ -52,6 +60,7 @@ public:
     std::vector<Message> messages;
     std::vector<StartCall> starts;
     std::vector<std::wstring> restored;
+    std::map<std::wstring, std::string> copies;  // kept copies by their path
     int endCount = 0;
 
     bool AcquireSwitchLock(int milliseconds) override {
@@ -92,6 +101,19 @@ public:
         const auto found = texts.find(valueName);
         return found == texts.end() ? std::wstring() : found->second;
     }
+    bool RegistryReadDword(const std::string& key, const std::string& valueName, std::uint32_t& value) override {
+        calls.push_back("read " + key + "\\" + valueName);
+        const auto found = dwords.find(valueName);
+        if (found == dwords.end()) return false;
+        value = found->second;
+        return true;
+    }
+    bool FileExists(const std::wstring& path) override { return existing.count(path) != 0; }
+    std::wstring ProcessImagePath(std::uint32_t id) override {
+        calls.push_back("image " + std::to_string(id));
+        const auto found = images.find(id);
+        return found == images.end() ? std::wstring() : found->second;
+    }
     std::uint32_t StartProcess(const std::wstring& applicationPath, const std::wstring& workingDirectory,
                                int hidden, const std::wstring& commandLine) override {
         const bool request = commandLine.size() >= 9 && commandLine.compare(commandLine.size() - 9, 9, L"-shutdown") == 0;
@@ -100,15 +122,20 @@ public:
         if (request && onShutdownRequest) onShutdownRequest();
         return startedId;
     }
-    bool ReadSteamFile(const std::wstring& path, std::string& bytes) override {
+    SteamFileRead ReadSteamFile(const std::wstring& path, std::string& bytes) override {
         calls.push_back("read file " + Narrow(path));
+        bytes.clear();
+        const auto answer = readAnswers.find(path);
+        if (answer != readAnswers.end()) return answer->second;
         const auto found = files.find(path);
-        if (found == files.end()) return false;
+        if (found == files.end()) return SteamFileRead::Missing;
         bytes = found->second;
-        return true;
+        return SteamFileRead::Read;
     }
     SteamFileOutcome PatchSteamFile(const std::wstring& path, const SteamFilePlan& plan) override {
         calls.push_back("patch " + Narrow(path));
+        const auto answer = patchAnswers.find(path);
+        if (answer != patchAnswers.end()) return answer->second;
         const auto found = files.find(path);
         if (found == files.end()) return SteamFileOutcome::Missing;
         if (readOnly.count(path) != 0) return SteamFileOutcome::ReadOnly;
@@ -120,9 +147,18 @@ public:
     }
     SteamFileOutcome RestoreSteamFile(const std::wstring& path, const std::string& bytes) override {
         calls.push_back("restore " + Narrow(path));
+        const auto answer = restoreAnswers.find(path);
+        if (answer != restoreAnswers.end()) return answer->second;
         restored.push_back(path);
         files[path] = bytes;
         return SteamFileOutcome::Written;
+    }
+    std::wstring SaveKeptCopy(const std::wstring& path, const std::string& bytes) override {
+        calls.push_back("keep copy " + Narrow(path));
+        if (copyFails) return {};
+        const std::wstring copy = path + L".sorvella.20261213-120000.kept";
+        copies[copy] = bytes;
+        return copy;
     }
     std::set<std::wstring> readOnly;
     bool SteamFileIsReadOnly(const std::wstring& path) override {
@@ -215,6 +251,7 @@ const std::vector<std::string> kBegin = {"lock 20000", "read Software\\Valve\\St
                                          "read Software\\Valve\\Steam\\SteamPath", "list"};
 // A client of this session (id 7) that does not quit when asked and outlives its termination.
 const std::vector<std::string> kStopFails = {"stopping",
+                                             "read Software\\Valve\\Steam\\ActiveProcess\\ActiveUser",
                                              "read file C:\\Steam\\config\\loginusers.vdf",
                                              "read file C:\\Steam\\config\\config.vdf",
                                              "request shutdown",
@@ -520,7 +557,8 @@ TEST(CleanStop, TheClientIsAskedToQuitAndWaitedForThenTheAccountIsMarked) {
     env.lists = {Clients({7, 9}), Clients({})};
     EXPECT_EQ(RunSwitch(L"BOB", false, L" -silent", env), SwitchOutcome::Started);
     EXPECT_EQ(env.calls,
-              Join(Join(Join(kBegin, {"stopping", "read file C:\\Steam\\config\\loginusers.vdf",
+              Join(Join(Join(kBegin, {"stopping", "read Software\\Valve\\Steam\\ActiveProcess\\ActiveUser",
+                                      "read file C:\\Steam\\config\\loginusers.vdf",
                                       "read file C:\\Steam\\config\\config.vdf", "request shutdown",
                                       "wait 7,9,4242 10000", "list"}),
                         Join(kWrites, kPatches)),
@@ -568,21 +606,76 @@ TEST(CleanStop, WhatOutlivesTheRequestIsTerminated) {
     }
 }
 
-// Without a SteamExe the request cannot be made: the client is terminated at once.
-TEST(CleanStop, ARequestThatCannotBeMadeTerminatesAtOnce) {
-    FakeEnvironment env = WithSteamFiles();
-    env.texts.erase("SteamExe");
-    env.startedId = 0;
-    env.lists = {Clients({7}), Clients({})};
-    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::StartFailed);
-    EXPECT_EQ(env.calls, Join(Join(kBegin, {"stopping", "read file C:\\Steam\\config\\loginusers.vdf",
-                                             "read file C:\\Steam\\config\\config.vdf", "request shutdown",
-                                             "terminate 7", "wait 7 500", "list"}),
-                              // A terminated client: its files are looked at before the patches.
-                              Join(Join(kWrites, {"read file C:\\Steam\\config\\loginusers.vdf",
-                                                  "read file C:\\Steam\\config\\config.vdf"}),
-                                   Join(kPatches, {"start", "message 运行失败"}))));
+// A request to quit is always made before any forced end: from SteamExe when it names a file,
+// else from the running client's own image, else from SteamPath\steam.exe. The client then
+// comes back as the program asked. With none of them nothing is stopped or written.
+TEST(CleanStop, TheRequestComesFromSteamExeTheClientsImageOrTheSteamFolder) {
+    const struct {
+        const char* name;
+        std::optional<std::wstring> steamExe;  // no value: the registry has none
+        std::set<std::wstring> existing;
+        std::map<std::uint32_t, std::wstring> images;
+        std::wstring program;  // empty: no request can be made
+    } cases[] = {
+        {"SteamExe", L"C:\\Steam\\steam.exe", {L"C:\\Steam\\steam.exe"}, {{7, L"D:\\Other\\steam.exe"}},
+         L"C:\\Steam\\steam.exe"},
+        {"no SteamExe: the client's image", std::nullopt, {}, {{7, L"D:\\Other\\steam.exe"}}, L"D:\\Other\\steam.exe"},
+        {"SteamExe names no file: the client's image", L"C:\\Gone\\steam.exe", {}, {{7, L"D:\\Other\\steam.exe"}},
+         L"D:\\Other\\steam.exe"},
+        {"no image: the Steam folder's", std::nullopt, {L"C:\\Steam\\steam.exe"}, {}, L"C:\\Steam\\steam.exe"},
+        {"none at all", std::nullopt, {}, {}, L""},
+    };
+    for (const auto& c : cases) {
+        for (const bool commandLine : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (commandLine ? ", command line" : ", menu"));
+            FakeEnvironment env = WithSteamFiles();
+            if (c.steamExe)
+                env.texts["SteamExe"] = *c.steamExe;
+            else
+                env.texts.erase("SteamExe");
+            env.existing = c.existing;
+            env.images = c.images;
+            env.lists = {Clients({7}), Clients({})};
+            const SwitchOutcome outcome = RunSwitch(L"bob", commandLine, L" -a", env);
+            if (c.program.empty()) {
+                EXPECT_EQ(outcome, SwitchOutcome::SteamStillRunning);
+                EXPECT_EQ(env.messages, std::vector<Message>{kStillRunning});
+                EXPECT_EQ(env.endCount, commandLine ? 1 : 0);
+                EXPECT_TRUE(env.starts.empty());
+                EXPECT_EQ(std::count_if(env.calls.begin(), env.calls.end(),
+                                        [](const std::string& call) { return call.rfind("terminate", 0) == 0; }),
+                          0);
+                EXPECT_TRUE(env.writtenStrings.empty());
+                EXPECT_EQ(env.files[kLoginUsers], LoginUsers("1", "0"));
+                continue;
+            }
+            EXPECT_EQ(outcome, SwitchOutcome::Started);
+            ASSERT_EQ(env.starts.size(), 2u);
+            EXPECT_EQ(env.starts[0].applicationPath, c.program);
+            EXPECT_EQ(env.starts[0].commandLine, L"\"" + c.program + L"\" -shutdown");
+            EXPECT_EQ(env.starts[1].applicationPath, c.program);
+            EXPECT_EQ(env.starts[1].workingDirectory, L"C:\\Steam");
+            EXPECT_EQ(env.starts[1].commandLine, L"\"" + c.program + L"\"  -a");
+            EXPECT_EQ(env.files[kLoginUsers], LoginUsers("0", "1", "1800000000"));
+        }
+    }
 }
+
+// With no client running nothing is asked: the client starts from SteamExe as it stands.
+TEST(CleanStop, WithoutAClientTheStartUsesSteamExe) {
+    FakeEnvironment env = WithSteamFiles();
+    env.texts["SteamExe"] = L"C:\\Gone\\steam.exe";
+    env.existing.clear();
+    env.startedId = 0;
+    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::StartFailed);
+    ASSERT_EQ(env.starts.size(), 1u);
+    EXPECT_EQ(env.starts[0].applicationPath, L"C:\\Gone\\steam.exe");
+    EXPECT_EQ(env.messages, std::vector<Message>{kStartFailed});
+}
+
+const std::string kUnwrittenBox = "部分 Steam 文件未写入";
+const std::string kOtherSessionLine = "Steam 正在另一个 Windows 会话中运行";
+const std::string kChooserLine = "Steam 启动时可能会要求选择账户。";
 
 // Clients of other signed-in Windows users are not stopped and do not block the switch, but they
 // share Steam's folder: its files are left alone.
@@ -599,6 +692,8 @@ TEST(CleanStop, AnotherSessionsClientIsLeftRunningAndTheFilesAlone) {
         EXPECT_EQ(env.files[kLoginUsers], LoginUsers("1", "0"));
         EXPECT_EQ(env.files[kConfig], Config("1"));
         EXPECT_EQ(ClientStarts(env), 1);
+        // The user learns why the client may ask who plays.
+        EXPECT_EQ(env.messages, (std::vector<Message>{{kUnwrittenBox, kOtherSessionLine + "\n" + kChooserLine}}));
     }
 }
 
@@ -672,6 +767,234 @@ TEST(SteamFiles, AFileATerminatedClientDamagedIsPutBackThenPatched) {
         // config.vdf was saved whole: never put back.
         EXPECT_EQ(env.files[kConfig], Config("0"));
     }
+}
+
+// A client of this session that ignores the request and is terminated (id 7).
+std::vector<std::optional<ClientProcesses>> Terminated() { return {Clients({7}), Clients({7}), Clients({})}; }
+
+std::size_t IndexOf(const std::vector<std::string>& calls, const std::string& call) {
+    return static_cast<std::size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
+}
+
+// The put-back runs right after the stop and before the registry values; the signed-in
+// account's localconfig.vdf (ActiveProcess\ActiveUser) is kept and put back too.
+TEST(PutBack, ComesRightAfterTheStopBeforeTheRegistry) {
+    const std::wstring activeLocal = L"C:\\Steam\\userdata\\1\\config\\localconfig.vdf";
+    const std::string local = "\"UserLocalConfigStore\"\n{\n\t\"friends\"\n\t{\n\t}\n}\n";
+    FakeEnvironment env = WithSteamFiles();
+    env.files[activeLocal] = local;
+    env.dwords["ActiveUser"] = 1;
+    env.lists = Terminated();
+    const std::string users = LoginUsers("1", "0");
+    env.onTerminate = [&] {
+        env.files[kLoginUsers] = users.substr(0, users.size() / 2);
+        env.files[activeLocal] = local.substr(0, local.size() / 2);
+    };
+    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(env.restored, (std::vector<std::wstring>{kLoginUsers, activeLocal}));
+    EXPECT_EQ(env.files[activeLocal], local);
+    EXPECT_EQ(env.files[kLoginUsers], LoginUsers("0", "1", "1800000000"));
+    EXPECT_LT(IndexOf(env.calls, "read file C:\\Steam\\userdata\\1\\config\\localconfig.vdf"),
+              IndexOf(env.calls, "request shutdown"));
+    EXPECT_LT(IndexOf(env.calls, "terminate 7"), IndexOf(env.calls, "restore C:\\Steam\\config\\loginusers.vdf"));
+    EXPECT_LT(IndexOf(env.calls, "restore C:\\Steam\\userdata\\1\\config\\localconfig.vdf"),
+              IndexOf(env.calls, "write Software\\Valve\\Steam\\AutoLoginUser"));
+    EXPECT_TRUE(env.messages.empty());
+}
+
+// With a sign-in state the target's localconfig.vdf is kept too.
+TEST(PutBack, TheTargetsLocalConfigIsKeptWithAState) {
+    const std::wstring targetLocal = L"C:\\Steam\\userdata\\39735049\\config\\localconfig.vdf";
+    const std::string local = "\"UserLocalConfigStore\"\n{\n\t\"friends\"\n\t{\n\t\t\"PersonaStateDesired\"\t\t\"1\"\n\t}\n"
+                              "\t\"WebStorage\"\n\t{\n\t\t\"FriendStoreLocalPrefs_39735049\"\t\t\"{\\\"ePersonaState\\\":1}\"\n\t}\n}\n";
+    FakeEnvironment env;
+    env.files = {{kLoginUsers, "\"users\"\n{\n\t\"76561198000000777\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n"
+                               "\t\t\"WantsOfflineMode\"\t\t\"0\"\n\t\t\"AutoLogin\"\t\t\"1\"\n\t}\n}\n"},
+                 {targetLocal, local}};
+    env.lists = Terminated();
+    env.onTerminate = [&] { env.files.erase(targetLocal); };
+    EXPECT_EQ(RunSwitch(L"alice", false, L"", env, SignInState::Invisible), SwitchOutcome::Started);
+    EXPECT_EQ(env.restored, std::vector<std::wstring>{targetLocal});
+    EXPECT_NE(env.files[targetLocal].find("\"PersonaStateDesired\"\t\t\"7\""), std::string::npos);
+    EXPECT_TRUE(env.messages.empty());
+}
+
+// What cannot be put back stays in a copy, is not patched in this switch, and is told in the
+// one box after the start. A file that cannot be judged is left as it is.
+TEST(PutBack, WhatCannotBePutBackIsKeptInACopyAndTold) {
+    const std::string users = LoginUsers("1", "0");
+    const std::string half = users.substr(0, users.size() / 2);
+    const std::string kept = "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept";
+    const struct {
+        const char* name;
+        std::function<void(FakeEnvironment&)> setUp;  // what the forced end and the system do
+        bool copied;          // the kept bytes are in a copy
+        bool patched;         // loginusers.vdf was patched
+        std::string line;     // the box's line for loginusers.vdf; empty: no box
+    } cases[] = {
+        {"the put-back fails",
+         [&](FakeEnvironment& env) {
+             env.onTerminate = [&env, &half] { env.files[kLoginUsers] = half; };
+             env.restoreAnswers[kLoginUsers] = SteamFileOutcome::WriteFailed;
+         },
+         true, false, "C:\\Steam\\config\\loginusers.vdf：恢复失败，原内容已保存为 " + kept},
+        {"the put-back fails and so does the copy",
+         [&](FakeEnvironment& env) {
+             env.onTerminate = [&env, &half] { env.files[kLoginUsers] = half; };
+             env.restoreAnswers[kLoginUsers] = SteamFileOutcome::Held;
+             env.copyFails = true;
+         },
+         false, false, "C:\\Steam\\config\\loginusers.vdf：恢复失败，未能保存原内容"},
+        {"held after the end: left alone",
+         [&](FakeEnvironment& env) {
+             env.onTerminate = [&env, &half] {
+                 env.files[kLoginUsers] = half;
+                 env.readAnswers[kLoginUsers] = SteamFileRead::Held;
+             };
+         },
+         true, false, "C:\\Steam\\config\\loginusers.vdf：被占用"},
+        {"does not read after the end: left alone",
+         [&](FakeEnvironment& env) {
+             env.onTerminate = [&env] { env.readAnswers[kLoginUsers] = SteamFileRead::DoesNotRead; };
+         },
+         true, false, "C:\\Steam\\config\\loginusers.vdf：无法读取"},
+        {"kept bytes that did not parse, changed since",
+         [&](FakeEnvironment& env) {
+             env.files[kLoginUsers] = "\"users\" {";
+             env.onTerminate = [&env] { env.files[kLoginUsers] = "\"users\" { \"x\""; };
+         },
+         true, false, "C:\\Steam\\config\\loginusers.vdf：无法读取"},
+        {"kept bytes that did not parse, as they were: the patch tells",
+         [&](FakeEnvironment& env) { env.files[kLoginUsers] = "\"users\" {"; },
+         false, true /* tried, refused */, "C:\\Steam\\config\\loginusers.vdf：无法读取"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env = WithSteamFiles();
+        env.lists = Terminated();
+        c.setUp(env);
+        const std::string before = env.files[kLoginUsers];
+        EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::Started);
+        EXPECT_TRUE(env.restored.empty());
+        if (c.copied) {
+            ASSERT_EQ(env.copies.size(), 1u);
+            EXPECT_EQ(env.copies.begin()->second, before);  // the bytes as they read before the request
+        } else {
+            EXPECT_TRUE(env.copies.empty());
+        }
+        const bool patchTried =
+            std::find(env.calls.begin(), env.calls.end(), "patch C:\\Steam\\config\\loginusers.vdf") != env.calls.end();
+        EXPECT_EQ(patchTried, c.patched);
+        // config.vdf, saved whole, is patched as always.
+        EXPECT_EQ(env.files[kConfig], Config("0"));
+        EXPECT_EQ(env.messages, (std::vector<Message>{{kUnwrittenBox, c.line + "\n" + kChooserLine}}));
+        // The box comes after the client has started.
+        EXPECT_LT(IndexOf(env.calls, "start"), IndexOf(env.calls, "message " + kUnwrittenBox));
+    }
+}
+
+// A client of another session shares the folder: a damaged file is not put back under it, but
+// its kept bytes are saved and told.
+TEST(PutBack, NotUnderAnotherSessionsClient) {
+    const std::string users = LoginUsers("1", "0");
+    FakeEnvironment env = WithSteamFiles();
+    env.lists = {Clients({7}, true), Clients({7}, true), Clients({}, true)};
+    env.onTerminate = [&] { env.files[kLoginUsers] = users.substr(0, 10); };
+    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::Started);
+    EXPECT_TRUE(env.restored.empty());
+    ASSERT_EQ(env.copies.size(), 1u);
+    EXPECT_EQ(env.messages,
+              (std::vector<Message>{{kUnwrittenBox, kOtherSessionLine + "\nC:\\Steam\\config\\loginusers.vdf：恢复失败，原内容已保存为 "
+                                                        "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept\n" +
+                                                        kChooserLine}}));
+}
+
+// A refused registry value does not leave Steam stopped: the client that was stopped starts
+// again (the same program, no arguments) before the box; with none stopped, nothing starts.
+TEST(RegistryRefused, TheStoppedClientIsStartedAgain) {
+    for (const bool clientRan : {true, false}) {
+        SCOPED_TRACE(clientRan ? "a client ran" : "no client");
+        FakeEnvironment env = WithSteamFiles();
+        env.texts.erase("SteamExe");
+        env.images[7] = L"D:\\Other\\steam.exe";
+        if (clientRan) env.lists = {Clients({7}), Clients({})};
+        env.refuseAutoLoginUser = true;
+        EXPECT_EQ(RunSwitch(L"bob", true, L" -a", env), SwitchOutcome::RegistryWriteFailed);
+        EXPECT_EQ(env.messages, std::vector<Message>{kWriteFailed});
+        EXPECT_EQ(env.endCount, 0);
+        if (clientRan) {
+            ASSERT_EQ(env.starts.size(), 2u);
+            EXPECT_EQ(env.starts[1].applicationPath, L"D:\\Other\\steam.exe");
+            EXPECT_EQ(env.starts[1].commandLine, L"\"D:\\Other\\steam.exe\" ");
+            EXPECT_LT(IndexOf(env.calls, "start"), IndexOf(env.calls, "message 写入失败"));
+        } else {
+            EXPECT_TRUE(env.starts.empty());
+        }
+        EXPECT_EQ(env.files[kLoginUsers], LoginUsers("1", "0"));
+    }
+}
+
+// A failed put-back is told after "写入失败" too.
+TEST(RegistryRefused, AFailedPutBackIsToldAfterItsBox) {
+    const std::string users = LoginUsers("1", "0");
+    FakeEnvironment env = WithSteamFiles();
+    env.lists = Terminated();
+    env.onTerminate = [&] { env.files.erase(kLoginUsers); };
+    env.restoreAnswers[kLoginUsers] = SteamFileOutcome::ReadOnly;
+    env.refuseRememberPassword = true;
+    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::RegistryWriteFailed);
+    ASSERT_EQ(env.messages.size(), 2u);
+    EXPECT_EQ(env.messages[0], kWriteFailed);
+    EXPECT_EQ(env.messages[1].title, kUnwrittenBox);
+}
+
+// Each file a patch could not write is one line of the one box; a missing file is not listed.
+TEST(UnwrittenBox, EachPatchFailureIsALine) {
+    const struct {
+        SteamFileOutcome outcome;
+        const char* reason;  // null: no box
+    } cases[] = {
+        {SteamFileOutcome::ReadOnly, "只读"},           {SteamFileOutcome::DoesNotRead, "无法读取"},
+        {SteamFileOutcome::Held, "被占用"},             {SteamFileOutcome::ChangedMeanwhile, "写入时被更改"},
+        {SteamFileOutcome::WriteFailed, "写入失败"},    {SteamFileOutcome::SeveralLinks, "有多个硬链接"},
+        {SteamFileOutcome::OutOfMemory, "内存不足"},    {SteamFileOutcome::Missing, nullptr},
+        {SteamFileOutcome::Unchanged, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.outcome));
+        FakeEnvironment env = WithSteamFiles();
+        env.patchAnswers[kConfig] = c.outcome;
+        env.startedId = 0;  // told after "运行失败" as well
+        EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::StartFailed);
+        std::vector<Message> expected{kStartFailed};
+        if (c.reason != nullptr)
+            expected.push_back({kUnwrittenBox, std::string("C:\\Steam\\config\\config.vdf：") + c.reason + "\n" + kChooserLine});
+        EXPECT_EQ(env.messages, expected);
+    }
+}
+
+TEST(UnwrittenBox, PathsAsTheUserReadsThem) {
+    EXPECT_EQ(ShownPath(L"\\\\?\\C:\\Steam\\config\\config.vdf"), L"C:\\Steam\\config\\config.vdf");
+    EXPECT_EQ(ShownPath(L"\\\\?\\UNC\\server\\share\\Steam"), L"\\\\server\\share\\Steam");
+    EXPECT_EQ(ShownPath(L"C:\\Steam"), L"C:\\Steam");
+    EXPECT_EQ(ShownPath(L"\\\\server\\share"), L"\\\\server\\share");
+
+    UnwrittenReport report;
+    report.Add(L"\\\\?\\UNC\\pc\\s\\config.vdf", UnwrittenReason::ReadOnly);
+    report.Add(L"\\\\?\\UNC\\pc\\s\\config.vdf", UnwrittenReason::Held);  // the first reason stays
+    report.Add(L"C:\\a.vdf", UnwrittenReason::NotPutBackCopyKept, L"\\\\?\\C:\\a.vdf.sorvella.20261213-120000.kept");
+    report.Add(L"C:\\b.vdf", UnwrittenReason::WriteFailed);
+    const auto narrow = [](const std::wstring& text) {
+        std::string out;
+        for (const wchar_t c : text) out += static_cast<char>(c);
+        return out;
+    };
+    EXPECT_EQ(UnwrittenFilesText(report, L"C:\\b.vdf", narrow),
+              "\\\\pc\\s\\config.vdf：只读\nC:\\a.vdf：恢复失败，原内容已保存为 C:\\a.vdf.sorvella.20261213-120000.kept\n" +
+                  kChooserLine);
+    // The state's box named a.vdf already, but not where its kept bytes are: that line stays.
+    EXPECT_NE(UnwrittenFilesText(report, L"C:\\a.vdf", narrow).find("C:\\a.vdf："), std::string::npos);
+    EXPECT_EQ(UnwrittenFilesText(UnwrittenReport{}, L"", narrow), "");
 }
 
 TEST(WideToUtf8, AsSteamsFilesHoldNames) {
@@ -801,10 +1124,17 @@ TEST(SignInState, AValueLostWhileTheClientQuitIsToldAfterTheStart) {
         env.lists = {Clients({7}, c.othersRunning), Clients({}, c.othersRunning)};
         if (c.onQuit) env.onShutdownRequest = [&env, &c] { c.onQuit(env); };
         EXPECT_EQ(RunSwitch(L"alice", false, L"", env, c.state), SwitchOutcome::Started);
-        ASSERT_GE(env.calls.size(), 3u);
-        EXPECT_EQ(std::vector<std::string>(env.calls.end() - 3, env.calls.end()),
-                  (std::vector<std::string>{"start", "message " + kStateBox, "end"}));
-        EXPECT_EQ(env.messages, (std::vector<Message>{{kStateBox, c.text}}));
+        // The state's box first; then, for another session's client, the box that says so (the
+        // state's file is not named twice).
+        std::vector<std::string> last{"start", "message " + kStateBox, "end"};
+        std::vector<Message> messages{{kStateBox, c.text}};
+        if (c.othersRunning) {
+            last.insert(last.end() - 1, "message " + kUnwrittenBox);
+            messages.push_back({kUnwrittenBox, kOtherSessionLine + "\n" + kChooserLine});
+        }
+        ASSERT_GE(env.calls.size(), last.size());
+        EXPECT_EQ(std::vector<std::string>(env.calls.end() - static_cast<std::ptrdiff_t>(last.size()), env.calls.end()), last);
+        EXPECT_EQ(env.messages, messages);
         if (c.state == SignInState::Online) {
             EXPECT_EQ(env.files[kLocalConfig], LocalConfig("1", "1"));
         }

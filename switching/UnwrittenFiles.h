@@ -1,0 +1,59 @@
+#pragma once
+// What a switch could not write in Steam's files, gathered while it runs and told once, in the
+// box "部分 Steam 文件未写入" after the client has started. Plain C++.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "accounts/SteamFile.h"
+
+// Every way one of Steam's files stays unwritten: the file layer's failures, then the put-back's.
+enum class UnwrittenReason {
+    ReadOnly,
+    DoesNotRead,
+    Held,
+    ChangedMeanwhile,
+    WriteFailed,
+    SeveralLinks,
+    OutOfMemory,
+    NotPutBackCopyKept,  // the bytes kept before the forced end are in a copy (copyPathWide)
+    NotPutBackCopyLost,  // ... and no copy could be saved either
+};
+
+// The reason a file layer's outcome gives; false for an outcome that needs no telling (written,
+// unchanged, or a file that is not there).
+[[nodiscard]] bool ReasonOfOutcome(SteamFileOutcome outcome, UnwrittenReason& reason) noexcept;
+// The same for a read.
+[[nodiscard]] bool ReasonOfRead(SteamFileRead read, UnwrittenReason& reason) noexcept;
+
+// The reason's text in the box (code page 936); the copy's path follows NotPutBackCopyKept's.
+[[nodiscard]] const char* ReasonText(UnwrittenReason reason) noexcept;
+
+struct UnwrittenFile {
+    std::wstring pathWide;  // as opened under SteamPath
+    UnwrittenReason reason = UnwrittenReason::WriteFailed;
+    std::wstring copyPathWide;  // NotPutBackCopyKept: where the kept bytes are
+};
+
+// What the box tells: a client of another (or an unknown) Windows session, and the files.
+struct UnwrittenReport {
+    bool otherSession = false;
+    std::vector<UnwrittenFile> files;
+
+    // Adds a file's reason; a file already listed keeps its first one.
+    void Add(const std::wstring& pathWide, UnwrittenReason reason, const std::wstring& copyPathWide = {});
+    [[nodiscard]] bool Lists(const std::wstring& pathWide) const;
+};
+
+inline constexpr const char* kUnwrittenTitle = "部分 Steam 文件未写入";
+
+// A path as the user reads it: a "\\?\" prefix dropped, "\\?\UNC\" turned into "\\".
+[[nodiscard]] std::wstring ShownPath(std::wstring_view pathWide);
+
+// The box's text, one line per fact; leaveOutWide (a file another box named already) is not
+// listed unless the line is about its kept bytes. Empty when there is nothing to tell. toMessage turns a path
+// into message text.
+[[nodiscard]] std::string UnwrittenFilesText(
+    const UnwrittenReport& report, const std::wstring& leaveOutWide,
+    const std::function<std::string(const std::wstring&)>& toMessage);
