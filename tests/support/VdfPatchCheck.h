@@ -226,9 +226,9 @@ inline std::string CheckMarksMoved(std::string_view output, std::string_view acc
     return "";
 }
 
-// output is input with the removal's edits applied: the edits are empty spans in order, each
-// starting at a target record's key (or at the start of its line, with only blanks and tabs
-// between); every byte outside them is the same; output reads to input's entries less the
+// output is input with the removal's edits applied: the edits are empty spans in order, each a
+// target record's span by the line rule of PlanLoginUsersRemoval; every byte outside them is
+// the same; output reads to input's entries less the
 // target's records and everything in them (keys, values, nesting), and removed counts those
 // records.
 inline std::string CheckRecordsRemoved(std::string_view input, std::string_view accountUtf8,
@@ -250,12 +250,32 @@ inline std::string CheckRecordsRemoved(std::string_view input, std::string_view 
         if (!edit.value.empty()) return "a removal puts bytes in";
         std::size_t key = edit.offset;
         while (key < input.size() && (input[key] == ' ' || input[key] == '\t')) ++key;
-        if (key != edit.offset && edit.offset != 0 && input[edit.offset - 1] != '\n')
-            return "a removal starts inside a line before the key";
         bool atTarget = false;
         for (std::size_t i = 0; i < before.size(); ++i)
             if (target[i] && before[i].key.data() == input.data() + key + 1) atTarget = true;
         if (!atTarget) return "a removal does not start at a record of the account";
+        // The span the rule gives for a record from key (its key's quote) to the brace the
+        // removal ends at: its whole lines when only blanks and tabs stand beside them, else
+        // key to brace.
+        const std::size_t end = edit.offset + edit.length;
+        if (end > input.size() || end == 0) return "a removal runs past the text";
+        std::size_t brace = end - 1;
+        if (input[brace] == '\n') {
+            if (brace > 0 && input[brace - 1] == '\r') --brace;
+            while (brace > key && (input[brace - 1] == ' ' || input[brace - 1] == '\t')) --brace;
+            if (brace == key) return "a removal does not end at a closing brace";
+            --brace;
+        }
+        if (brace <= key || input[brace] != '}') return "a removal does not end at a closing brace";
+        std::size_t lineStart = key, lineEnd = brace + 1;
+        while (lineStart > 0 && (input[lineStart - 1] == ' ' || input[lineStart - 1] == '\t')) --lineStart;
+        while (lineEnd < input.size() && (input[lineEnd] == ' ' || input[lineEnd] == '\t')) ++lineEnd;
+        const bool startsLine = lineStart == 0 || input[lineStart - 1] == '\n';
+        const bool endsLine = input.substr(lineEnd, 1) == "\n" || input.substr(lineEnd, 2) == "\r\n";
+        const std::size_t ruleBegin = startsLine && endsLine ? lineStart : key;
+        const std::size_t ruleEnd =
+            startsLine && endsLine ? lineEnd + (input[lineEnd] == '\r' ? 2 : 1) : brace + 1;
+        if (edit.offset != ruleBegin || end != ruleEnd) return "a removal does not follow the line rule";
         kept.append(input.substr(at, edit.offset - at));
         at = edit.offset + edit.length;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/VdfPatchCheck.h"
@@ -31,7 +32,9 @@ std::string Patched(const std::string& input, const LoginUsersRequest& request) 
     std::vector<VdfEdit> edits;
     EXPECT_TRUE(PlanLoginUsersEdits(input, request, edits));
     const std::string output = ApplyVdfEdits(input, edits);
-    EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(input, edits, output), "");
+    EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(input, edits, output,
+                                               vdfcheck::LoginUsersPlan(std::string(request.accountNameUtf8), request.state)),
+              "");
     EXPECT_EQ(vdfcheck::CheckMarksMoved(output, request.accountNameUtf8), "");
     return output;
 }
@@ -131,6 +134,11 @@ TEST(VdfPatch, TextsThatDoNotReadGiveNoEdits) {
         {"overlong UTF-8", "\"users\"{\"1\"{\"PersonaName\" \"\xC0\xAF\"}}"},
         {"a block without key", "{\n}\n"},
         {"bracketed condition", "\"users\"{\"1\"{\"AutoLogin\" \"1\" [$WIN32]}}"},
+        // Faults after everything a planner would edit: the edits already found are dropped.
+        {"unquoted token after the records", good + "x\n"},
+        {"not UTF-8 at the end", good + "\"k\" \"\xFF\""},
+        {"surrogate in UTF-8", good + "\"k\" \"\xED\xA0\x80\""},
+        {"block left open at the end", good + "\"more\"{\"AccountName\" \"alice\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,8 +146,22 @@ TEST(VdfPatch, TextsThatDoNotReadGiveNoEdits) {
         EXPECT_FALSE(PlanLoginUsersEdits(c.text, {"alice", 1}, edits));
         EXPECT_TRUE(edits.empty());
         EXPECT_FALSE(PlanConfigEdits(c.text, edits));
+        EXPECT_TRUE(edits.empty());
         std::size_t count = 0;
         EXPECT_FALSE(CountVdfRecords(c.text, count));
+        std::size_t removed = 7;
+        EXPECT_FALSE(PlanLoginUsersRemoval(c.text, "alice", edits, removed));
+        EXPECT_TRUE(edits.empty());
+        EXPECT_EQ(removed, 0u);
+        LoginUsersAccountInfo info;
+        EXPECT_FALSE(FindLoginUsersAccount(c.text, "alice", info));
+        EXPECT_FALSE(info.found);
+        unsigned found = 3;
+        EXPECT_FALSE(PlanLocalConfigEdits(c.text, 1, kPersonaOnline, edits, found));
+        EXPECT_TRUE(edits.empty());
+        EXPECT_EQ(found, 0u);
+        std::vector<VdfEntry> entries;
+        EXPECT_FALSE(vdfcheck::ReadEntries(c.text, entries));  // the checks' own reader agrees
     }
     std::vector<VdfEntry> entries;
     std::string huge(kVdfPatchLimit + 1, ' ');
@@ -159,7 +181,7 @@ TEST(VdfPatch, ConfigChooserTurnsOffWhereverItStands) {
     ASSERT_TRUE(PlanConfigEdits(config, edits));
     ASSERT_EQ(edits.size(), 2u);
     const std::string output = ApplyVdfEdits(config, edits);
-    EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(config, edits, output), "");
+    EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(config, edits, output, vdfcheck::ConfigPlan()), "");
     std::string expected = config;
     expected.replace(config.find("\"1\""), 3, "\"0\"");
     expected.replace(config.find("\"1\"", config.find("alwaysshowuserchooser")), 3, "\"0\"");
@@ -232,7 +254,7 @@ TEST(VdfPatch, LocalConfigPersonaStateChangesOnlyItsDigits) {
         ASSERT_TRUE(PlanLocalConfigEdits(c.input, 39735049, c.persona, edits, found));
         EXPECT_EQ(found, c.found);
         const std::string output = ApplyVdfEdits(c.input, edits);
-        EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(c.input, edits, output), "");
+        EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(c.input, edits, output, vdfcheck::LocalConfigPlan(39735049)), "");
         EXPECT_EQ(output, c.expected);
     }
 }
@@ -251,6 +273,101 @@ TEST(VdfPatch, LoginUsersStateFlags) {
     EXPECT_EQ(online.find("\"WantsOfflineMode\"\t\t\"1\""), std::string::npos);
     // The warning stays skipped: only offline sets it.
     EXPECT_NE(online.find("\"SkipOfflineModeWarning\"\t\t\"1\""), std::string::npos);
+}
+
+// Removing an account's records: exactly those records, with their lines when they stand alone
+// on them, and not another byte.
+TEST(VdfPatch, RemovalTakesTheAccountsRecordsAndNothingElse) {
+    const std::string alice = Record("76561198000000001", "alice", "0");
+    const std::string bob = Record("76561198000000002", "bob", "1");
+    const std::string carol = Record("76561198000000003", "carol", "0");
+    const std::string nested =
+        "\t\"4\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t\t\"sub\"\n\t\t{\n\t\t\t\"AccountName\"\t\t\"x\"\n\t\t}\n\t}\n";
+    const std::string deepName =  // a name inside a nested block is not the record's
+        "\t\"5\"\n\t{\n\t\t\"sub\"\n\t\t{\n\t\t\t\"AccountName\"\t\t\"bob\"\n\t\t}\n\t}\n";
+    const struct {
+        const char* name;
+        std::string input;
+        std::string account;
+        std::size_t removed;
+        std::string expected;
+    } cases[] = {
+        {"first record", Users(bob + alice + carol), "bob", 1, Users(alice + carol)},
+        {"middle record", Users(alice + bob + carol), "bob", 1, Users(alice + carol)},
+        {"last record", Users(alice + carol + bob), "bob", 1, Users(alice + carol)},
+        {"the only record", Users(bob), "bob", 1, Users("")},
+        {"two records of one name under different keys", Users(Record("1", "bob", "0") + alice + Record("2", "BOB", "1")),
+         "bob", 2, Users(alice)},
+        {"CRLF line ends", CrLf(Users(alice + bob + carol)), "bob", 1, CrLf(Users(alice + carol))},
+        {"byte-order mark", "\xEF\xBB\xBF" + Users(bob + alice), "bob", 1, "\xEF\xBB\xBF" + Users(alice)},
+        {"a record holding a nested block", Users(alice + nested + carol), "bob", 1, Users(alice + carol)},
+        {"a name only in a nested block", Users(alice + deepName), "bob", 0, Users(alice + deepName)},
+        {"the name in another case", Users(alice + bob), "BoB", 1, Users(alice)},
+        {"a name not present", Users(alice + bob + carol), "dave", 0, Users(alice + bob + carol)},
+        {"blanks after the brace go with its line", Users(alice + "\t\"2\"\n\t{\n\t\t\"AccountName\" \"bob\"\n\t} \t\r\n"),
+         "bob", 1, Users(alice)},
+        {"compact file", "\"users\"{\"1\"{\"AccountName\" \"bob\"}\"2\"{\"AccountName\" \"alice\"}}", "bob", 1,
+         "\"users\"{\"2\"{\"AccountName\" \"alice\"}}"},
+        {"several records on a line: the first",
+         "\"users\"\n{\n\t\"1\" { \"AccountName\" \"bob\" } \"2\" { \"AccountName\" \"alice\" }\n}\n", "bob", 1,
+         "\"users\"\n{\n\t \"2\" { \"AccountName\" \"alice\" }\n}\n"},
+        {"several records on a line: the last",
+         "\"users\"\n{\n\t\"1\" { \"AccountName\" \"alice\" } \"2\" { \"AccountName\" \"bob\" }\n}\n", "bob", 1,
+         "\"users\"\n{\n\t\"1\" { \"AccountName\" \"alice\" } \n}\n"},
+        {"the top-level brace on the record's last line", "\"users\"\n{\n\t\"2\"\n\t{\n\t\t\"AccountName\" \"bob\"\n\t}}\n",
+         "bob", 1, "\"users\"\n{\n\t}\n"},
+        {"a lone CR is no line end", "\"users\"\n{\n\t\"2\"\n\t{\n\t\t\"AccountName\" \"bob\"\n\t}\r}\n", "bob", 1,
+         "\"users\"\n{\n\t\r}\n"},
+        {"records under two top-level blocks", "\"a\"{\"1\"{\"AccountName\" \"bob\"}}\n\"b\"{\"2\"{\"AccountName\" \"bob\"}}\n",
+         "bob", 2, "\"a\"{}\n\"b\"{}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<VdfEdit> edits;
+        std::size_t removed = 99;
+        ASSERT_TRUE(PlanLoginUsersRemoval(c.input, c.account, edits, removed));
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(edits.size(), c.removed);
+        const std::string output = ApplyVdfEdits(c.input, edits);
+        EXPECT_EQ(output, c.expected);
+        EXPECT_EQ(vdfcheck::CheckRecordsRemoved(c.input, c.account, edits, removed, output), "");
+        std::size_t before = 0, after = 0;
+        ASSERT_TRUE(CountVdfRecords(c.input, before));
+        ASSERT_TRUE(CountVdfRecords(output, after));
+        EXPECT_EQ(after + c.removed, before);
+    }
+}
+
+// The checks themselves catch the faults they are there for: an edit of a value the plan does
+// not name, a mark's neighbour changed in another record, a removal that takes a byte too many.
+TEST(VdfPatch, ChecksCatchEditsOutsideThePlan) {
+    const std::string users = Users(Record("1", "alice", "1") + Record("2", "bob", "0"));
+    const auto valueAt = [&](const std::string& key, std::size_t from) {
+        const std::size_t quote = users.find("\"", users.find("\"" + key + "\"", from) + key.size() + 2);
+        return std::make_pair(quote + 1, users.find('"', quote + 1) - quote - 1);
+    };
+    const std::size_t bobAt = users.find("\"2\"");
+    const auto edited = [&](std::pair<std::size_t, std::size_t> span) {
+        std::vector<VdfEdit> edits{{span.first, span.second, "9"}};
+        return vdfcheck::CheckOnlyValuesChanged(users, edits, ApplyVdfEdits(users, edits),
+                                                vdfcheck::LoginUsersPlan("bob", SignInState::Keep));
+    };
+    EXPECT_EQ(edited(valueAt("Timestamp", bobAt)), "");                      // the target's
+    EXPECT_NE(edited(valueAt("Timestamp", 0)), "");                          // another record's
+    EXPECT_NE(edited(valueAt("RememberPassword", bobAt)), "");               // not in the plan
+    EXPECT_NE(edited(valueAt("WantsOfflineMode", bobAt)), "");               // not for Keep
+    auto part = valueAt("Timestamp", bobAt);
+    part.second -= 1;
+    EXPECT_NE(edited(part), "");  // a part of a value
+
+    std::vector<VdfEdit> edits;
+    std::size_t removed = 0;
+    ASSERT_TRUE(PlanLoginUsersRemoval(users, "bob", edits, removed));
+    ASSERT_EQ(edits.size(), 1u);
+    edits[0].length += 1;  // the top-level block's brace too
+    EXPECT_NE(vdfcheck::CheckRecordsRemoved(users, "bob", edits, removed, ApplyVdfEdits(users, edits)), "");
+    edits[0].length -= 2;  // the line end left
+    EXPECT_NE(vdfcheck::CheckRecordsRemoved(users, "bob", edits, removed, ApplyVdfEdits(users, edits)), "");
 }
 
 }  // namespace
