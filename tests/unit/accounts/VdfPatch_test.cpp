@@ -98,6 +98,12 @@ TEST(VdfPatch, LoginUsersMarksMoveToTheTargetAndNothingElseChanges) {
          Users(Target("1", "bob"))},
         {"byte-order mark kept", "\xEF\xBB\xBF" + today, "bob",
          "\xEF\xBB\xBF" + Users(Record("76561198000000001", "alice", "0") + Target("76561198000000002", "bob"))},
+        // A streaming reader meets these before it knows whose record it reads.
+        {"marks and fields before AccountName",
+         "\"users\"{\"1\"{\"AutoLogin\" \"0\" \"Timestamp\" \"3\" \"AccountName\" \"bob\"}"
+         "\"2\"{\"AutoLogin\" \"1\" \"Timestamp\" \"4\" \"AccountName\" \"alice\"}}", "bob",
+         "\"users\"{\"1\"{\"AutoLogin\" \"1\" \"Timestamp\" \"1800000000\" \"AccountName\" \"bob\"}"
+         "\"2\"{\"AutoLogin\" \"0\" \"Timestamp\" \"4\" \"AccountName\" \"alice\"}}"},
         {"a block inside a record is left alone",
          "\"users\"{\"1\"{\"AccountName\" \"bob\" \"sub\"{\"AutoLogin\" \"0\"} \"AutoLogin\" \"0\"}}", "bob",
          "\"users\"{\"1\"{\"AccountName\" \"bob\" \"sub\"{\"AutoLogin\" \"0\"} \"AutoLogin\" \"1\"}}"},
@@ -210,6 +216,24 @@ TEST(VdfPatch, RecordsCountAndTargetInfo) {
     EXPECT_FALSE(info.hasSkipOfflineModeWarning);
     ASSERT_TRUE(FindLoginUsersAccount(text, "carol", info));
     EXPECT_FALSE(info.found);
+
+    // Fields before AccountName count; a second record of the name adds what it holds, the first
+    // one's key stays.
+    const std::string twice =
+        "\"users\"{\"1\"{\"SkipOfflineModeWarning\" \"0\" \"AccountName\" \"bob\"}"
+        "\"2\"{\"WantsOfflineMode\" \"0\" \"AccountName\" \"alice\"}"
+        "\"3\"{\"WantsOfflineMode\" \"1\" \"AccountName\" \"BOB\"}}";
+    ASSERT_TRUE(FindLoginUsersAccount(twice, "bob", info));
+    EXPECT_TRUE(info.found);
+    EXPECT_EQ(info.steamIdKey, "1");
+    EXPECT_TRUE(info.hasSkipOfflineModeWarning);
+    EXPECT_TRUE(info.hasWantsOfflineMode);
+    EXPECT_TRUE(info.wantsOfflineModeIsOne);
+    ASSERT_TRUE(FindLoginUsersAccount(twice, "alice", info));
+    EXPECT_EQ(info.steamIdKey, "2");
+    EXPECT_TRUE(info.hasWantsOfflineMode);
+    EXPECT_FALSE(info.wantsOfflineModeIsOne);
+    EXPECT_FALSE(info.hasSkipOfflineModeWarning);
 }
 
 std::string LocalConfig(const std::string& desired, const std::string& json, const std::string& eol = "\n") {
