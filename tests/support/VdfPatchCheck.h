@@ -173,19 +173,38 @@ inline EditAllowed LocalConfigPlan(std::uint64_t accountId) {
     };
 }
 
-// output is input with edits applied; each edit lies inside one value's quotes of input that
-// the plan may change and holds digits only; output reads to the same keys, blocks and nesting,
-// and every byte no edit touched is the same.
+// The property every edit list keeps, whatever it changes: the edits are spans of input in
+// ascending order, not overlapping; output is input with each span replaced by its bytes, every
+// byte outside the spans the same; and output reads.
+inline std::string CheckOnlySpansChanged(std::string_view input, const std::vector<VdfEdit>& edits,
+                                         std::string_view output) {
+    std::string expected;
+    std::size_t at = 0;
+    for (const VdfEdit& edit : edits) {
+        if (edit.offset < at) return "edits overlap or are out of order";
+        if (edit.offset > input.size() || edit.length > input.size() - edit.offset) return "an edit runs past the text";
+        expected.append(input.substr(at, edit.offset - at));
+        expected += edit.value;
+        at = edit.offset + edit.length;
+    }
+    expected.append(input.substr(at));
+    if (expected != output) return "a byte outside the edits changed";
+    std::vector<VdfEntry> entries;
+    if (!ReadEntries(output, entries)) return "the result does not read";
+    return "";
+}
+
+// A value patch: the span property, each edit inside one value's quotes of input that the
+// plan may change, holding digits only; output reads to the same keys, blocks and nesting.
 inline std::string CheckOnlyValuesChanged(std::string_view input, const std::vector<VdfEdit>& edits,
                                           std::string_view output, const EditAllowed& allowed) {
     std::vector<VdfEntry> before, after;
     if (!ReadEntries(input, before)) return "the input does not read";
+    const std::string spans = CheckOnlySpansChanged(input, edits, output);
+    if (!spans.empty()) return spans;
     if (!ReadEntries(output, after)) return "the result does not read";
     if (before.size() != after.size()) return "the result has another number of entries";
-    // The bytes outside the edits, in order, are the same.
-    std::size_t in = 0, out = 0, previousEnd = 0;
     for (const VdfEdit& edit : edits) {
-        if (edit.offset < previousEnd) return "edits overlap or are out of order";
         if (!IsDigits(edit.value)) return "an edit sets more than digits";
         std::size_t value = before.size();
         for (std::size_t i = 0; i < before.size(); ++i)
@@ -194,13 +213,7 @@ inline std::string CheckOnlyValuesChanged(std::string_view input, const std::vec
                 value = i;
         if (value == before.size()) return "an edit lies outside a value";
         if (!allowed(input, before, value, edit)) return "an edit changes a value the plan does not name";
-        const std::size_t same = edit.offset - in;
-        if (input.substr(in, same) != output.substr(out, same)) return "a byte outside the values changed";
-        in = edit.offset + edit.length;
-        out += same + edit.value.size();
-        previousEnd = in;
     }
-    if (input.substr(in) != output.substr(out)) return "a byte after the last value changed";
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (before[i].key != after[i].key || before[i].isBlock != after[i].isBlock ||
             before[i].parent != after[i].parent)
@@ -236,6 +249,8 @@ inline std::string CheckRecordsRemoved(std::string_view input, std::string_view 
                                        std::string_view output) {
     std::vector<VdfEntry> before, after;
     if (!ReadEntries(input, before)) return "the input does not read";
+    const std::string spans = CheckOnlySpansChanged(input, edits, output);
+    if (!spans.empty()) return spans;
     if (!ReadEntries(output, after)) return "the result does not read";
     const std::vector<int> depth = Depths(before);
     const std::vector<char> target = TargetRecords(input, before, accountUtf8);
@@ -243,10 +258,7 @@ inline std::string CheckRecordsRemoved(std::string_view input, std::string_view 
     for (const char t : target) targets += t ? 1 : 0;
     if (removed != targets || edits.size() != targets) return "not every record of the account is removed";
 
-    std::string kept;
-    std::size_t at = 0;
     for (const VdfEdit& edit : edits) {
-        if (edit.offset < at) return "removals overlap or are out of order";
         if (!edit.value.empty()) return "a removal puts bytes in";
         std::size_t key = edit.offset;
         while (key < input.size() && (input[key] == ' ' || input[key] == '\t')) ++key;
@@ -276,11 +288,7 @@ inline std::string CheckRecordsRemoved(std::string_view input, std::string_view 
         const std::size_t ruleEnd =
             startsLine && endsLine ? lineEnd + (input[lineEnd] == '\r' ? 2 : 1) : brace + 1;
         if (edit.offset != ruleBegin || end != ruleEnd) return "a removal does not follow the line rule";
-        kept.append(input.substr(at, edit.offset - at));
-        at = edit.offset + edit.length;
     }
-    kept.append(input.substr(at));
-    if (kept != output) return "a byte outside the removed records changed";
 
     // The entries outside the removed records, in order, against the result's.
     std::vector<char> gone(before.size(), 0);
