@@ -122,7 +122,23 @@ TEST(VdfPatch, AFileThatIsAlreadyRightGivesNoEdits) {
 }
 
 TEST(VdfPatch, TextsThatDoNotReadGiveNoEdits) {
-    const std::string good = Users(Record("1", "alice", "1"));
+    // A text every planner edits (switching to bob, removing alice, the chooser and the persona
+    // state), so a fault after it shows whether the edits already found are dropped.
+    const std::string good = Users(Record("1", "alice", "1")) +
+                             "\"c\"{\"AlwaysShowUserChooser\" \"1\" \"friends\"{\"PersonaStateDesired\" \"7\"}}\n";
+    {
+        std::vector<VdfEdit> edits;
+        ASSERT_TRUE(PlanLoginUsersEdits(good, {"bob", 1}, edits));
+        EXPECT_FALSE(edits.empty());
+        ASSERT_TRUE(PlanConfigEdits(good, edits));
+        EXPECT_FALSE(edits.empty());
+        std::size_t removed = 0;
+        ASSERT_TRUE(PlanLoginUsersRemoval(good, "alice", edits, removed));
+        EXPECT_FALSE(edits.empty());
+        unsigned found = 0;
+        ASSERT_TRUE(PlanLocalConfigEdits(good, 1, kPersonaOnline, edits, found));
+        EXPECT_FALSE(edits.empty());
+    }
     const struct {
         const char* name;
         std::string text;
@@ -149,7 +165,7 @@ TEST(VdfPatch, TextsThatDoNotReadGiveNoEdits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<VdfEdit> edits{{0, 0, "x"}};
-        EXPECT_FALSE(PlanLoginUsersEdits(c.text, {"alice", 1}, edits));
+        EXPECT_FALSE(PlanLoginUsersEdits(c.text, {"bob", 1}, edits));
         EXPECT_TRUE(edits.empty());
         EXPECT_FALSE(PlanConfigEdits(c.text, edits));
         EXPECT_TRUE(edits.empty());
