@@ -73,12 +73,12 @@ bool ReadQuoted(std::string_view text, std::size_t& pos, std::size_t& begin, std
 struct VdfToken {
     enum class Kind : unsigned char { kValue, kOpen, kClose };
     Kind kind = Kind::kValue;
-    std::size_t depth = 0;         // blocks around the key (for kClose: around the block closed)
-    std::string_view key;          // kValue, kOpen: the key's bytes between its quotes
-    std::size_t keyQuote = 0;      // kValue, kOpen: the key's opening quote
-    std::size_t valueOffset = 0;   // kValue: the value's first byte inside its quotes
-    std::size_t valueLength = 0;   // kValue: its bytes between the quotes
-    std::size_t brace = 0;         // kOpen, kClose: the brace's offset
+    std::size_t depth = 0;        // blocks around the key (for kClose: around the block closed)
+    std::string_view key;         // kValue, kOpen: the key's bytes between its quotes
+    std::size_t keyQuote = 0;     // kValue, kOpen: the key's opening quote
+    std::size_t valueOffset = 0;  // kValue: the value's first byte inside its quotes
+    std::size_t valueLength = 0;  // kValue: its bytes between the quotes
+    std::size_t brace = 0;        // kOpen, kClose: the brace's offset
 };
 
 // Reads the token pairs of a text one at a time. It holds the position and the count of open
@@ -159,7 +159,8 @@ std::string_view ValueOf(std::string_view text, const VdfToken& token) noexcept 
 }
 
 // Adds an edit that sets the token's value, unless it already holds it.
-void SetValue(std::string_view text, const VdfToken& token, std::string_view value, std::vector<VdfEdit>& edits) {
+void SetValue(std::string_view text, const VdfToken& token, std::string_view value,
+              std::vector<VdfEdit>& edits) {
     if (ValueOf(text, token) == value) return;
     edits.push_back({token.valueOffset, token.valueLength, std::string(value)});
 }
@@ -182,10 +183,15 @@ bool RawValueNames(std::string_view raw, std::string_view name) noexcept {
 }
 
 // A record is a block one level inside a top-level block; its fields are the values directly in it.
-bool IsRecord(const VdfToken& token) noexcept { return token.kind == VdfToken::Kind::kOpen && token.depth == 1; }
-bool IsField(const VdfToken& token) noexcept { return token.kind == VdfToken::Kind::kValue && token.depth == 2; }
+bool IsRecord(const VdfToken& token) noexcept {
+    return token.kind == VdfToken::Kind::kOpen && token.depth == 1;
+}
+bool IsField(const VdfToken& token) noexcept {
+    return token.kind == VdfToken::Kind::kValue && token.depth == 2;
+}
 
-bool IsAccountNameOf(std::string_view text, const VdfToken& token, std::string_view accountNameUtf8) noexcept {
+bool IsAccountNameOf(std::string_view text, const VdfToken& token,
+                     std::string_view accountNameUtf8) noexcept {
     return IsField(token) && VdfKeyEquals(token.key, "AccountName") &&
            RawValueNames(ValueOf(text, token), accountNameUtf8);
 }
@@ -287,7 +293,8 @@ bool PlanLoginUsersEdits(std::string_view text, const LoginUsersRequest& request
             SetValue(text, token, now, edits);
         } else if (VdfKeyEquals(token.key, "WantsOfflineMode") && request.state != SignInState::Keep) {
             SetValue(text, token, request.state == SignInState::Offline ? "1" : "0", edits);
-        } else if (VdfKeyEquals(token.key, "SkipOfflineModeWarning") && request.state == SignInState::Offline) {
+        } else if (VdfKeyEquals(token.key, "SkipOfflineModeWarning") &&
+                   request.state == SignInState::Offline) {
             SetValue(text, token, "1", edits);
         }
     }
@@ -295,8 +302,8 @@ bool PlanLoginUsersEdits(std::string_view text, const LoginUsersRequest& request
     return !reader.Failed();
 }
 
-bool PlanLoginUsersRemoval(std::string_view text, std::string_view accountNameUtf8, std::vector<VdfEdit>& edits,
-                           std::size_t& removed) {
+bool PlanLoginUsersRemoval(std::string_view text, std::string_view accountNameUtf8,
+                           std::vector<VdfEdit>& edits, std::size_t& removed) {
     edits.clear();
     removed = 0;
     std::size_t keyQuote = 0;  // the record being read: its key's opening quote

@@ -56,16 +56,27 @@ int main() {
     const std::size_t base = PeakCommitted();
     std::vector<VdfEdit> edits;
     edits.reserve(16);  // the few edits these plans give, so their growth is not counted
-    Measure("PlanLoginUsersEdits", [&] { return PlanLoginUsersEdits(text, {"bob", 1800000000, SignInState::Offline}, edits); }, base);
+    Measure(
+        "PlanLoginUsersEdits",
+        [&] {
+            return PlanLoginUsersEdits(text, {"bob", 1800000000, SignInState::Offline}, edits);
+        },
+        base);
     std::size_t removed = 0;
-    Measure("PlanLoginUsersRemoval", [&] { return PlanLoginUsersRemoval(text, "bob", edits, removed); }, base);
-    Measure("PlanConfigEdits", [&] { return PlanConfigEdits(text, edits); }, base);
+    Measure(
+        "PlanLoginUsersRemoval", [&] { return PlanLoginUsersRemoval(text, "bob", edits, removed); }, base);
+    Measure(
+        "PlanConfigEdits", [&] { return PlanConfigEdits(text, edits); }, base);
     unsigned found = 0;
-    Measure("PlanLocalConfigEdits", [&] { return PlanLocalConfigEdits(text, 1, kPersonaOnline, edits, found); }, base);
+    Measure(
+        "PlanLocalConfigEdits", [&] { return PlanLocalConfigEdits(text, 1, kPersonaOnline, edits, found); },
+        base);
     std::size_t count = 0;
-    Measure("CountVdfRecords", [&] { return CountVdfRecords(text, count); }, base);
+    Measure(
+        "CountVdfRecords", [&] { return CountVdfRecords(text, count); }, base);
     LoginUsersAccountInfo info;
-    Measure("FindLoginUsersAccount", [&] { return FindLoginUsersAccount(text, "bob", info); }, base);
+    Measure(
+        "FindLoginUsersAccount", [&] { return FindLoginUsersAccount(text, "bob", info); }, base);
 
     // The list of every entry, for contrast, on an eighth of the size.
     const std::string eighth = ShortTokens(kVdfPatchLimit / 8);
@@ -74,7 +85,7 @@ int main() {
     const bool reads = ParseVdf(eighth, entries);
     const std::size_t peak = PeakCommitted();
     std::printf("ParseVdf on %.1f MB             %s %zu entries, peak +%.1f MB (%zu bytes an entry)\n",
-                static_cast<double>(eighth.size()) / (1024 * 1024), reads ? "read" : "REFUSED", entries.size(),
-                static_cast<double>(peak - before) / (1024 * 1024), sizeof(VdfEntry));
+                static_cast<double>(eighth.size()) / (1024 * 1024), reads ? "read" : "REFUSED",
+                entries.size(), static_cast<double>(peak - before) / (1024 * 1024), sizeof(VdfEntry));
     return 0;
 }

@@ -24,7 +24,9 @@ void Require(const std::string& problem) {
     }
 }
 
-void Require(bool condition, const char* problem) { Require(condition ? std::string() : std::string(problem)); }
+void Require(bool condition, const char* problem) {
+    Require(condition ? std::string() : std::string(problem));
+}
 
 }  // namespace
 
@@ -32,14 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     // The account switched to comes before the first '|'; the file's text after it.
     const std::size_t bar = input.find('|');
-    const std::string_view account = bar == std::string_view::npos ? std::string_view("bob") : input.substr(0, bar);
+    const std::string_view account =
+        bar == std::string_view::npos ? std::string_view("bob") : input.substr(0, bar);
     const std::string_view text = bar == std::string_view::npos ? input : input.substr(bar + 1);
     const SignInState state = static_cast<SignInState>(size % 4);
 
     std::vector<VdfEdit> edits, again;
     if (PlanLoginUsersEdits(text, {account, 1800000000, state}, edits)) {
         const std::string output = ApplyVdfEdits(text, edits);
-        Require(vdfcheck::CheckOnlyValuesChanged(text, edits, output, vdfcheck::LoginUsersPlan(std::string(account), state)));
+        Require(vdfcheck::CheckOnlyValuesChanged(text, edits, output,
+                                                 vdfcheck::LoginUsersPlan(std::string(account), state)));
         Require(vdfcheck::CheckMarksMoved(output, account));
         std::size_t before = 0, after = 0;
         Require(CountVdfRecords(text, before) && CountVdfRecords(output, after) && before == after,
@@ -58,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(CountVdfRecords(text, before) && CountVdfRecords(output, after) && before == after + removed,
                 "the result does not hold exactly the removed records fewer");
         LoginUsersAccountInfo info;
-        Require(FindLoginUsersAccount(output, account, info) && !info.found, "a record of the account is left");
+        Require(FindLoginUsersAccount(output, account, info) && !info.found,
+                "a record of the account is left");
         Require(PlanLoginUsersRemoval(output, account, again, removed) && again.empty() && removed == 0,
                 "removing again found more");
     } else {
@@ -75,9 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!reads) oracle.clear();
     Require(entries.size() == oracle.size(), "the streaming reader reads other entries");
     for (std::size_t i = 0; i < entries.size(); ++i)
-        Require(entries[i].key.data() == oracle[i].key.data() && entries[i].key.size() == oracle[i].key.size() &&
-                    entries[i].parent == oracle[i].parent && entries[i].isBlock == oracle[i].isBlock &&
-                    entries[i].valueOffset == oracle[i].valueOffset && entries[i].valueLength == oracle[i].valueLength,
+        Require(entries[i].key.data() == oracle[i].key.data() &&
+                    entries[i].key.size() == oracle[i].key.size() && entries[i].parent == oracle[i].parent &&
+                    entries[i].isBlock == oracle[i].isBlock &&
+                    entries[i].valueOffset == oracle[i].valueOffset &&
+                    entries[i].valueLength == oracle[i].valueLength,
                 "the streaming reader reads another entry");
 
     if (PlanConfigEdits(text, edits)) {

@@ -31,7 +31,11 @@ inline bool ReadEntries(std::string_view text, std::vector<VdfEntry>& entries) {
     // Strict UTF-8, by code point: no overlong form, no surrogate, nothing above U+10FFFF.
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        const std::size_t length = lead < 0x80         ? 1
+                                   : (lead >> 5) == 6  ? 2
+                                   : (lead >> 4) == 14 ? 3
+                                   : (lead >> 3) == 30 ? 4
+                                                       : 0;
         if (length == 0 || i + length > text.size()) return false;
         std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
         for (std::size_t k = 1; k < length; ++k) {
@@ -150,7 +154,8 @@ inline EditAllowed LoginUsersPlan(std::string account, SignInState state) {
 
 // config.vdf: whole values of AlwaysShowUserChooser that were "1".
 inline EditAllowed ConfigPlan() {
-    return [](std::string_view input, const std::vector<VdfEntry>& entries, std::size_t value, const VdfEdit& edit) {
+    return [](std::string_view input, const std::vector<VdfEntry>& entries, std::size_t value,
+              const VdfEdit& edit) {
         const VdfEntry& entry = entries[value];
         return WholeValue(entry, edit) && VdfKeyEquals(entry.key, "AlwaysShowUserChooser") &&
                ValueOf(input, entry) == "1";
@@ -160,7 +165,8 @@ inline EditAllowed ConfigPlan() {
 // localconfig.vdf: friends' PersonaStateDesired whole, and digits inside the account's
 // FriendStoreLocalPrefs_<id> in WebStorage (both blocks inside the top-level block).
 inline EditAllowed LocalConfigPlan(std::uint64_t accountId) {
-    return [accountId](std::string_view, const std::vector<VdfEntry>& entries, std::size_t value, const VdfEdit& edit) {
+    return [accountId](std::string_view, const std::vector<VdfEntry>& entries, std::size_t value,
+                       const VdfEdit& edit) {
         const VdfEntry& entry = entries[value];
         if (entry.parent < 0) return false;
         const std::vector<int> depth = Depths(entries);
@@ -182,7 +188,8 @@ inline std::string CheckOnlySpansChanged(std::string_view input, const std::vect
     std::size_t at = 0;
     for (const VdfEdit& edit : edits) {
         if (edit.offset < at) return "edits overlap or are out of order";
-        if (edit.offset > input.size() || edit.length > input.size() - edit.offset) return "an edit runs past the text";
+        if (edit.offset > input.size() || edit.length > input.size() - edit.offset)
+            return "an edit runs past the text";
         expected.append(input.substr(at, edit.offset - at));
         expected += edit.value;
         at = edit.offset + edit.length;
@@ -234,7 +241,8 @@ inline std::string CheckMarksMoved(std::string_view output, std::string_view acc
         if (entry.isBlock || entry.parent < 0 || depth[static_cast<std::size_t>(entry.parent)] != 1) continue;
         if (!VdfKeyEquals(entry.key, "AutoLogin") && !VdfKeyEquals(entry.key, "MostRecent")) continue;
         const std::string_view value = ValueOf(output, entry);
-        if (value != (target[static_cast<std::size_t>(entry.parent)] ? "1" : "0")) return "a mark was not moved";
+        if (value != (target[static_cast<std::size_t>(entry.parent)] ? "1" : "0"))
+            return "a mark was not moved";
     }
     return "";
 }
@@ -299,7 +307,8 @@ inline std::string CheckRecordsRemoved(std::string_view input, std::string_view 
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (gone[i]) continue;
         if (j == after.size()) return "the result lost an entry";
-        if (before[i].key != after[j].key || before[i].isBlock != after[j].isBlock || depth[i] != depthAfter[j] ||
+        if (before[i].key != after[j].key || before[i].isBlock != after[j].isBlock ||
+            depth[i] != depthAfter[j] ||
             (!before[i].isBlock && ValueOf(input, before[i]) != ValueOf(output, after[j])))
             return "an entry outside the removed records changed";
         ++j;
