@@ -1,5 +1,13 @@
 #include "accounts/VdfPatch.h"
 
+// Memory: every planner reads the text with VdfReader, which holds a position and a count of
+// open blocks, nothing per token. Besides the text and the edits, a planner keeps only what one
+// record or one level needs (offsets and flags of the record being read). Where a record's role
+// is needed before its fields are read (the sign-in marks come before or after AccountName), the
+// planner reads the record ahead once with a copy of the reader: each record is read twice, so
+// the time stays linear. Edits are collected as the text is read and all dropped when it turns
+// out not to read further on.
+
 namespace {
 
 bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -38,6 +46,11 @@ bool IsUtf8(std::string_view text) noexcept {
     return true;
 }
 
+// The rules that hold for the text as a whole: its size, no zero byte, strict UTF-8.
+bool TextAllowed(std::string_view text) noexcept {
+    return text.size() <= kVdfPatchLimit && text.find('\0') == std::string_view::npos && IsUtf8(text);
+}
+
 // A quoted token starting at text[pos] (the opening quote): sets the bytes between the quotes
 // and moves pos past the closing quote. False when the quote is not closed.
 bool ReadQuoted(std::string_view text, std::size_t& pos, std::size_t& begin, std::size_t& length) noexcept {
@@ -56,64 +69,152 @@ bool ReadQuoted(std::string_view text, std::size_t& pos, std::size_t& begin, std
     return false;
 }
 
-std::string_view ValueOf(std::string_view text, const VdfEntry& entry) noexcept {
-    return text.substr(entry.valueOffset, entry.valueLength);
-}
+// One step of the text: a key with its value, a key opening a block, a block's closing brace.
+struct VdfToken {
+    enum class Kind : unsigned char { kValue, kOpen, kClose };
+    Kind kind = Kind::kValue;
+    std::size_t depth = 0;        // blocks around the key (for kClose: around the block closed)
+    std::string_view key;         // kValue, kOpen: the key's bytes between its quotes
+    std::size_t keyQuote = 0;     // kValue, kOpen: the key's opening quote
+    std::size_t valueOffset = 0;  // kValue: the value's first byte inside its quotes
+    std::size_t valueLength = 0;  // kValue: its bytes between the quotes
+    std::size_t brace = 0;        // kOpen, kClose: the brace's offset
+};
 
-// Adds an edit that sets the entry's value, unless it already holds it.
-void SetValue(std::string_view text, const VdfEntry& entry, std::string_view value,
-              std::vector<VdfEdit>& edits) {
-    if (ValueOf(text, entry) == value) return;
-    edits.push_back({entry.valueOffset, entry.valueLength, std::string(value)});
-}
-
-// The depth of each entry: 0 at the top.
-std::vector<int> Depths(const std::vector<VdfEntry>& entries) {
-    std::vector<int> depths(entries.size(), 0);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].parent >= 0) depths[i] = depths[static_cast<std::size_t>(entries[i].parent)] + 1;
-    return depths;
-}
-
-bool AsciiCaseEqual(std::string_view a, std::string_view b) noexcept { return VdfKeyEquals(a, b); }
-
-// For each entry: whether it is a record (a block one level inside a top-level block) and, for
-// a record, whether its AccountName is the account's. One pass: a block comes before its fields.
-enum class Role : unsigned char { kOther, kRecord, kTargetRecord };
-
-std::vector<Role> RecordRoles(std::string_view text, const std::vector<VdfEntry>& entries,
-                              std::string_view accountNameUtf8) {
-    const std::vector<int> depths = Depths(entries);
-    std::vector<Role> roles(entries.size(), Role::kOther);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const VdfEntry& entry = entries[i];
-        if (entry.isBlock && depths[i] == 1) roles[i] = Role::kRecord;
-        if (entry.isBlock || entry.parent < 0) continue;
-        const auto parent = static_cast<std::size_t>(entry.parent);
-        if (roles[parent] == Role::kRecord && VdfKeyEquals(entry.key, "AccountName") &&
-            AsciiCaseEqual(UnescapeVdf(ValueOf(text, entry)), accountNameUtf8))
-            roles[parent] = Role::kTargetRecord;
+// Reads the token pairs of a text one at a time. It holds the position and the count of open
+// blocks only; a copy reads on from the same place without disturbing the original. The caller
+// checks TextAllowed first.
+class VdfReader {
+public:
+    explicit VdfReader(std::string_view text) noexcept : text_(text) {
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
     }
-    return roles;
+
+    // The next token; false at the end (Failed() tells whether the text read to it) or when the
+    // text does not read.
+    bool Next(VdfToken& token) noexcept {
+        if (failed_) return false;
+        SkipBlanks();
+        if (pos_ == text_.size()) {
+            failed_ = depth_ != 0;  // a block not closed
+            return false;
+        }
+        if (text_[pos_] == '}') {
+            if (depth_ == 0) return Fail();
+            token.kind = VdfToken::Kind::kClose;
+            token.brace = pos_++;
+            token.depth = --depth_;
+            return true;
+        }
+        if (text_[pos_] != '"') return Fail();
+        token.keyQuote = pos_;
+        token.depth = depth_;
+        std::size_t keyBegin = 0, keyLength = 0;
+        if (!ReadQuoted(text_, pos_, keyBegin, keyLength)) return Fail();
+        token.key = text_.substr(keyBegin, keyLength);
+        SkipBlanks();
+        if (pos_ == text_.size()) return Fail();
+        if (text_[pos_] == '{') {
+            token.kind = VdfToken::Kind::kOpen;
+            token.brace = pos_++;
+            ++depth_;
+            return true;
+        }
+        if (text_[pos_] != '"') return Fail();
+        token.kind = VdfToken::Kind::kValue;
+        if (!ReadQuoted(text_, pos_, token.valueOffset, token.valueLength)) return Fail();
+        return true;
+    }
+
+    bool Failed() const noexcept { return failed_; }
+
+private:
+    void SkipBlanks() noexcept {
+        while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+    }
+    bool Fail() noexcept {
+        failed_ = true;
+        return false;
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t depth_ = 0;
+    bool failed_ = false;
+};
+
+// Reads a whole text, handing every token to visit; false when the text does not read (visit
+// may have seen tokens by then).
+template <typename Visit>
+bool ReadVdf(std::string_view text, Visit&& visit) {
+    if (!TextAllowed(text)) return false;
+    VdfReader reader(text);
+    VdfToken token;
+    while (reader.Next(token)) visit(token);
+    return !reader.Failed();
 }
 
-// The role of the record an entry stands in directly (kOther when it is no record's field).
-Role FieldOf(const std::vector<VdfEntry>& entries, const std::vector<Role>& roles, std::size_t i) {
-    const VdfEntry& entry = entries[i];
-    if (entry.isBlock || entry.parent < 0) return Role::kOther;
-    return roles[static_cast<std::size_t>(entry.parent)];
+std::string_view ValueOf(std::string_view text, const VdfToken& token) noexcept {
+    return text.substr(token.valueOffset, token.valueLength);
+}
+
+// Adds an edit that sets the token's value, unless it already holds it.
+void SetValue(std::string_view text, const VdfToken& token, std::string_view value,
+              std::vector<VdfEdit>& edits) {
+    if (ValueOf(text, token) == value) return;
+    edits.push_back({token.valueOffset, token.valueLength, std::string(value)});
+}
+
+char FoldAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether a value as written (escapes and all) decodes to the name, A to Z folded. Same rule as
+// VdfKeyEquals(UnescapeVdf(raw), name), without a copy.
+bool RawValueNames(std::string_view raw, std::string_view name) noexcept {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i, ++at) {
+        char c = raw[i];
+        if (c == '\\' && i + 1 < raw.size()) {
+            const char next = raw[++i];
+            c = next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        }
+        if (at == name.size() || FoldAscii(c) != FoldAscii(name[at])) return false;
+    }
+    return at == name.size();
+}
+
+// A record is a block one level inside a top-level block; its fields are the values directly in it.
+bool IsRecord(const VdfToken& token) noexcept {
+    return token.kind == VdfToken::Kind::kOpen && token.depth == 1;
+}
+bool IsField(const VdfToken& token) noexcept {
+    return token.kind == VdfToken::Kind::kValue && token.depth == 2;
+}
+
+bool IsAccountNameOf(std::string_view text, const VdfToken& token,
+                     std::string_view accountNameUtf8) noexcept {
+    return IsField(token) && VdfKeyEquals(token.key, "AccountName") &&
+           RawValueNames(ValueOf(text, token), accountNameUtf8);
+}
+
+// Reads the record whose opening token the reader has just given, on a copy of the reader: whether
+// one of its fields is an AccountName naming the account. A text that does not read gives false
+// (the caller's own reader finds the fault).
+bool RecordIsTarget(std::string_view text, VdfReader ahead, std::string_view accountNameUtf8) noexcept {
+    VdfToken token;
+    bool target = false;
+    while (ahead.Next(token)) {
+        if (token.kind == VdfToken::Kind::kClose && token.depth == 1) break;
+        if (IsAccountNameOf(text, token, accountNameUtf8)) target = true;
+    }
+    return target;
 }
 
 }  // namespace
 
 bool VdfKeyEquals(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     return true;
 }
 
@@ -131,47 +232,31 @@ std::string UnescapeVdf(std::string_view raw) {
     return text;
 }
 
+// A list of every entry, for tests and tools; the planners read with VdfReader instead.
 bool ParseVdf(std::string_view text, std::vector<VdfEntry>& entries) {
     entries.clear();
-    if (text.size() > kVdfPatchLimit) return false;
-    if (text.find('\0') != std::string_view::npos || !IsUtf8(text)) return false;
-    std::size_t pos = 0;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
-    int open = -1;  // the innermost open block
-    for (;;) {
-        while (pos < text.size() && IsBlank(text[pos])) ++pos;
-        if (pos == text.size()) break;
-        if (text[pos] == '}') {
-            if (open < 0) return false;
-            open = entries[static_cast<std::size_t>(open)].parent;
-            ++pos;
-            continue;
+    std::vector<int> open;  // the open blocks' entries, innermost last
+    const bool reads = ReadVdf(text, [&](const VdfToken& token) {
+        if (token.kind == VdfToken::Kind::kClose) {
+            open.pop_back();
+            return;
         }
-        if (text[pos] != '"') return false;
         VdfEntry entry;
-        entry.parent = open;
-        std::size_t keyBegin = 0, keyLength = 0;
-        if (!ReadQuoted(text, pos, keyBegin, keyLength)) return false;
-        entry.key = text.substr(keyBegin, keyLength);
-        while (pos < text.size() && IsBlank(text[pos])) ++pos;
-        if (pos == text.size()) return false;
-        if (text[pos] == '{') {
+        entry.parent = open.empty() ? -1 : open.back();
+        entry.key = token.key;
+        if (token.kind == VdfToken::Kind::kOpen) {
             entry.isBlock = true;
-            entry.valueOffset = pos;
-            ++pos;
+            entry.valueOffset = token.brace;
             entries.push_back(entry);
-            open = static_cast<int>(entries.size() - 1);
-            continue;
+            open.push_back(static_cast<int>(entries.size() - 1));
+            return;
         }
-        if (text[pos] != '"') return false;
-        if (!ReadQuoted(text, pos, entry.valueOffset, entry.valueLength)) return false;
+        entry.valueOffset = token.valueOffset;
+        entry.valueLength = token.valueLength;
         entries.push_back(entry);
-    }
-    if (open >= 0) {
-        entries.clear();
-        return false;
-    }
-    return true;
+    });
+    if (!reads) entries.clear();
+    return reads;
 }
 
 std::string ApplyVdfEdits(std::string_view text, const std::vector<VdfEdit>& edits) {
@@ -190,107 +275,151 @@ std::string ApplyVdfEdits(std::string_view text, const std::vector<VdfEdit>& edi
 bool PlanLoginUsersEdits(std::string_view text, const LoginUsersRequest& request,
                          std::vector<VdfEdit>& edits) {
     edits.clear();
-    std::vector<VdfEntry> entries;
-    if (!ParseVdf(text, entries)) return false;
+    if (!TextAllowed(text)) return false;
     const std::string now = std::to_string(request.nowUnixSeconds);
-    const std::vector<Role> roles = RecordRoles(text, entries, request.accountNameUtf8);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Role role = FieldOf(entries, roles, i);
-        if (role == Role::kOther) continue;
-        const VdfEntry& entry = entries[i];
-        const bool target = role == Role::kTargetRecord;
-        if (VdfKeyEquals(entry.key, "AutoLogin") || VdfKeyEquals(entry.key, "MostRecent")) {
-            SetValue(text, entry, target ? "1" : "0", edits);
+    VdfReader reader(text);
+    VdfToken token;
+    bool target = false;  // the record being read is the target's
+    while (reader.Next(token)) {
+        if (IsRecord(token)) target = RecordIsTarget(text, reader, request.accountNameUtf8);
+        if (!IsField(token)) continue;
+        if (VdfKeyEquals(token.key, "AutoLogin") || VdfKeyEquals(token.key, "MostRecent")) {
+            SetValue(text, token, target ? "1" : "0", edits);
         } else if (!target) {
             continue;
-        } else if (VdfKeyEquals(entry.key, "AllowAutoLogin")) {
-            SetValue(text, entry, "1", edits);
-        } else if (VdfKeyEquals(entry.key, "Timestamp")) {
-            SetValue(text, entry, now, edits);
-        } else if (VdfKeyEquals(entry.key, "WantsOfflineMode") && request.state != SignInState::Keep) {
-            SetValue(text, entry, request.state == SignInState::Offline ? "1" : "0", edits);
-        } else if (VdfKeyEquals(entry.key, "SkipOfflineModeWarning") &&
+        } else if (VdfKeyEquals(token.key, "AllowAutoLogin")) {
+            SetValue(text, token, "1", edits);
+        } else if (VdfKeyEquals(token.key, "Timestamp")) {
+            SetValue(text, token, now, edits);
+        } else if (VdfKeyEquals(token.key, "WantsOfflineMode") && request.state != SignInState::Keep) {
+            SetValue(text, token, request.state == SignInState::Offline ? "1" : "0", edits);
+        } else if (VdfKeyEquals(token.key, "SkipOfflineModeWarning") &&
                    request.state == SignInState::Offline) {
-            SetValue(text, entry, "1", edits);
+            SetValue(text, token, "1", edits);
         }
     }
-    return true;
+    if (reader.Failed()) edits.clear();
+    return !reader.Failed();
+}
+
+bool PlanLoginUsersRemoval(std::string_view text, std::string_view accountNameUtf8,
+                           std::vector<VdfEdit>& edits, std::size_t& removed) {
+    edits.clear();
+    removed = 0;
+    std::size_t keyQuote = 0;  // the record being read: its key's opening quote
+    bool target = false;
+    const bool reads = ReadVdf(text, [&](const VdfToken& token) {
+        if (IsRecord(token)) {
+            keyQuote = token.keyQuote;
+            target = false;
+        } else if (IsAccountNameOf(text, token, accountNameUtf8)) {
+            target = true;
+        } else if (token.kind == VdfToken::Kind::kClose && token.depth == 1 && target) {
+            // The whole lines when the record stands alone on them, else its tokens only.
+            std::size_t begin = keyQuote;
+            while (begin > 0 && (text[begin - 1] == ' ' || text[begin - 1] == '\t')) --begin;
+            std::size_t end = token.brace + 1;
+            while (end < text.size() && (text[end] == ' ' || text[end] == '\t')) ++end;
+            std::size_t lineEnd = 0;
+            if (end < text.size() && text[end] == '\n') lineEnd = end + 1;
+            if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') lineEnd = end + 2;
+            const bool ownLines = (begin == 0 || text[begin - 1] == '\n') && lineEnd != 0;
+            if (ownLines)
+                edits.push_back({begin, lineEnd - begin, std::string()});
+            else
+                edits.push_back({keyQuote, token.brace + 1 - keyQuote, std::string()});
+            ++removed;
+            target = false;
+        }
+    });
+    if (!reads) {
+        edits.clear();
+        removed = 0;
+    }
+    return reads;
 }
 
 bool PlanConfigEdits(std::string_view text, std::vector<VdfEdit>& edits) {
     edits.clear();
-    std::vector<VdfEntry> entries;
-    if (!ParseVdf(text, entries)) return false;
-    for (const VdfEntry& entry : entries)
-        if (!entry.isBlock && VdfKeyEquals(entry.key, "AlwaysShowUserChooser") && ValueOf(text, entry) == "1")
-            SetValue(text, entry, "0", edits);
-    return true;
+    const bool reads = ReadVdf(text, [&](const VdfToken& token) {
+        if (token.kind == VdfToken::Kind::kValue && VdfKeyEquals(token.key, "AlwaysShowUserChooser") &&
+            ValueOf(text, token) == "1")
+            SetValue(text, token, "0", edits);
+    });
+    if (!reads) edits.clear();
+    return reads;
 }
 
 bool CountVdfRecords(std::string_view text, std::size_t& count) {
-    std::vector<VdfEntry> entries;
-    if (!ParseVdf(text, entries)) return false;
-    const std::vector<int> depths = Depths(entries);
-    count = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].isBlock && depths[i] == 1) ++count;
+    std::size_t records = 0;
+    if (!ReadVdf(text, [&](const VdfToken& token) { records += IsRecord(token) ? 1 : 0; })) return false;
+    count = records;
     return true;
 }
 
 bool FindLoginUsersAccount(std::string_view text, std::string_view accountNameUtf8,
                            LoginUsersAccountInfo& info) {
     info = {};
-    std::vector<VdfEntry> entries;
-    if (!ParseVdf(text, entries)) return false;
-    const std::vector<Role> roles = RecordRoles(text, entries, accountNameUtf8);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (roles[i] == Role::kTargetRecord && !info.found) {
+    // The record being read: its key and what it holds, added to info when it closes as the target's.
+    std::string_view key;
+    bool target = false, hasWants = false, wantsOne = false, hasSkip = false;
+    const bool reads = ReadVdf(text, [&](const VdfToken& token) {
+        if (IsRecord(token)) {
+            key = token.key;
+            target = hasWants = wantsOne = hasSkip = false;
+        } else if (IsField(token)) {
+            if (IsAccountNameOf(text, token, accountNameUtf8)) target = true;
+            if (VdfKeyEquals(token.key, "WantsOfflineMode")) {
+                hasWants = true;
+                if (ValueOf(text, token) == "1") wantsOne = true;
+            } else if (VdfKeyEquals(token.key, "SkipOfflineModeWarning")) {
+                hasSkip = true;
+            }
+        } else if (token.kind == VdfToken::Kind::kClose && token.depth == 1 && target) {
+            if (!info.found) info.steamIdKey = UnescapeVdf(key);
             info.found = true;
-            info.steamIdKey = UnescapeVdf(entries[i].key);
+            info.hasWantsOfflineMode = info.hasWantsOfflineMode || hasWants;
+            info.wantsOfflineModeIsOne = info.wantsOfflineModeIsOne || wantsOne;
+            info.hasSkipOfflineModeWarning = info.hasSkipOfflineModeWarning || hasSkip;
+            target = false;
         }
-        if (FieldOf(entries, roles, i) != Role::kTargetRecord) continue;
-        const VdfEntry& entry = entries[i];
-        if (VdfKeyEquals(entry.key, "WantsOfflineMode")) {
-            info.hasWantsOfflineMode = true;
-            if (ValueOf(text, entry) == "1") info.wantsOfflineModeIsOne = true;
-        } else if (VdfKeyEquals(entry.key, "SkipOfflineModeWarning")) {
-            info.hasSkipOfflineModeWarning = true;
-        }
-    }
-    return true;
+    });
+    if (!reads) info = {};
+    return reads;
 }
 
 bool PlanLocalConfigEdits(std::string_view text, std::uint64_t accountId, int personaState,
                           std::vector<VdfEdit>& edits, unsigned& found) {
     edits.clear();
     found = 0;
-    std::vector<VdfEntry> entries;
-    if (!ParseVdf(text, entries)) return false;
-    const std::vector<int> depths = Depths(entries);
     const std::string state = std::to_string(personaState);
     const std::string prefsKey = "FriendStoreLocalPrefs_" + std::to_string(accountId);
     // The JSON inside the value is itself escaped: its quotes stand as \".
     constexpr std::string_view kStateName = "\\\"ePersonaState\\\":";
-    for (const VdfEntry& entry : entries) {
-        if (entry.isBlock || entry.parent < 0) continue;
-        const VdfEntry& block = entries[static_cast<std::size_t>(entry.parent)];
-        if (depths[static_cast<std::size_t>(entry.parent)] != 1) continue;
-        if (VdfKeyEquals(block.key, "friends") && VdfKeyEquals(entry.key, "PersonaStateDesired")) {
+    std::string_view block;  // the key of the block open one level inside the top-level block
+    const bool reads = ReadVdf(text, [&](const VdfToken& token) {
+        if (token.kind == VdfToken::Kind::kOpen && token.depth == 1) block = token.key;
+        if (token.kind != VdfToken::Kind::kValue || token.depth != 2) return;
+        if (VdfKeyEquals(block, "friends") && VdfKeyEquals(token.key, "PersonaStateDesired")) {
             found |= kPersonaStateDesiredFound;
-            SetValue(text, entry, state, edits);
-        } else if (VdfKeyEquals(block.key, "WebStorage") && VdfKeyEquals(entry.key, prefsKey)) {
-            const std::string_view json = ValueOf(text, entry);
+            SetValue(text, token, state, edits);
+        } else if (VdfKeyEquals(block, "WebStorage") && VdfKeyEquals(token.key, prefsKey)) {
+            const std::string_view json = ValueOf(text, token);
             const std::size_t name = json.find(kStateName);
-            if (name == std::string_view::npos) continue;
+            if (name == std::string_view::npos) return;
             std::size_t digits = name + kStateName.size();
             while (digits < json.size() && json[digits] == ' ') ++digits;
             std::size_t end = digits;
             while (end < json.size() && json[end] >= '0' && json[end] <= '9') ++end;
-            if (end == digits) continue;
+            if (end == digits) return;
             found |= kFriendStorePrefsFound;
             if (json.substr(digits, end - digits) != state)
-                edits.push_back({entry.valueOffset + digits, end - digits, state});
+                edits.push_back({token.valueOffset + digits, end - digits, state});
         }
+    });
+    if (!reads) {
+        edits.clear();
+        found = 0;
     }
-    return true;
+    return reads;
 }

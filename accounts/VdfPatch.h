@@ -2,10 +2,14 @@
 // In-place edits of Steam's text files (loginusers.vdf, config.vdf, localconfig.vdf). Plain C++:
 // no Windows calls, so it is fuzzed like the reader.
 //
-// A patch never re-serialises a file: it reads the text, finds the values to set and returns
-// them as edits of the bytes between a value's quotes. Every other byte (white space, line
-// ends, key case, order, unknown keys, nesting) stays as it was. A text that does not read by
-// the rules of ParseVdf gives no edits at all.
+// A patch never re-serialises a file: it reads the text, finds the values to set (or the records
+// to remove) and returns them as edits of byte spans. Every other byte (white space, line ends,
+// key case, order, unknown keys, nesting) stays as it was. A text that does not read by the
+// rules of ParseVdf gives no edits at all.
+//
+// Memory: the planners read the text as a stream of tokens, keeping a position, a count of open
+// blocks and what the record being read needs; besides the text they need only the edits they
+// return, however many tokens the text holds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,10 +28,12 @@ struct VdfEntry {
     std::size_t valueLength = 0;  // its bytes between the quotes, escapes as written
 };
 
-// Reads the text format: quoted keys and values with backslash escapes, blocks in braces at any
-// depth, white space (blank, tab, CR, LF) between tokens, a UTF-8 byte-order mark at the start.
-// False for anything else: an unquoted token, an unterminated quote, unbalanced braces, a key
-// with no value, a zero byte, text that is not UTF-8, a text over kVdfPatchLimit.
+// Every entry of a text, for tests and tools (it needs memory for each token; the planners
+// below do not use it). Reads the text format: quoted keys and values with backslash escapes,
+// blocks in braces at any depth, white space (blank, tab, CR, LF) between tokens, a UTF-8
+// byte-order mark at the start. False for anything else: an unquoted token, an unterminated
+// quote, unbalanced braces, a key with no value, a zero byte, text that is not UTF-8, a text
+// over kVdfPatchLimit. The planners below take exactly the texts it takes.
 [[nodiscard]] bool ParseVdf(std::string_view text, std::vector<VdfEntry>& entries);
 
 // A text's escapes decoded (\n and \t stand for LF and TAB; a backslash before any other byte
@@ -37,8 +43,8 @@ struct VdfEntry {
 // Whether two keys are the same key to Steam: equal once A to Z are folded.
 [[nodiscard]] bool VdfKeyEquals(std::string_view a, std::string_view b) noexcept;
 
-// What to set: the bytes between one value's quotes and their new content (digits only, so
-// nothing needs escaping).
+// One span of the text replaced: the bytes between one value's quotes and their new content
+// (digits only, so nothing needs escaping), or a whole record removed (value empty).
 struct VdfEdit {
     std::size_t offset = 0;
     std::size_t length = 0;
@@ -67,6 +73,15 @@ struct LoginUsersRequest {
 // already right give no edit. False (no edits) when the text does not read.
 [[nodiscard]] bool PlanLoginUsersEdits(std::string_view text, const LoginUsersRequest& request,
                                        std::vector<VdfEdit>& edits);
+
+// loginusers.vdf: every record whose AccountName equals the account (A to Z folded, the rule of
+// PlanLoginUsersEdits) removed, one edit each, in order; removed tells how many. A record that
+// stands alone on its lines (only blanks and tabs before its key on the key's line and after its
+// closing brace on the brace's line) goes with those whole lines through their line end (LF or
+// CR LF); otherwise its bytes from the key's opening quote through the closing brace go. The
+// result reads, and holds those records fewer. False (no edits) when the text does not read.
+[[nodiscard]] bool PlanLoginUsersRemoval(std::string_view text, std::string_view accountNameUtf8,
+                                         std::vector<VdfEdit>& edits, std::size_t& removed);
 
 // config.vdf: every AlwaysShowUserChooser (key compared without case, at any depth) whose value
 // is "1" becomes "0". False (no edits) when the text does not read.

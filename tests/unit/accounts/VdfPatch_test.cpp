@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/VdfPatchCheck.h"
@@ -31,7 +32,9 @@ std::string Patched(const std::string& input, const LoginUsersRequest& request) 
     std::vector<VdfEdit> edits;
     EXPECT_TRUE(PlanLoginUsersEdits(input, request, edits));
     const std::string output = ApplyVdfEdits(input, edits);
-    EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(input, edits, output), "");
+    EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(input, edits, output,
+                                               vdfcheck::LoginUsersPlan(std::string(request.accountNameUtf8), request.state)),
+              "");
     EXPECT_EQ(vdfcheck::CheckMarksMoved(output, request.accountNameUtf8), "");
     return output;
 }
@@ -95,6 +98,12 @@ TEST(VdfPatch, LoginUsersMarksMoveToTheTargetAndNothingElseChanges) {
          Users(Target("1", "bob"))},
         {"byte-order mark kept", "\xEF\xBB\xBF" + today, "bob",
          "\xEF\xBB\xBF" + Users(Record("76561198000000001", "alice", "0") + Target("76561198000000002", "bob"))},
+        // A streaming reader meets these before it knows whose record it reads.
+        {"marks and fields before AccountName",
+         "\"users\"{\"1\"{\"AutoLogin\" \"0\" \"Timestamp\" \"3\" \"AccountName\" \"bob\"}"
+         "\"2\"{\"AutoLogin\" \"1\" \"Timestamp\" \"4\" \"AccountName\" \"alice\"}}", "bob",
+         "\"users\"{\"1\"{\"AutoLogin\" \"1\" \"Timestamp\" \"1800000000\" \"AccountName\" \"bob\"}"
+         "\"2\"{\"AutoLogin\" \"0\" \"Timestamp\" \"4\" \"AccountName\" \"alice\"}}"},
         {"a block inside a record is left alone",
          "\"users\"{\"1\"{\"AccountName\" \"bob\" \"sub\"{\"AutoLogin\" \"0\"} \"AutoLogin\" \"0\"}}", "bob",
          "\"users\"{\"1\"{\"AccountName\" \"bob\" \"sub\"{\"AutoLogin\" \"0\"} \"AutoLogin\" \"1\"}}"},
@@ -113,7 +122,23 @@ TEST(VdfPatch, AFileThatIsAlreadyRightGivesNoEdits) {
 }
 
 TEST(VdfPatch, TextsThatDoNotReadGiveNoEdits) {
-    const std::string good = Users(Record("1", "alice", "1"));
+    // A text every planner edits (switching to bob, removing alice, the chooser and the persona
+    // state), so a fault after it shows whether the edits already found are dropped.
+    const std::string good = Users(Record("1", "alice", "1")) +
+                             "\"c\"{\"AlwaysShowUserChooser\" \"1\" \"friends\"{\"PersonaStateDesired\" \"7\"}}\n";
+    {
+        std::vector<VdfEdit> edits;
+        ASSERT_TRUE(PlanLoginUsersEdits(good, {"bob", 1}, edits));
+        EXPECT_FALSE(edits.empty());
+        ASSERT_TRUE(PlanConfigEdits(good, edits));
+        EXPECT_FALSE(edits.empty());
+        std::size_t removed = 0;
+        ASSERT_TRUE(PlanLoginUsersRemoval(good, "alice", edits, removed));
+        EXPECT_FALSE(edits.empty());
+        unsigned found = 0;
+        ASSERT_TRUE(PlanLocalConfigEdits(good, 1, kPersonaOnline, edits, found));
+        EXPECT_FALSE(edits.empty());
+    }
     const struct {
         const char* name;
         std::string text;
@@ -131,15 +156,34 @@ TEST(VdfPatch, TextsThatDoNotReadGiveNoEdits) {
         {"overlong UTF-8", "\"users\"{\"1\"{\"PersonaName\" \"\xC0\xAF\"}}"},
         {"a block without key", "{\n}\n"},
         {"bracketed condition", "\"users\"{\"1\"{\"AutoLogin\" \"1\" [$WIN32]}}"},
+        // Faults after everything a planner would edit: the edits already found are dropped.
+        {"unquoted token after the records", good + "x\n"},
+        {"not UTF-8 at the end", good + "\"k\" \"\xFF\""},
+        {"surrogate in UTF-8", good + "\"k\" \"\xED\xA0\x80\""},
+        {"block left open at the end", good + "\"more\"{\"AccountName\" \"alice\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<VdfEdit> edits{{0, 0, "x"}};
-        EXPECT_FALSE(PlanLoginUsersEdits(c.text, {"alice", 1}, edits));
+        EXPECT_FALSE(PlanLoginUsersEdits(c.text, {"bob", 1}, edits));
         EXPECT_TRUE(edits.empty());
         EXPECT_FALSE(PlanConfigEdits(c.text, edits));
+        EXPECT_TRUE(edits.empty());
         std::size_t count = 0;
         EXPECT_FALSE(CountVdfRecords(c.text, count));
+        std::size_t removed = 7;
+        EXPECT_FALSE(PlanLoginUsersRemoval(c.text, "alice", edits, removed));
+        EXPECT_TRUE(edits.empty());
+        EXPECT_EQ(removed, 0u);
+        LoginUsersAccountInfo info;
+        EXPECT_FALSE(FindLoginUsersAccount(c.text, "alice", info));
+        EXPECT_FALSE(info.found);
+        unsigned found = 3;
+        EXPECT_FALSE(PlanLocalConfigEdits(c.text, 1, kPersonaOnline, edits, found));
+        EXPECT_TRUE(edits.empty());
+        EXPECT_EQ(found, 0u);
+        std::vector<VdfEntry> entries;
+        EXPECT_FALSE(vdfcheck::ReadEntries(c.text, entries));  // the checks' own reader agrees
     }
     std::vector<VdfEntry> entries;
     std::string huge(kVdfPatchLimit + 1, ' ');
@@ -159,7 +203,7 @@ TEST(VdfPatch, ConfigChooserTurnsOffWhereverItStands) {
     ASSERT_TRUE(PlanConfigEdits(config, edits));
     ASSERT_EQ(edits.size(), 2u);
     const std::string output = ApplyVdfEdits(config, edits);
-    EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(config, edits, output), "");
+    EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(config, edits, output, vdfcheck::ConfigPlan()), "");
     std::string expected = config;
     expected.replace(config.find("\"1\""), 3, "\"0\"");
     expected.replace(config.find("\"1\"", config.find("alwaysshowuserchooser")), 3, "\"0\"");
@@ -188,6 +232,24 @@ TEST(VdfPatch, RecordsCountAndTargetInfo) {
     EXPECT_FALSE(info.hasSkipOfflineModeWarning);
     ASSERT_TRUE(FindLoginUsersAccount(text, "carol", info));
     EXPECT_FALSE(info.found);
+
+    // Fields before AccountName count; a second record of the name adds what it holds, the first
+    // one's key stays.
+    const std::string twice =
+        "\"users\"{\"1\"{\"SkipOfflineModeWarning\" \"0\" \"AccountName\" \"bob\"}"
+        "\"2\"{\"WantsOfflineMode\" \"0\" \"AccountName\" \"alice\"}"
+        "\"3\"{\"WantsOfflineMode\" \"1\" \"AccountName\" \"BOB\"}}";
+    ASSERT_TRUE(FindLoginUsersAccount(twice, "bob", info));
+    EXPECT_TRUE(info.found);
+    EXPECT_EQ(info.steamIdKey, "1");
+    EXPECT_TRUE(info.hasSkipOfflineModeWarning);
+    EXPECT_TRUE(info.hasWantsOfflineMode);
+    EXPECT_TRUE(info.wantsOfflineModeIsOne);
+    ASSERT_TRUE(FindLoginUsersAccount(twice, "alice", info));
+    EXPECT_EQ(info.steamIdKey, "2");
+    EXPECT_TRUE(info.hasWantsOfflineMode);
+    EXPECT_FALSE(info.wantsOfflineModeIsOne);
+    EXPECT_FALSE(info.hasSkipOfflineModeWarning);
 }
 
 std::string LocalConfig(const std::string& desired, const std::string& json, const std::string& eol = "\n") {
@@ -232,7 +294,7 @@ TEST(VdfPatch, LocalConfigPersonaStateChangesOnlyItsDigits) {
         ASSERT_TRUE(PlanLocalConfigEdits(c.input, 39735049, c.persona, edits, found));
         EXPECT_EQ(found, c.found);
         const std::string output = ApplyVdfEdits(c.input, edits);
-        EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(c.input, edits, output), "");
+        EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(c.input, edits, output, vdfcheck::LocalConfigPlan(39735049)), "");
         EXPECT_EQ(output, c.expected);
     }
 }
@@ -251,6 +313,101 @@ TEST(VdfPatch, LoginUsersStateFlags) {
     EXPECT_EQ(online.find("\"WantsOfflineMode\"\t\t\"1\""), std::string::npos);
     // The warning stays skipped: only offline sets it.
     EXPECT_NE(online.find("\"SkipOfflineModeWarning\"\t\t\"1\""), std::string::npos);
+}
+
+// Removing an account's records: exactly those records, with their lines when they stand alone
+// on them, and not another byte.
+TEST(VdfPatch, RemovalTakesTheAccountsRecordsAndNothingElse) {
+    const std::string alice = Record("76561198000000001", "alice", "0");
+    const std::string bob = Record("76561198000000002", "bob", "1");
+    const std::string carol = Record("76561198000000003", "carol", "0");
+    const std::string nested =
+        "\t\"4\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t\t\"sub\"\n\t\t{\n\t\t\t\"AccountName\"\t\t\"x\"\n\t\t}\n\t}\n";
+    const std::string deepName =  // a name inside a nested block is not the record's
+        "\t\"5\"\n\t{\n\t\t\"sub\"\n\t\t{\n\t\t\t\"AccountName\"\t\t\"bob\"\n\t\t}\n\t}\n";
+    const struct {
+        const char* name;
+        std::string input;
+        std::string account;
+        std::size_t removed;
+        std::string expected;
+    } cases[] = {
+        {"first record", Users(bob + alice + carol), "bob", 1, Users(alice + carol)},
+        {"middle record", Users(alice + bob + carol), "bob", 1, Users(alice + carol)},
+        {"last record", Users(alice + carol + bob), "bob", 1, Users(alice + carol)},
+        {"the only record", Users(bob), "bob", 1, Users("")},
+        {"two records of one name under different keys", Users(Record("1", "bob", "0") + alice + Record("2", "BOB", "1")),
+         "bob", 2, Users(alice)},
+        {"CRLF line ends", CrLf(Users(alice + bob + carol)), "bob", 1, CrLf(Users(alice + carol))},
+        {"byte-order mark", "\xEF\xBB\xBF" + Users(bob + alice), "bob", 1, "\xEF\xBB\xBF" + Users(alice)},
+        {"a record holding a nested block", Users(alice + nested + carol), "bob", 1, Users(alice + carol)},
+        {"a name only in a nested block", Users(alice + deepName), "bob", 0, Users(alice + deepName)},
+        {"the name in another case", Users(alice + bob), "BoB", 1, Users(alice)},
+        {"a name not present", Users(alice + bob + carol), "dave", 0, Users(alice + bob + carol)},
+        {"blanks after the brace go with its line", Users(alice + "\t\"2\"\n\t{\n\t\t\"AccountName\" \"bob\"\n\t} \t\r\n"),
+         "bob", 1, Users(alice)},
+        {"compact file", "\"users\"{\"1\"{\"AccountName\" \"bob\"}\"2\"{\"AccountName\" \"alice\"}}", "bob", 1,
+         "\"users\"{\"2\"{\"AccountName\" \"alice\"}}"},
+        {"several records on a line: the first",
+         "\"users\"\n{\n\t\"1\" { \"AccountName\" \"bob\" } \"2\" { \"AccountName\" \"alice\" }\n}\n", "bob", 1,
+         "\"users\"\n{\n\t \"2\" { \"AccountName\" \"alice\" }\n}\n"},
+        {"several records on a line: the last",
+         "\"users\"\n{\n\t\"1\" { \"AccountName\" \"alice\" } \"2\" { \"AccountName\" \"bob\" }\n}\n", "bob", 1,
+         "\"users\"\n{\n\t\"1\" { \"AccountName\" \"alice\" } \n}\n"},
+        {"the top-level brace on the record's last line", "\"users\"\n{\n\t\"2\"\n\t{\n\t\t\"AccountName\" \"bob\"\n\t}}\n",
+         "bob", 1, "\"users\"\n{\n\t}\n"},
+        {"a lone CR is no line end", "\"users\"\n{\n\t\"2\"\n\t{\n\t\t\"AccountName\" \"bob\"\n\t}\r}\n", "bob", 1,
+         "\"users\"\n{\n\t\r}\n"},
+        {"records under two top-level blocks", "\"a\"{\"1\"{\"AccountName\" \"bob\"}}\n\"b\"{\"2\"{\"AccountName\" \"bob\"}}\n",
+         "bob", 2, "\"a\"{}\n\"b\"{}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<VdfEdit> edits;
+        std::size_t removed = 99;
+        ASSERT_TRUE(PlanLoginUsersRemoval(c.input, c.account, edits, removed));
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(edits.size(), c.removed);
+        const std::string output = ApplyVdfEdits(c.input, edits);
+        EXPECT_EQ(output, c.expected);
+        EXPECT_EQ(vdfcheck::CheckRecordsRemoved(c.input, c.account, edits, removed, output), "");
+        std::size_t before = 0, after = 0;
+        ASSERT_TRUE(CountVdfRecords(c.input, before));
+        ASSERT_TRUE(CountVdfRecords(output, after));
+        EXPECT_EQ(after + c.removed, before);
+    }
+}
+
+// The checks themselves catch the faults they are there for: an edit of a value the plan does
+// not name, a mark's neighbour changed in another record, a removal that takes a byte too many.
+TEST(VdfPatch, ChecksCatchEditsOutsideThePlan) {
+    const std::string users = Users(Record("1", "alice", "1") + Record("2", "bob", "0"));
+    const auto valueAt = [&](const std::string& key, std::size_t from) {
+        const std::size_t quote = users.find("\"", users.find("\"" + key + "\"", from) + key.size() + 2);
+        return std::make_pair(quote + 1, users.find('"', quote + 1) - quote - 1);
+    };
+    const std::size_t bobAt = users.find("\"2\"");
+    const auto edited = [&](std::pair<std::size_t, std::size_t> span) {
+        std::vector<VdfEdit> edits{{span.first, span.second, "9"}};
+        return vdfcheck::CheckOnlyValuesChanged(users, edits, ApplyVdfEdits(users, edits),
+                                                vdfcheck::LoginUsersPlan("bob", SignInState::Keep));
+    };
+    EXPECT_EQ(edited(valueAt("Timestamp", bobAt)), "");                      // the target's
+    EXPECT_NE(edited(valueAt("Timestamp", 0)), "");                          // another record's
+    EXPECT_NE(edited(valueAt("RememberPassword", bobAt)), "");               // not in the plan
+    EXPECT_NE(edited(valueAt("WantsOfflineMode", bobAt)), "");               // not for Keep
+    auto part = valueAt("Timestamp", bobAt);
+    part.second -= 1;
+    EXPECT_NE(edited(part), "");  // a part of a value
+
+    std::vector<VdfEdit> edits;
+    std::size_t removed = 0;
+    ASSERT_TRUE(PlanLoginUsersRemoval(users, "bob", edits, removed));
+    ASSERT_EQ(edits.size(), 1u);
+    edits[0].length += 1;  // the top-level block's brace too
+    EXPECT_NE(vdfcheck::CheckRecordsRemoved(users, "bob", edits, removed, ApplyVdfEdits(users, edits)), "");
+    edits[0].length -= 2;  // the line end left
+    EXPECT_NE(vdfcheck::CheckRecordsRemoved(users, "bob", edits, removed, ApplyVdfEdits(users, edits)), "");
 }
 
 }  // namespace
