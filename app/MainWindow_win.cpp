@@ -6,7 +6,7 @@
 #include <shellapi.h>
 
 #include "app/AccountPicker.h"
-#include "app/DesktopShortcut.h"
+#include "app/AccountMenu.h"
 #include "app/Globals.h"
 #include "res/Resource.h"
 #include "app/Switch.h"
