@@ -387,10 +387,10 @@ TEST(AskMessageBox, TheTextWithItsLineBreakAndBothButtonsFit) {
     RunAsk(owner.window, ui::BoxChoice::kCancel, [](HWND box) { PostKeys(box, {VK_ESCAPE}); });
     ASSERT_TRUE(asked.seen);
     // The wrapped question and the line after it: a box of sensible width, tall enough for four
-    // lines and more of text above the footer.
+    // lines of the 12-pixel font above the footer.
     EXPECT_LE(asked.client.right, 480);
     EXPECT_GE(asked.client.right, 2 * 20 + 2 * kButtonWidth + 10);
-    EXPECT_GE(asked.client.bottom, 36 + 20 + 4 * 16 + 20 + kFooter);
+    EXPECT_GE(asked.client.bottom, 36 + 20 + 4 * 12 + 20 + kFooter);
 }
 
 // WM_DPICHANGED as the system sends it when the box moves to a monitor of another scale.
