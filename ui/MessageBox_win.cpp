@@ -255,6 +255,10 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     for (int i = 0; i < spec.focused; ++i) state->host.MoveFocus(false);
     state->buttons[spec.focused].SetDefault();
 
+    // With a choice to make, the user sees from the start which button Enter presses: the focus
+    // cue is drawn without waiting for the keyboard to be used.
+    if (spec.count > 1) SendMessageW(box, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+
     const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
     if (disableOwner) EnableWindow(owner, FALSE);
     ShowWindow(box, SW_SHOWNORMAL);

@@ -252,6 +252,7 @@ struct AskObservation {
     bool ownerEnabledWhileOpen = true;
     HWND owner = nullptr;
     std::wstring focusedAtStart;
+    bool focusCueShown = false;
     RECT client{};
 };
 AskObservation asked;
@@ -262,6 +263,7 @@ void CALLBACK WatchAsk(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     asked.seen = true;
     asked.focusedAtStart = FocusedButton(box);
+    if (const ui::detail::Host* host = ui::detail::Host::FromWindow(box)) asked.focusCueShown = host->FocusCueShown();
     GetClientRect(box, &asked.client);
     if (asked.owner != nullptr) asked.ownerEnabledWhileOpen = IsWindowEnabled(asked.owner) != FALSE;
     asked.act(box);
@@ -359,6 +361,8 @@ TEST(AskMessageBox, EachWayOutGivesItsChoice) {
         EXPECT_FALSE(asked.rescued) << c.name;
         EXPECT_EQ(choice, c.expected) << c.name;
         EXPECT_EQ(asked.focusedAtStart, c.focused == BoxChoice::kCancel ? L"取消" : L"移除") << c.name;
+        // Before any key: the ring shows which button Enter presses.
+        EXPECT_TRUE(asked.focusCueShown) << c.name;
         EXPECT_FALSE(asked.ownerEnabledWhileOpen) << c.name;
         EXPECT_TRUE(IsWindowEnabled(owner.window)) << c.name;
         EXPECT_EQ(FindWindowW(nullptr, kAskTitle), nullptr) << c.name;
