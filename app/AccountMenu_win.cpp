@@ -91,8 +91,8 @@ void AskToForgetAccount(const std::string& account) {
     // leaves that line out.
     const bool signedInNow = false;
     const std::string text = ForgetQuestion(account, ClientOfThisSessionRuns(), signedInNow);
-    const ui::BoxChoice choice = ui::AskMessageBox(MainWindow, text, kForgetTitle, MB_ICONWARNING, kForgetAccept,
-                                                   kForgetCancel, ui::BoxChoice::kCancel);
+    const ui::BoxChoice choice = ui::AskMessageBox(MainWindow, text, kForgetTitle, MB_ICONWARNING,
+                                                   kForgetAccept, kForgetCancel, ui::BoxChoice::kCancel);
     if (choice != ui::BoxChoice::kAccept) return;
     // The box's loop dispatched messages: the account forgotten is the one shown now, which is
     // still the one asked about unless something changed the picker meanwhile.

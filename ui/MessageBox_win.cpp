@@ -216,7 +216,8 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     const bool hasIcon = (icon & 0xF0) != 0;
     const int iconSpace = hasIcon ? kIconSize + kIconGap : 0;
     const int buttonsWidth = spec.count * kButtonWidth + (spec.count - 1) * kButtonGap;
-    const int width = std::max({kMinWidth, 2 * kPadding + iconSpace + textWidth, 2 * kPadding + buttonsWidth});
+    const int width =
+        std::max({kMinWidth, 2 * kPadding + iconSpace + textWidth, 2 * kPadding + buttonsWidth});
     const int body = std::max(hasIcon ? kIconSize : 0, textHeight);
     const int height = detail::kCaptionHeight + kPadding + body + kPadding + kFooterHeight;
     const int bodyTop = detail::kCaptionHeight + kPadding;
@@ -308,8 +309,8 @@ BoxChoice AskMessageBox(HWND owner, std::string_view text, std::string_view titl
     if (!detail::GdiplusRunning()) {
         // The system's box in its place: its buttons say OK and Cancel, and they mean the same.
         const UINT defaultButton = focused == BoxChoice::kCancel ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
-        const int answer = MessageBoxW(owner, base::Cp936ToWide(text).c_str(), base::Cp936ToWide(title).c_str(),
-                                       icon | MB_OKCANCEL | defaultButton);
+        const int answer = MessageBoxW(owner, base::Cp936ToWide(text).c_str(),
+                                       base::Cp936ToWide(title).c_str(), icon | MB_OKCANCEL | defaultButton);
         return answer == IDOK ? BoxChoice::kAccept : BoxChoice::kCancel;
     }
     BoxButtons buttons;

@@ -156,8 +156,8 @@ enum class BoxChoice { kAccept, kCancel };
 // Shift+Tab and the arrow keys move between the two, Enter and Space press the focused one. Esc,
 // the close button and Alt+F4 cancel, as does a quit request for the program's own loop. A line
 // break ('\n') in the text starts a new line. Returns the button chosen.
-[[nodiscard]] BoxChoice AskMessageBox(HWND owner, std::string_view text, std::string_view title, unsigned icon,
-                                      std::string_view acceptCaption, std::string_view cancelCaption,
-                                      BoxChoice focused);
+[[nodiscard]] BoxChoice AskMessageBox(HWND owner, std::string_view text, std::string_view title,
+                                      unsigned icon, std::string_view acceptCaption,
+                                      std::string_view cancelCaption, BoxChoice focused);
 
 }  // namespace ui

@@ -121,7 +121,8 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
             wchar_t text[64] = {};
             GetMenuStringW(menu.Get(), position, text, 64, MF_BYPOSITION);
             EXPECT_EQ(std::wstring(text), base::Cp936ToWide(item.text));
-            EXPECT_EQ((GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_GRAYED) != 0, c.greyed) << item.text;
+            EXPECT_EQ((GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_GRAYED) != 0, c.greyed)
+                << item.text;
         }
     }
 }

@@ -389,7 +389,8 @@ void CALLBACK ReadAskBox(HWND, UINT, UINT_PTR timer, DWORD) {
     VariantInit(&focus);
     if (client->get_accFocus(&focus) == S_OK && focus.vt == VT_I4) askReading.focusedChild = focus.lVal;
     VariantClear(&focus);
-    askReading.pressed = client->accDoDefaultAction(uitest::ChildId(uitest::FindChild(client.get(), L"移除")));
+    askReading.pressed =
+        client->accDoDefaultAction(uitest::ChildId(uitest::FindChild(client.get(), L"移除")));
 }
 
 void CALLBACK RescueAskBox(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -402,8 +403,9 @@ TEST(Accessible, AskingBoxReadsItsTextAndBothButtonsAndTakesThePressOfEither) {
     askReading = AskReading{};
     const UINT_PTR watch = SetTimer(nullptr, 0, 20, ReadAskBox);
     const UINT_PTR rescue = SetTimer(nullptr, 0, 10000, RescueAskBox);
-    const ui::BoxChoice choice = ui::AskMessageBox(owner.window, "移除“alice”？\n此账户将退出登录。", "移除账户",
-                                                   MB_ICONWARNING, "移除", "取消", ui::BoxChoice::kCancel);
+    const ui::BoxChoice choice =
+        ui::AskMessageBox(owner.window, "移除“alice”？\n此账户将退出登录。", "移除账户", MB_ICONWARNING,
+                          "移除", "取消", ui::BoxChoice::kCancel);
     KillTimer(nullptr, watch);
     KillTimer(nullptr, rescue);
     ASSERT_TRUE(askReading.seen);

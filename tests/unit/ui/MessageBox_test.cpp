@@ -263,7 +263,8 @@ void CALLBACK WatchAsk(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     asked.seen = true;
     asked.focusedAtStart = FocusedButton(box);
-    if (const ui::detail::Host* host = ui::detail::Host::FromWindow(box)) asked.focusCueShown = host->FocusCueShown();
+    if (const ui::detail::Host* host = ui::detail::Host::FromWindow(box))
+        asked.focusCueShown = host->FocusCueShown();
     GetClientRect(box, &asked.client);
     if (asked.owner != nullptr) asked.ownerEnabledWhileOpen = IsWindowEnabled(asked.owner) != FALSE;
     asked.act(box);
@@ -310,20 +311,40 @@ TEST(AskMessageBox, EachWayOutGivesItsChoice) {
          BoxChoice::kCancel},
         {"Space on the default 取消", BoxChoice::kCancel, [](HWND b) { PostKeys(b, {VK_SPACE}); },
          BoxChoice::kCancel},
-        {"Left, then Enter", BoxChoice::kCancel, [](HWND b) { PostKeys(b, {VK_LEFT, VK_RETURN}); },
+        {"Left, then Enter", BoxChoice::kCancel,
+         [](HWND b) {
+             PostKeys(b, {VK_LEFT, VK_RETURN});
+         },
          BoxChoice::kAccept},
-        {"Up, then Space", BoxChoice::kCancel, [](HWND b) { PostKeys(b, {VK_UP, VK_SPACE}); }, BoxChoice::kAccept},
+        {"Up, then Space", BoxChoice::kCancel,
+         [](HWND b) {
+             PostKeys(b, {VK_UP, VK_SPACE});
+         },
+         BoxChoice::kAccept},
         // Past the last button the focus comes round to the first.
-        {"Tab, then Enter", BoxChoice::kCancel, [](HWND b) { PostKeys(b, {VK_TAB, VK_RETURN}); },
+        {"Tab, then Enter", BoxChoice::kCancel,
+         [](HWND b) {
+             PostKeys(b, {VK_TAB, VK_RETURN});
+         },
          BoxChoice::kAccept},
-        {"Right, then Enter", BoxChoice::kCancel, [](HWND b) { PostKeys(b, {VK_RIGHT, VK_RETURN}); },
+        {"Right, then Enter", BoxChoice::kCancel,
+         [](HWND b) {
+             PostKeys(b, {VK_RIGHT, VK_RETURN});
+         },
          BoxChoice::kAccept},
         {"Left, Down, then Enter", BoxChoice::kCancel,
-         [](HWND b) { PostKeys(b, {VK_LEFT, VK_DOWN, VK_RETURN}); }, BoxChoice::kCancel},
+         [](HWND b) {
+             PostKeys(b, {VK_LEFT, VK_DOWN, VK_RETURN});
+         },
+         BoxChoice::kCancel},
         {"Enter on the default 移除", BoxChoice::kAccept, [](HWND b) { PostKeys(b, {VK_RETURN}); },
          BoxChoice::kAccept},
-        {"Esc, 移除 focused", BoxChoice::kAccept, [](HWND b) { PostKeys(b, {VK_ESCAPE}); }, BoxChoice::kCancel},
-        {"Esc after a move to 移除", BoxChoice::kCancel, [](HWND b) { PostKeys(b, {VK_LEFT, VK_ESCAPE}); },
+        {"Esc, 移除 focused", BoxChoice::kAccept, [](HWND b) { PostKeys(b, {VK_ESCAPE}); },
+         BoxChoice::kCancel},
+        {"Esc after a move to 移除", BoxChoice::kCancel,
+         [](HWND b) {
+             PostKeys(b, {VK_LEFT, VK_ESCAPE});
+         },
          BoxChoice::kCancel},
         {"a click on 移除", BoxChoice::kCancel,
          [](HWND b) {
@@ -351,7 +372,10 @@ TEST(AskMessageBox, EachWayOutGivesItsChoice) {
         {"Alt+F4", BoxChoice::kAccept, [](HWND b) { PostMessageW(b, WM_SYSCOMMAND, SC_CLOSE, 0); },
          BoxChoice::kCancel},
         // Keys that choose nothing leave the box open; Esc then ends it.
-        {"other keys, then Esc", BoxChoice::kAccept, [](HWND b) { PostKeys(b, {'A', VK_F4, VK_ESCAPE}); },
+        {"other keys, then Esc", BoxChoice::kAccept,
+         [](HWND b) {
+             PostKeys(b, {'A', VK_F4, VK_ESCAPE});
+         },
          BoxChoice::kCancel},
     };
     for (const Case& c : cases) {
@@ -416,7 +440,8 @@ TEST(AskMessageBox, AtAnotherScaleTheBoxGrowsAndItsButtonsTakeTheClickWhereTheyA
             GetClientRect(box, &scaledBox.at96);
             RECT suggested;
             GetWindowRect(box, &suggested);
-            SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(target, target), reinterpret_cast<LPARAM>(&suggested));
+            SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(target, target),
+                         reinterpret_cast<LPARAM>(&suggested));
             GetClientRect(box, &scaledBox.scaled);
             const auto hit = [box](int x, int y) {
                 POINT point{x, y};
