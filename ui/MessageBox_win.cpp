@@ -142,7 +142,6 @@ struct MessageBoxState {
     // Keys no button took: the focused button takes Enter and Space itself, Tab moves the focus.
     static bool Key(void* context, WPARAM key) {
         auto* self = static_cast<MessageBoxState*>(context);
-        if (GetKeyState(VK_MENU) < 0) return false;
         switch (key) {
             case VK_ESCAPE:
                 self->Choose(self->cancelling);
@@ -158,7 +157,7 @@ struct MessageBoxState {
             case VK_RIGHT:
             case VK_DOWN:
                 // As between the buttons of a system dialog.
-                if (self->buttonCount < 2) return false;
+                if (self->buttonCount < 2 || GetKeyState(VK_MENU) < 0) return false;
                 self->host.MoveFocus(key == VK_LEFT || key == VK_UP);
                 return true;
             default:
