@@ -21,11 +21,11 @@ void LaunchSelectedAccount();
 void LaunchSelectedAccountAs(SignInState state);
 // The New button: asks for an account name (in a box owned by the main window) and switches to it.
 void PrepareNewAccount();
-// The account menu's "移除" (after the box asked): forgets the account shown in the picker on
-// this PC, its records taken out of Steam's account list.
-void ForgetShownAccount();
 // The system the three calls above act on: null (the default) is the real one. Tests hand in a
 // fake to drive the buttons of the real window in-process.
 void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept;
 // Whether a switch is under way (the window then refuses every action).
 [[nodiscard]] bool SwitchUnderWay() noexcept;
+// The account menu's "移除" (after the box asked): forgets the account shown in the picker on
+// this PC, its records taken out of Steam's account list.
+void ForgetShownAccount();
