@@ -1,11 +1,9 @@
 #pragma once
 // Desktop shortcuts that switch to one account: "Steam - NAME.lnk" starts Sorvella.exe
-// -user=NAME. Made from the account field's context menu.
+// -user=NAME. Made from the account field's context menu (app/AccountMenu.h).
 #include <windows.h>
 
 #include <string>
-
-#include "base/Handles.h"
 
 // How writing a shortcut went: the file written, or a one-sentence reason (code-page-936 text).
 struct ShortcutResult {
@@ -25,19 +23,6 @@ struct ShortcutResult {
 [[nodiscard]] ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::string& account,
                                                   const std::wstring& program, const std::wstring& steamExe,
                                                   bool invisible = false);
-
-// The account field's context menu, in this order: "创建桌面快捷方式", "创建隐身登录快捷方式", a
-// separator, "隐身登录", "离线模式登录", "在线登录"; every item greyed while no account is current
-// in AccountPicker.
-constexpr UINT kCreateShortcutCommand = 1;
-constexpr UINT kCreateInvisibleShortcutCommand = 2;
-constexpr UINT kSignInInvisibleCommand = 3;
-constexpr UINT kSignInOfflineCommand = 4;
-constexpr UINT kSignInOnlineCommand = 5;
-[[nodiscard]] base::UniqueMenu BuildAccountFieldMenu();
-
-// Opens that menu at a screen point, owned by MainWindow, and carries out the item chosen.
-void ShowAccountFieldMenu(POINT screen);
 
 // The menu item: writes the account's shortcut to the user's desktop folder, with Sorvella's own
 // path as the target and the Steam client's icon, and tells the user how it went in a box.

@@ -11,10 +11,8 @@
 
 #include "app/Globals.h"
 #include "app/ShortcutName.h"
-#include "app/Switch.h"
 #include "base/Registry.h"
 #include "base/Text.h"
-#include "switching/SwitchProcedure.h"
 
 namespace {
 
@@ -163,53 +161,6 @@ ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::strin
     }
     result.written = true;
     return result;
-}
-
-base::UniqueMenu BuildAccountFieldMenu() {
-    base::UniqueMenu menu(CreatePopupMenu());
-    if (!menu) return menu;
-    // An empty name would make a shortcut that opens the window instead of switching.
-    const int index = AccountPicker.CurrentIndex();
-    const UINT state = index == 0 || AccountPicker.ItemText(index).empty() ? MF_GRAYED : MF_ENABLED;
-    const auto item = [&](UINT command, const char* text) {
-        AppendMenuW(menu.Get(), MF_STRING | state, command, base::Cp936ToWide(text).c_str());
-    };
-    item(kCreateShortcutCommand, "创建桌面快捷方式");
-    item(kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式");
-    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
-    item(kSignInInvisibleCommand, "隐身登录");
-    item(kSignInOfflineCommand, "离线模式登录");
-    item(kSignInOnlineCommand, "在线登录");
-    return menu;
-}
-
-void ShowAccountFieldMenu(POINT screen) {
-    const base::UniqueMenu menu = BuildAccountFieldMenu();
-    if (!menu) return;
-    const UINT command = static_cast<UINT>(TrackPopupMenu(
-        menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, screen.x,
-        screen.y, 0, MainWindow, nullptr));
-    if (command == 0) return;
-    // Read after the menu: its loop dispatched messages meanwhile.
-    const int index = AccountPicker.CurrentIndex();
-    if (index == 0 || AccountPicker.ItemText(index).empty()) return;
-    switch (command) {
-        case kCreateShortcutCommand:
-        case kCreateInvisibleShortcutCommand:
-            CreateDesktopShortcut(AccountPicker.ItemText(index), command == kCreateInvisibleShortcutCommand);
-            break;
-        case kSignInInvisibleCommand:
-            LaunchSelectedAccountAs(SignInState::Invisible);
-            break;
-        case kSignInOfflineCommand:
-            LaunchSelectedAccountAs(SignInState::Offline);
-            break;
-        case kSignInOnlineCommand:
-            LaunchSelectedAccountAs(SignInState::Online);
-            break;
-        default:
-            break;
-    }
 }
 
 void CreateDesktopShortcut(const std::string& account, bool invisible) {

@@ -5,11 +5,11 @@
 // After <windows.h>, which it builds on.
 #include <shellapi.h>
 
+#include "app/AccountMenu.h"
 #include "app/AccountPicker.h"
-#include "app/DesktopShortcut.h"
 #include "app/Globals.h"
-#include "res/Resource.h"
 #include "app/Switch.h"
+#include "res/Resource.h"
 #include "res/Version.h"
 #include "ui/Toolkit.h"
 

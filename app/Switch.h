@@ -26,3 +26,6 @@ void PrepareNewAccount();
 void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept;
 // Whether a switch is under way (the window then refuses every action).
 [[nodiscard]] bool SwitchUnderWay() noexcept;
+// The account menu's "移除" (after the box asked): forgets the account shown in the picker on
+// this PC, its records taken out of Steam's account list.
+void ForgetShownAccount();

@@ -101,3 +101,9 @@ void PrepareNewAccount() {
         (void)RunNewAccountFlow(available, [&] { return nameWide; }, PassThroughArgumentsWide, env);
     });
 }
+
+void ForgetShownAccount() {
+    if (switchUnderWay) return;
+    // The removal itself is built on the switch's clean stop and the rescue path's put-back, as
+    // one more procedure on the same environment; it is done here once that exists.
+}

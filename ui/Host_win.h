@@ -75,6 +75,8 @@ public:
     [[nodiscard]] Element* Focused() const noexcept { return focused_; }
     // Moves the focus to a tab stop of this host (null: none); repaints and tells clients.
     void SetFocus(Element* element);
+    // The next tab stop, or the one before it; the last one is followed by the first.
+    void MoveFocus(bool backward);
     // Enter activates the default element unless the focused element takes the key itself.
     void SetDefault(Element* element) noexcept { default_ = element; }
     // Whether the focus cue is drawn now: the keyboard has been used (UISF_HIDEFOCUS clear) and
@@ -139,7 +141,6 @@ private:
     void CancelModes() noexcept;
     void SetHot(Element* element);
     void HideTooltip() noexcept;
-    void MoveFocus(bool backward);
     void InvalidateFocusCue() const noexcept;
 
     HWND window_ = nullptr;

@@ -1,5 +1,6 @@
 // The toolkit's message box: a small skinned page of its own with the icon, one sentence and
-// the button "确认", modal over its owner, with its own message loop.
+// the button "确认", modal over its owner, with its own message loop; and the same box asking,
+// with two buttons.
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +24,7 @@ constexpr float kMaxTextWidth = 320;
 constexpr int kFooterHeight = 48;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 28;
+constexpr int kButtonGap = 10;
 constexpr COLORREF kBackground = RGB(0xFE, 0xFE, 0xFF);
 constexpr COLORREF kFooter = RGB(0xF0, 0xF3, 0xF7);
 
@@ -89,13 +91,24 @@ public:
     }
 };
 
+// A box's own state: its window, the sentence, one or two buttons (from left to right) and the
+// one chosen. Every way out that is not a button's press chooses the cancelling one.
 struct MessageBoxState {
+    static constexpr int kMaxButtons = 2;
+
     detail::Host host;
     MessageText text;
-    Button ok;
+    Button buttons[kMaxButtons];
+    int buttonCount = 1;
+    int cancelling = 0;
+    int chosen = -1;
     unsigned icon = 0;
     RECT iconBox{};
-    bool done = false;
+
+    [[nodiscard]] bool Done() const noexcept { return chosen >= 0; }
+    void Choose(int button) noexcept {
+        if (chosen < 0) chosen = button;
+    }
 
     static void Paint(void* context, Gdiplus::Graphics& g) {
         auto* self = static_cast<MessageBoxState*>(context);
@@ -126,13 +139,34 @@ struct MessageBoxState {
                                                    static_cast<float>(client.right - 2 * frame),
                                                    static_cast<float>(client.bottom - frame - top))));
     }
+    // Keys no button took: the focused button takes Enter and Space itself, Tab moves the focus.
     static bool Key(void* context, WPARAM key) {
-        if (key != VK_RETURN && key != VK_ESCAPE && key != VK_SPACE) return false;
-        static_cast<MessageBoxState*>(context)->done = true;
-        return true;
+        auto* self = static_cast<MessageBoxState*>(context);
+        switch (key) {
+            case VK_ESCAPE:
+                self->Choose(self->cancelling);
+                return true;
+            case VK_RETURN:
+            case VK_SPACE:
+                // With no button focused: the one button of a box that only tells.
+                if (self->buttonCount != 1) return false;
+                self->Choose(0);
+                return true;
+            case VK_LEFT:
+            case VK_UP:
+            case VK_RIGHT:
+            case VK_DOWN:
+                // As between the buttons of a system dialog.
+                if (self->buttonCount < 2 || GetKeyState(VK_MENU) < 0) return false;
+                self->host.MoveFocus(key == VK_LEFT || key == VK_UP);
+                return true;
+            default:
+                return false;
+        }
     }
     static bool Close(void* context) {
-        static_cast<MessageBoxState*>(context)->done = true;
+        auto* self = static_cast<MessageBoxState*>(context);
+        self->Choose(self->cancelling);
         return true;
     }
 };
@@ -155,18 +189,21 @@ POINT PlaceBox(HWND owner, SIZE pixels) {
     return POINT{x, y};
 }
 
-}  // namespace
+struct BoxButtons {
+    std::string_view captions[MessageBoxState::kMaxButtons];
+    int count = 1;
+    int focused = 0;
+    int cancelling = 0;
+};
 
-void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, unsigned icon) {
-    if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
-    if (!detail::GdiplusRunning()) {
-        // Without GDI+ nothing of ours can be drawn; the message still has to reach the user.
-        MessageBoxW(owner, base::Cp936ToWide(text).c_str(), base::Cp936ToWide(title).c_str(), icon);
-        return;
-    }
+// The box both kinds share: lays it out for its text and buttons at the owner's DPI, runs it
+// modal over its owner and returns the index of the button chosen.
+int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned icon, const BoxButtons& spec) {
     auto state = std::make_unique<MessageBoxState>();
     state->text.text = base::Cp936ToWide(text);
     state->icon = icon;
+    state->buttonCount = spec.count;
+    state->cancelling = spec.cancelling;
 
     // The layout is stated at 96 DPI; the text is measured in the font it will be drawn with, at
     // the DPI the box opens at (its owner's), and given back at 96 DPI, rounded up.
@@ -177,7 +214,9 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     const int textHeight = UnscaleCovering(static_cast<int>(std::ceil(measured.Height)), dpi);
     const bool hasIcon = (icon & 0xF0) != 0;
     const int iconSpace = hasIcon ? kIconSize + kIconGap : 0;
-    const int width = std::max(kMinWidth, 2 * kPadding + iconSpace + textWidth);
+    const int buttonsWidth = spec.count * kButtonWidth + (spec.count - 1) * kButtonGap;
+    const int width =
+        std::max({kMinWidth, 2 * kPadding + iconSpace + textWidth, 2 * kPadding + buttonsWidth});
     const int body = std::max(hasIcon ? kIconSize : 0, textHeight);
     const int height = detail::kCaptionHeight + kPadding + body + kPadding + kFooterHeight;
     const int bodyTop = detail::kCaptionHeight + kPadding;
@@ -192,7 +231,7 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     const DWORD exStyle = ownerShown ? 0 : WS_EX_APPWINDOW;
     HWND box = state->host.Create(base::Cp936ToWide(title), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, exStyle,
                                   owner, SIZE{width, height}, PlaceBox);
-    if (box == nullptr) return;
+    if (box == nullptr) return spec.cancelling;
     state->host.Bind(kBackground, 255, kCaptionTitle | kCaptionClose);
     state->host.SetAccessibleRole(ROLE_SYSTEM_DIALOG);
     state->text.Attach(box, textBox);
@@ -202,12 +241,23 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     hooks.close = &MessageBoxState::Close;
     hooks.context = state.get();
     state->host.SetHooks(hooks);
-    state->ok.Create(box, width - kPadding - kButtonWidth,
-                     height - kFooterHeight + (kFooterHeight - kButtonHeight) / 2, kButtonWidth,
-                     kButtonHeight, "确认");
-    state->ok.SetDefault();
+    // Right-aligned in the footer, in the order given; created in that order, which is the Tab
+    // order and the order a screen reader reads them in.
     MessageBoxState* raw = state.get();
-    state->ok.OnClick([raw] { raw->done = true; });
+    const int buttonTop = height - kFooterHeight + (kFooterHeight - kButtonHeight) / 2;
+    int x = width - kPadding - buttonsWidth;
+    for (int i = 0; i < spec.count; ++i) {
+        state->buttons[i].Create(box, x, buttonTop, kButtonWidth, kButtonHeight, spec.captions[i]);
+        state->buttons[i].OnClick([raw, i] { raw->Choose(i); });
+        x += kButtonWidth + kButtonGap;
+    }
+    // The buttons are the box's only tab stops, the first one focused: move on to the caller's.
+    for (int i = 0; i < spec.focused; ++i) state->host.MoveFocus(false);
+    state->buttons[spec.focused].SetDefault();
+
+    // With a choice to make, the user sees from the start which button Enter presses: the focus
+    // cue is drawn without waiting for the keyboard to be used.
+    if (spec.count > 1) SendMessageW(box, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 
     const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
     if (disableOwner) EnableWindow(owner, FALSE);
@@ -217,7 +267,7 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     MessageBeep(hasIcon ? (icon & 0xF0) : MB_OK);
 
     MSG message{};
-    while (!state->done && IsWindow(box)) {
+    while (!state->Done() && IsWindow(box)) {
         const BOOL result = GetMessageW(&message, nullptr, 0, 0);
         if (result == 0) {
             // The loop that owns the thread must still see the quit request.
@@ -231,9 +281,44 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
 
     // The owner first: activation then returns to it, not to some other program.
     if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
-    state->ok.Release();
+    const int chosen = state->Done() ? state->chosen : spec.cancelling;
+    for (Button& button : state->buttons) button.Release();
     state->text.Detach();
     state->host.Destroy();
+    return chosen;
+}
+
+}  // namespace
+
+void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, unsigned icon) {
+    if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
+    if (!detail::GdiplusRunning()) {
+        // Without GDI+ nothing of ours can be drawn; the message still has to reach the user.
+        MessageBoxW(owner, base::Cp936ToWide(text).c_str(), base::Cp936ToWide(title).c_str(), icon);
+        return;
+    }
+    BoxButtons buttons;
+    buttons.captions[0] = "确认";
+    (void)RunBox(owner, text, title, icon, buttons);
+}
+
+BoxChoice AskMessageBox(HWND owner, std::string_view text, std::string_view title, unsigned icon,
+                        std::string_view acceptCaption, std::string_view cancelCaption, BoxChoice focused) {
+    if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
+    if (!detail::GdiplusRunning()) {
+        // The system's box in its place: its buttons say OK and Cancel, and they mean the same.
+        const UINT defaultButton = focused == BoxChoice::kCancel ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
+        const int answer = MessageBoxW(owner, base::Cp936ToWide(text).c_str(),
+                                       base::Cp936ToWide(title).c_str(), icon | MB_OKCANCEL | defaultButton);
+        return answer == IDOK ? BoxChoice::kAccept : BoxChoice::kCancel;
+    }
+    BoxButtons buttons;
+    buttons.captions[0] = acceptCaption;
+    buttons.captions[1] = cancelCaption;
+    buttons.count = 2;
+    buttons.focused = focused == BoxChoice::kCancel ? 1 : 0;
+    buttons.cancelling = 1;
+    return RunBox(owner, text, title, icon, buttons) == 0 ? BoxChoice::kAccept : BoxChoice::kCancel;
 }
 
 }  // namespace ui

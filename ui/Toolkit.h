@@ -148,4 +148,16 @@ private:
 // Returns when the box is closed, however that happened.
 void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, unsigned icon);
 
+// Which button ended a box that asks.
+enum class BoxChoice { kAccept, kCancel };
+
+// The same box asking a question, with two buttons: acceptCaption, then cancelCaption, from left
+// to right. focused names the button that has the keyboard at first and is the default one; Tab,
+// Shift+Tab and the arrow keys move between the two, Enter and Space press the focused one. Esc,
+// the close button and Alt+F4 cancel, as does a quit request for the program's own loop. A line
+// break ('\n') in the text starts a new line. Returns the button chosen.
+[[nodiscard]] BoxChoice AskMessageBox(HWND owner, std::string_view text, std::string_view title,
+                                      unsigned icon, std::string_view acceptCaption,
+                                      std::string_view cancelCaption, BoxChoice focused);
+
 }  // namespace ui

@@ -360,4 +360,77 @@ TEST(Accessible, MessageBoxIsADialogWhoseTextAndButtonCanBeReadAndPressed) {
     EXPECT_EQ(FindWindowW(nullptr, L"运行失败"), nullptr);
 }
 
+// The box that asks: read as the one-button box is, both buttons in the order shown, the
+// caller's default one focused; a reader's press on the other one chooses it.
+struct AskReading {
+    bool seen = false;
+    ChildFacts self;
+    std::vector<ChildFacts> children;
+    long focusedChild = 0;
+    HRESULT pressed = E_FAIL;
+};
+AskReading askReading;
+
+void CALLBACK ReadAskBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = FindWindowW(nullptr, L"移除账户");
+    if (box == nullptr || !IsWindowVisible(box)) return;
+    KillTimer(nullptr, timer);
+    askReading.seen = true;
+    uitest::AccessibleRef client = uitest::ClientObject(box);
+    if (!client) {
+        DestroyWindow(box);
+        return;
+    }
+    askReading.self = uitest::Facts(client.get(), CHILDID_SELF);
+    for (long child = 1; child <= uitest::ChildCount(client.get()); ++child) {
+        askReading.children.push_back(uitest::Facts(client.get(), child));
+    }
+    VARIANT focus;
+    VariantInit(&focus);
+    if (client->get_accFocus(&focus) == S_OK && focus.vt == VT_I4) askReading.focusedChild = focus.lVal;
+    VariantClear(&focus);
+    askReading.pressed =
+        client->accDoDefaultAction(uitest::ChildId(uitest::FindChild(client.get(), L"移除")));
+}
+
+void CALLBACK RescueAskBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (HWND box = FindWindowW(nullptr, L"移除账户")) SendMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST(Accessible, AskingBoxReadsItsTextAndBothButtonsAndTakesThePressOfEither) {
+    uitest::TestPage owner;
+    askReading = AskReading{};
+    const UINT_PTR watch = SetTimer(nullptr, 0, 20, ReadAskBox);
+    const UINT_PTR rescue = SetTimer(nullptr, 0, 10000, RescueAskBox);
+    const ui::BoxChoice choice =
+        ui::AskMessageBox(owner.window, "移除“alice”？\n此账户将退出登录。", "移除账户", MB_ICONWARNING,
+                          "移除", "取消", ui::BoxChoice::kCancel);
+    KillTimer(nullptr, watch);
+    KillTimer(nullptr, rescue);
+    ASSERT_TRUE(askReading.seen);
+    EXPECT_EQ(askReading.self.role, ROLE_SYSTEM_DIALOG);
+    EXPECT_EQ(askReading.self.name, L"移除账户");
+    ASSERT_EQ(askReading.children.size(), 4u);
+    EXPECT_EQ(askReading.children[0].role, ROLE_SYSTEM_STATICTEXT);
+    EXPECT_EQ(askReading.children[0].name, L"移除“alice”？\n此账户将退出登录。");
+    const struct {
+        const wchar_t* name;
+        bool isDefault;
+    } buttons[] = {{L"移除", false}, {L"取消", true}};
+    for (int i = 0; i < 2; ++i) {
+        const ChildFacts& button = askReading.children[static_cast<std::size_t>(i) + 1];
+        EXPECT_EQ(button.role, ROLE_SYSTEM_PUSHBUTTON) << i;
+        EXPECT_EQ(button.name, buttons[i].name) << i;
+        EXPECT_EQ(button.action, L"按下") << i;
+        EXPECT_EQ((button.state & STATE_SYSTEM_DEFAULT) != 0, buttons[i].isDefault) << i;
+        EXPECT_EQ((button.state & STATE_SYSTEM_FOCUSED) != 0, buttons[i].isDefault) << i;
+    }
+    EXPECT_EQ(askReading.children[3].name, L"关闭");
+    EXPECT_EQ(askReading.focusedChild, 3);
+    EXPECT_EQ(askReading.pressed, S_OK);
+    EXPECT_EQ(choice, ui::BoxChoice::kAccept);
+    EXPECT_EQ(FindWindowW(nullptr, L"移除账户"), nullptr);
+}
+
 }  // namespace

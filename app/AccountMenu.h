@@ -1,0 +1,30 @@
+#pragma once
+// The account field's context menu: shortcuts to the shown account, signing it in in a state,
+// and forgetting it on this PC.
+#include <windows.h>
+
+#include <string>
+
+#include "base/Handles.h"
+
+// The menu, in this order: "创建桌面快捷方式", "创建隐身登录快捷方式", a separator, "隐身登录",
+// "离线模式登录", "在线登录", a separator, "从此电脑移除账户…"; every item greyed while no account
+// is shown in AccountPicker.
+constexpr UINT kCreateShortcutCommand = 1;
+constexpr UINT kCreateInvisibleShortcutCommand = 2;
+constexpr UINT kSignInInvisibleCommand = 3;
+constexpr UINT kSignInOfflineCommand = 4;
+constexpr UINT kSignInOnlineCommand = 5;
+constexpr UINT kForgetAccountCommand = 6;
+[[nodiscard]] base::UniqueMenu BuildAccountFieldMenu();
+
+// Opens that menu at a screen point, owned by MainWindow, and carries out the item chosen.
+void ShowAccountFieldMenu(POINT screen);
+
+// Carries out one of the menu's commands for the account shown then; nothing while none is.
+void CarryOutAccountMenuCommand(UINT command);
+
+// The menu's last item: asks in a box owned by MainWindow whether to forget the account (its
+// AccountName, code-page-936 text), "取消" the default; on "移除" the account is forgotten
+// (ForgetShownAccount).
+void AskToForgetAccount(const std::string& account);

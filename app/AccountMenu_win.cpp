@@ -1,0 +1,101 @@
+#include "app/AccountMenu.h"
+
+#include <vector>
+
+#include "app/DesktopShortcut.h"
+#include "app/ForgetQuestion.h"
+#include "app/Globals.h"
+#include "app/Switch.h"
+#include "base/Text.h"
+#include "switching/ProcessControl.h"
+#include "switching/SwitchProcedure.h"
+#include "ui/Toolkit.h"
+
+namespace {
+
+// The account the menu acts on: the picker's current item. An empty name counts as none: a
+// shortcut for it would open the window instead of switching, and no record is forgotten by it.
+[[nodiscard]] bool AccountShown() {
+    const int index = AccountPicker.CurrentIndex();
+    return index != 0 && !AccountPicker.ItemText(index).empty();
+}
+
+// Whether a Steam client of this Windows session runs now: forgetting then stops it first. When
+// the system gives no list of processes nobody knows; the box then says the client will quit
+// rather than have it quit unannounced.
+[[nodiscard]] bool ClientOfThisSessionRuns() {
+    std::vector<ProcessEntry> found;
+    if (!ListProcessesByName(kSteamProcessName, found)) return true;
+    return !SortBySession(found, CurrentSessionId()).own.empty();
+}
+
+}  // namespace
+
+base::UniqueMenu BuildAccountFieldMenu() {
+    base::UniqueMenu menu(CreatePopupMenu());
+    if (!menu) return menu;
+    const UINT state = AccountShown() ? MF_ENABLED : MF_GRAYED;
+    const auto item = [&](UINT command, const char* text) {
+        AppendMenuW(menu.Get(), MF_STRING | state, command, base::Cp936ToWide(text).c_str());
+    };
+    item(kCreateShortcutCommand, "创建桌面快捷方式");
+    item(kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式");
+    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+    item(kSignInInvisibleCommand, "隐身登录");
+    item(kSignInOfflineCommand, "离线模式登录");
+    item(kSignInOnlineCommand, "在线登录");
+    // Last and apart from the rest: the one item that takes something away.
+    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+    item(kForgetAccountCommand, "从此电脑移除账户…");
+    return menu;
+}
+
+void ShowAccountFieldMenu(POINT screen) {
+    const base::UniqueMenu menu = BuildAccountFieldMenu();
+    if (!menu) return;
+    const UINT command = static_cast<UINT>(TrackPopupMenu(
+        menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, screen.x,
+        screen.y, 0, MainWindow, nullptr));
+    if (command != 0) CarryOutAccountMenuCommand(command);
+}
+
+void CarryOutAccountMenuCommand(UINT command) {
+    // Read after the menu: its loop dispatched messages meanwhile.
+    if (!AccountShown()) return;
+    const std::string account = AccountPicker.ItemText(AccountPicker.CurrentIndex());
+    switch (command) {
+        case kCreateShortcutCommand:
+        case kCreateInvisibleShortcutCommand:
+            CreateDesktopShortcut(account, command == kCreateInvisibleShortcutCommand);
+            break;
+        case kSignInInvisibleCommand:
+            LaunchSelectedAccountAs(SignInState::Invisible);
+            break;
+        case kSignInOfflineCommand:
+            LaunchSelectedAccountAs(SignInState::Offline);
+            break;
+        case kSignInOnlineCommand:
+            LaunchSelectedAccountAs(SignInState::Online);
+            break;
+        case kForgetAccountCommand:
+            AskToForgetAccount(account);
+            break;
+        default:
+            break;
+    }
+}
+
+void AskToForgetAccount(const std::string& account) {
+    if (SwitchUnderWay()) return;
+    // Whether the account is the one signed in now is not known here yet: until it is, the box
+    // leaves that line out.
+    const bool signedInNow = false;
+    const std::string text = ForgetQuestion(account, ClientOfThisSessionRuns(), signedInNow);
+    const ui::BoxChoice choice = ui::AskMessageBox(MainWindow, text, kForgetTitle, MB_ICONWARNING,
+                                                   kForgetAccept, kForgetCancel, ui::BoxChoice::kCancel);
+    if (choice != ui::BoxChoice::kAccept) return;
+    // The box's loop dispatched messages: the account forgotten is the one shown now, which is
+    // still the one asked about unless something changed the picker meanwhile.
+    if (!AccountShown() || AccountPicker.ItemText(AccountPicker.CurrentIndex()) != account) return;
+    ForgetShownAccount();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// What the box asks before an account is forgotten on this PC. Plain C++: tested as a table.
+#include <string>
+
+// The box's title and buttons.
+inline constexpr const char* kForgetTitle = "移除账户";
+inline constexpr const char* kForgetAccept = "移除";
+inline constexpr const char* kForgetCancel = "取消";
+
+// The box's text for the account name (code-page-936 text, as the picker shows it): the question,
+// then one line each for what else happens, in the order it happens: the client of this session
+// quits first and is started again, and the account signed in now is signed out.
+[[nodiscard]] std::string ForgetQuestion(const std::string& name, bool clientOfThisSessionRuns,
+                                         bool signedInNow);

@@ -1,0 +1,261 @@
+// The account field's context menu: its items in order, greyed while no account is shown,
+// opened by the mouse and the keyboard; its last item asks in a box before anything is forgotten.
+#include "app/AccountMenu.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ForgetQuestion.h"
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+#include "base/Text.h"
+#include "ui/Toolkit.h"
+#include "unit/ui/AccessibleReader.h"
+
+namespace {
+
+class AccountFieldMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui::StartModule());
+        ui::SetDefaultFont("微软雅黑", 12, 5);
+        BuildMainWindow();
+        ASSERT_NE(MainWindow, nullptr);
+    }
+    void TearDown() override { ReleaseGlobalState(); }
+};
+
+struct MenuSeen {
+    bool shown = false;
+    int count = -1;
+    std::wstring text;
+    UINT state = 0;
+    UINT forgetState = 0;
+    RECT rect{};
+};
+MenuSeen g_menuSeen;
+int g_menuTimerTicks = 0;
+
+// Runs inside the menu's own loop: records the open menu, then closes it.
+void CALLBACK InspectOpenMenu(HWND, UINT, UINT_PTR, DWORD) {
+    // Popup menus are windows of the system class #32768.
+    HWND window = FindWindowW(reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(0x8000)), nullptr);
+    if (window != nullptr && IsWindowVisible(window)) {
+        const auto menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+        g_menuSeen.shown = true;
+        g_menuSeen.count = GetMenuItemCount(menu);
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, 0, text, 64, MF_BYPOSITION);
+        g_menuSeen.text = text;
+        g_menuSeen.state = GetMenuState(menu, kCreateShortcutCommand, MF_BYCOMMAND);
+        g_menuSeen.forgetState = GetMenuState(menu, kForgetAccountCommand, MF_BYCOMMAND);
+        GetWindowRect(window, &g_menuSeen.rect);
+        EndMenu();
+    } else if (++g_menuTimerTicks > 100) {
+        EndMenu();  // never wait forever on a menu that cannot be seen
+    }
+}
+
+// Asks the main window for a context menu the way the system does and returns what opened.
+MenuSeen OpenContextMenu(LPARAM lParam) {
+    g_menuSeen = MenuSeen{};
+    g_menuTimerTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, InspectOpenMenu);
+    SendMessageW(MainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(MainWindow), lParam);
+    KillTimer(nullptr, timer);
+    return g_menuSeen;
+}
+
+POINT ScreenPoint(int x, int y) {
+    POINT point{x, y};
+    ClientToScreen(MainWindow, &point);
+    return point;
+}
+
+TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> items;
+        int current;
+        bool greyed;
+    };
+    const Case cases[] = {
+        {"empty list", {}, 0, true},
+        {"accounts, none current", {"alice", "bob"}, 0, true},
+        {"an account current", {"alice", "bob"}, 2, false},
+        // A shortcut for an empty name would open the window instead of switching.
+        {"an empty name current", {"alice", ""}, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountPicker.Release();
+        AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
+        for (const char* item : c.items) AccountPicker.AddItem(item, 0);
+        AccountPicker.SetCurrentIndex(c.current);
+
+        const base::UniqueMenu menu = BuildAccountFieldMenu();
+        ASSERT_TRUE(menu);
+        const struct {
+            UINT command;  // 0: the separator
+            const char* text;
+        } expected[] = {{kCreateShortcutCommand, "创建桌面快捷方式"},
+                        {kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式"},
+                        {0, ""},
+                        {kSignInInvisibleCommand, "隐身登录"},
+                        {kSignInOfflineCommand, "离线模式登录"},
+                        {kSignInOnlineCommand, "在线登录"},
+                        {0, ""},
+                        {kForgetAccountCommand, "从此电脑移除账户…"}};
+        ASSERT_EQ(GetMenuItemCount(menu.Get()), 8);
+        for (int position = 0; position < 8; ++position) {
+            const auto& item = expected[position];
+            if (item.command == 0) {
+                EXPECT_NE(GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+                continue;
+            }
+            EXPECT_EQ(GetMenuItemID(menu.Get(), position), item.command);
+            wchar_t text[64] = {};
+            GetMenuStringW(menu.Get(), position, text, 64, MF_BYPOSITION);
+            EXPECT_EQ(std::wstring(text), base::Cp936ToWide(item.text));
+            EXPECT_EQ((GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_GRAYED) != 0, c.greyed)
+                << item.text;
+        }
+    }
+}
+
+TEST_F(AccountFieldMenuTest, RightClickAndKeyboardOpenTheMenuOnTheField) {
+    ShowMainWindow();
+    struct Case {
+        const char* name;
+        LPARAM lParam;
+        POINT at;  // where the menu's top-left corner belongs
+    };
+    const POINT pointer = ScreenPoint(100, 50);
+    const POINT fieldCorner = ScreenPoint(30, 60);
+    const Case cases[] = {
+        {"right-click on the field", MAKELPARAM(pointer.x, pointer.y), pointer},
+        {"Shift+F10 or the menu key", -1, fieldCorner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MenuSeen seen = OpenContextMenu(c.lParam);
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.count, 8);
+        EXPECT_EQ(seen.text, base::Cp936ToWide("创建桌面快捷方式"));
+        EXPECT_NE(seen.state & MF_GRAYED, 0u);  // the list is empty
+        EXPECT_NE(seen.forgetState & MF_GRAYED, 0u);
+        EXPECT_EQ(seen.rect.left, c.at.x);
+        EXPECT_EQ(seen.rect.top, c.at.y);
+    }
+    // A right-click beside the field opens no menu of the program's.
+    const POINT beside = ScreenPoint(240, 110);
+    EXPECT_FALSE(OpenContextMenu(MAKELPARAM(beside.x, beside.y)).shown);
+}
+
+// What the box showed when the forget item was carried out, read as a screen reader reads it;
+// then the keys a user presses in it.
+struct AskSeen {
+    bool shown = false;
+    bool rescued = false;
+    bool ownerEnabled = true;
+    HWND owner = nullptr;
+    std::wstring text;
+    std::wstring focused;
+    std::vector<WPARAM> keys;
+};
+AskSeen g_askSeen;
+int g_askTicks = 0;
+
+void CALLBACK AnswerAsk(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = FindWindowW(nullptr, base::Cp936ToWide(kForgetTitle).c_str());
+    if (box == nullptr || !IsWindowVisible(box)) return;
+    if (g_askSeen.shown) {
+        // A way out for a box a fault keeps open, so the test fails instead of hanging.
+        if (++g_askTicks > 300) {
+            g_askSeen.rescued = true;
+            DestroyWindow(box);
+        }
+        return;
+    }
+    g_askSeen.shown = true;
+    g_askSeen.owner = GetWindow(box, GW_OWNER);
+    g_askSeen.ownerEnabled = IsWindowEnabled(MainWindow) != FALSE;
+    if (uitest::AccessibleRef client = uitest::ClientObject(box)) {
+        g_askSeen.text = uitest::Facts(client.get(), 1).name;
+        VARIANT focus;
+        VariantInit(&focus);
+        if (client->get_accFocus(&focus) == S_OK && focus.vt == VT_I4)
+            g_askSeen.focused = uitest::Facts(client.get(), focus.lVal).name;
+        VariantClear(&focus);
+    }
+    for (WPARAM key : g_askSeen.keys) PostMessageW(box, WM_KEYDOWN, key, 1);
+}
+
+AskSeen CarryOutForget(std::vector<WPARAM> keys) {
+    g_askSeen = AskSeen{};
+    g_askSeen.keys = std::move(keys);
+    g_askTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, AnswerAsk);
+    CarryOutAccountMenuCommand(kForgetAccountCommand);
+    KillTimer(nullptr, timer);
+    return g_askSeen;
+}
+
+void FillPicker(std::initializer_list<const char*> items, int current) {
+    AccountPicker.Release();
+    AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
+    for (const char* item : items) AccountPicker.AddItem(item, 0);
+    AccountPicker.SetCurrentIndex(current);
+}
+
+TEST_F(AccountFieldMenuTest, ForgetAsksInABoxOverTheWindowAndEveryAnswerReturnsToIt) {
+    ShowMainWindow();
+    struct Case {
+        const char* name;
+        std::vector<WPARAM> keys;
+    };
+    const Case cases[] = {
+        {"Esc", {VK_ESCAPE}},
+        {"Enter on the default 取消", {VK_RETURN}},
+        {"Left to 移除, Enter", {VK_LEFT, VK_RETURN}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillPicker({"alice", "bob"}, 2);
+        const AskSeen seen = CarryOutForget(c.keys);
+        ASSERT_TRUE(seen.shown);
+        EXPECT_FALSE(seen.rescued);
+        // The unit tests' prefix runs no Steam client, and who is signed in is not known yet.
+        EXPECT_EQ(seen.text, base::Cp936ToWide(ForgetQuestion("bob", false, false)));
+        EXPECT_EQ(seen.focused, base::Cp936ToWide(kForgetCancel));
+        EXPECT_EQ(seen.owner, MainWindow);
+        EXPECT_FALSE(seen.ownerEnabled);
+        EXPECT_TRUE(IsWindowEnabled(MainWindow));
+        EXPECT_EQ(FindWindowW(nullptr, base::Cp936ToWide(kForgetTitle).c_str()), nullptr);
+        EXPECT_EQ(AccountPicker.CurrentIndex(), 2);
+    }
+}
+
+TEST_F(AccountFieldMenuTest, ForgetAsksNothingWhileNoAccountIsShown) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> items;
+        int current;
+    };
+    const Case cases[] = {
+        {"empty list", {}, 0},
+        {"none current", {"alice"}, 0},
+        {"an empty name current", {"alice", ""}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillPicker(c.items, c.current);
+        EXPECT_FALSE(CarryOutForget({VK_ESCAPE}).shown);
+    }
+}
+
+}  // namespace
