@@ -24,8 +24,9 @@ Gdiplus::RectF ToRectF(const RECT& rect) noexcept {
 namespace {
 
 void SetUpFormat(Gdiplus::StringFormat& format, TextAlign align, bool oneLine) {
-    format.SetAlignment(align == TextAlign::kCenter ? Gdiplus::StringAlignmentCenter
-                                                    : Gdiplus::StringAlignmentNear);
+    format.SetAlignment(align == TextAlign::kCenter  ? Gdiplus::StringAlignmentCenter
+                        : align == TextAlign::kRight ? Gdiplus::StringAlignmentFar
+                                                     : Gdiplus::StringAlignmentNear);
     format.SetLineAlignment(oneLine ? Gdiplus::StringAlignmentCenter : Gdiplus::StringAlignmentNear);
     if (oneLine) {
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
