@@ -3,6 +3,7 @@
 // boxes, frames, buffered painting, icon frames, and the theme's colours.
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "ui/Module_win.h"
@@ -22,6 +23,9 @@ void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::Re
                  Gdiplus::Color color, int dpi = kBaseDpi);
 // Size of text in the default font, wrapped at maxWidth (0: one line).
 [[nodiscard]] Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth, int dpi = kBaseDpi);
+// One line of text as it fits in width: the whole text, or its longest start followed by "…"
+// that does (the ellipsis alone when nothing more fits).
+[[nodiscard]] std::wstring FitWithEllipsis(std::wstring_view text, float width, int dpi = kBaseDpi);
 
 void FillRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color fill);
 // The outline lies inside the box: width whole pixels wide on every side.

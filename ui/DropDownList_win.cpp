@@ -240,7 +240,8 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     }
 
     // A row's text in box, and its note, if any, right-aligned at the box's end in grey: the text
-    // is cut with "…" where it would reach the note. Edges on whole pixels, so both stay sharp.
+    // is cut with "…" where it would reach the note (or the box's end). Edges on whole pixels, so
+    // both stay sharp.
     void DrawItem(Gdiplus::Graphics& g, int row, const Gdiplus::RectF& box, int dpi) const {
         using namespace detail;
         Gdiplus::RectF textBox = box;
@@ -251,7 +252,8 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
                      ColorFromRef(theme::kNote), TextAlign::kRight, dpi);
             textBox.Width = std::max(0.0f, noteLeft - static_cast<float>(ScaleEdge(kNoteGap, dpi)) - box.X);
         }
-        DrawLine(g, WideText(row), textBox, ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
+        DrawLine(g, FitWithEllipsis(WideText(row), textBox.Width, dpi), textBox, ColorFromRef(theme::kText),
+                 TextAlign::kLeft, dpi);
     }
 
     // A key made another item current: the same event as a pick, once per change.
