@@ -12,6 +12,14 @@
 
 bool IsListed(const SteamAccount& account) noexcept { return account.RememberPassword == "1"; }
 
+int PickerItemOf(const AccountRecords& accounts, std::size_t position) noexcept {
+    if (position < 1 || position > accounts.Count() || !IsListed(accounts.At(position))) return 0;
+    int item = 0;
+    for (std::size_t before = 1; before <= position; ++before)
+        if (IsListed(accounts.At(before))) ++item;
+    return item;
+}
+
 void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view) {
     // The items are the listed records' names, read from the records whenever the list needs
     // one: only the positions of the listed records are kept, and only from the first record

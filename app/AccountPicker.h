@@ -2,15 +2,23 @@
 // The account picker, the two labels beneath it and the avatar beside them.
 #include <string>
 
+#include "base/Handles.h"
+
 // Lists the accounts whose credentials Steam keeps and preselects the last one signed in.
 void FillAccountPicker();
 // Shows the current item's persona name and last sign-in date in the labels, its avatar in
 // AvatarPicture.
 void ShowAccountDetails();
 
+// Marks the account the Steam client has signed in now: "已登录" at the end of its item, in the
+// field while it is shown and in the open list. Returns the client's process, to be waited on
+// for its end, empty while no listed account is signed in.
+[[nodiscard]] base::UniqueKernelHandle ShowSignedInAccount();
+
 // The avatar file in Steam's cache of the picker item's own record (index from 1); empty when it
 // has none there. The cache folder is listed once, when this is first asked: a start-up never
 // does, and a cache without files costs the open list nothing more.
 [[nodiscard]] std::wstring AvatarFileOfItem(int index);
-// Lets go of the Steam directory and the cache's listing kept for that (at the program's end).
+// Lets go of the Steam directory and the cache's listing kept for that, and forgets which item
+// carries the signed-in mark (at the program's end).
 void ReleaseAvatarLookup() noexcept;

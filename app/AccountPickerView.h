@@ -32,6 +32,10 @@ public:
 // Whether the picker lists the record: Steam keeps its credentials (RememberPassword exactly "1").
 [[nodiscard]] bool IsListed(const SteamAccount& account) noexcept;
 
+// The picker item (from 1) of the record at position: its place among the listed records; 0
+// when the record is not listed.
+[[nodiscard]] int PickerItemOf(const AccountRecords& accounts, std::size_t position) noexcept;
+
 // Lists the records whose RememberPassword is "1" and makes the last of them whose MostRecent
 // is "1" current, with its details shown.
 void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view);

@@ -6,6 +6,7 @@
 
 #include "accounts/AvatarCache.h"
 #include "app/AccountPickerView.h"
+#include "app/ActiveProcess_win.h"
 #include "app/Globals.h"
 #include "ui/PngHeader.h"
 
@@ -18,6 +19,10 @@ struct AvatarLookup {
     std::vector<ItemAvatar> items;
 };
 AvatarLookup Avatars;
+
+// The item that carries the signed-in mark, 0 for none.
+int SignedInItem = 0;
+constexpr const char* kSignedInNote = "已登录";
 
 // The program's own picker, labels and picture.
 class MainWindowPicker final : public AccountPickerView {
@@ -41,6 +46,8 @@ public:
 }  // namespace
 
 void FillAccountPicker() {
+    // New items carry no mark.
+    SignedInItem = 0;
     MainWindowPicker picker;
     FillAccountPicker(AccountList, picker);
 }
@@ -50,11 +57,21 @@ void ShowAccountDetails() {
     ShowAccountDetails(AccountList, picker);
 }
 
+base::UniqueKernelHandle ShowSignedInAccount() {
+    SignedInAccount signedIn = ReadSignedInAccount(AccountList);
+    const int item = PickerItemOf(AccountList, signedIn.position);
+    if (item != SignedInItem) {
+        if (SignedInItem != 0) AccountPicker.SetItemNote(SignedInItem, {});
+        SignedInItem = item;
+        if (item != 0) AccountPicker.SetItemNote(item, kSignedInNote);
+    }
+    return std::move(signedIn.client);
+}
+
 std::wstring AvatarFileOfItem(int index) {
     if (!Avatars.itemsListed) {
         Avatars.itemsListed = true;
-        const std::vector<std::uint64_t> keys =
-            ListAvatarKeys(SteamDirectoryWide, ui::kMaxPictureFileBytes);
+        const std::vector<std::uint64_t> keys = ListAvatarKeys(SteamDirectoryWide, ui::kMaxPictureFileBytes);
         Avatars.items = ItemsWithCachedAvatars(AccountList, keys);
     }
     const auto found =
@@ -65,6 +82,7 @@ std::wstring AvatarFileOfItem(int index) {
 }
 
 void ReleaseAvatarLookup() noexcept {
+    SignedInItem = 0;
     Avatars.itemsListed = false;
     std::vector<ItemAvatar>().swap(Avatars.items);
 }

@@ -2,6 +2,7 @@
 
 #include "accounts/LoadAccounts.h"
 #include "app/AccountPicker.h"
+#include "app/ActiveProcess_win.h"
 #include "app/CommandLine.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
@@ -28,8 +29,8 @@ int StartUp() {
     // A state the program does not know is told before anything is read, stopped or written.
     SignInState state = SignInState::Keep;
     if (stateGiven && !ParseSignInStateName(stateWide, state)) {
-        ShowProgramMessage("无效的状态",
-                           "未知的登录状态：" + base::WideToCp936(stateWide) + "（可用 online、invisible、offline）");
+        ShowProgramMessage("无效的状态", "未知的登录状态：" + base::WideToCp936(stateWide) +
+                                             "（可用 online、invisible、offline）");
         base::EndProgram(0);
     }
     (void)LoadAccounts(AccountList, SteamDirectoryWide, ShowProgramMessage);
@@ -42,10 +43,41 @@ int StartUp() {
 }
 
 WPARAM RunMessageLoop(HWND window, int /*flag*/) {
+    // Besides messages the loop waits for what says that another account may be signed in now:
+    // a change under ActiveProcess, and the end of the client that signed it in (a client that is
+    // terminated or crashes leaves ActiveProcess as it was). No timer and no thread of its own:
+    // the mark follows as soon as either happens. The watch is armed before the values are read.
+    ActiveProcessWatch watch;
+    watch.Arm();
+    base::UniqueKernelHandle client = ShowSignedInAccount();
     MSG message{};
     // The window is tested right after each dispatch: closing it ends the loop at once,
     // without waiting for another message.
     while (IsWindow(window)) {
+        MSG queued{};
+        if (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) {
+            message = queued;
+            if (message.message == WM_QUIT) break;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            continue;
+        }
+        HANDLE handles[2];
+        DWORD count = 0;
+        if (watch.Event() != nullptr) handles[count++] = watch.Event();
+        if (client) handles[count++] = client.Get();
+        // MWMO_INPUTAVAILABLE: input that came while the queue was being emptied wakes it too.
+        const DWORD woken = MsgWaitForMultipleObjectsEx(count, count != 0 ? handles : nullptr, INFINITE,
+                                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_OBJECT_0 + count) continue;
+        if (woken < WAIT_OBJECT_0 + count) {
+            if (handles[woken - WAIT_OBJECT_0] == watch.Event()) watch.Arm();
+            client = ShowSignedInAccount();
+            continue;
+        }
+        // The wait itself failed: messages only from here, as a plain loop would wait.
+        watch.Stop();
+        client.Reset();
         const BOOL result = GetMessageW(&message, nullptr, 0, 0);
         if (result == 0 || result == -1) break;
         TranslateMessage(&message);

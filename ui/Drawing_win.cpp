@@ -24,8 +24,9 @@ Gdiplus::RectF ToRectF(const RECT& rect) noexcept {
 namespace {
 
 void SetUpFormat(Gdiplus::StringFormat& format, TextAlign align, bool oneLine) {
-    format.SetAlignment(align == TextAlign::kCenter ? Gdiplus::StringAlignmentCenter
-                                                    : Gdiplus::StringAlignmentNear);
+    format.SetAlignment(align == TextAlign::kCenter  ? Gdiplus::StringAlignmentCenter
+                        : align == TextAlign::kRight ? Gdiplus::StringAlignmentFar
+                                                     : Gdiplus::StringAlignmentNear);
     format.SetLineAlignment(oneLine ? Gdiplus::StringAlignmentCenter : Gdiplus::StringAlignmentNear);
     if (oneLine) {
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
@@ -85,6 +86,29 @@ Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth, int dpi) {
     const INT length = text.empty() ? 1 : static_cast<INT>(text.size());
     CheckStatus(g.MeasureString(chars, length, &DefaultFont(dpi), limit, &format, &size));
     return size;
+}
+
+std::wstring FitWithEllipsis(std::wstring_view text, float width, int dpi) {
+    if (text.empty() || MeasureText(text, 0, dpi).Width <= width) return std::wstring(text);
+    // The longest start that fits with the ellipsis after it, found by halving; GDI+'s own
+    // trimming is not there on every system, so the cut is made here.
+    std::size_t fits = 0;
+    std::size_t over = text.size();
+    while (over - fits > 1) {
+        const std::size_t middle = fits + (over - fits) / 2;
+        std::wstring trial(text.substr(0, middle));
+        trial += L'\u2026';
+        if (MeasureText(trial, 0, dpi).Width <= width) {
+            fits = middle;
+        } else {
+            over = middle;
+        }
+    }
+    // Never half of a surrogate pair.
+    if (fits > 0 && text[fits - 1] >= 0xD800 && text[fits - 1] <= 0xDBFF) --fits;
+    std::wstring cut(text.substr(0, fits));
+    cut += L'\u2026';
+    return cut;
 }
 
 void FillRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color fill) {

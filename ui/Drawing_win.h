@@ -3,6 +3,7 @@
 // boxes, frames, buffered painting, icon frames, and the theme's colours.
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "ui/Module_win.h"
@@ -12,7 +13,7 @@ namespace ui::detail {
 [[nodiscard]] Gdiplus::Color ColorFromRef(COLORREF color, BYTE alpha = 255) noexcept;
 [[nodiscard]] Gdiplus::RectF ToRectF(const RECT& rect) noexcept;
 
-enum class TextAlign { kLeft, kCenter };
+enum class TextAlign { kLeft, kCenter, kRight };
 // Boxes, widths and dpi below are in device pixels: the default font is taken at dpi.
 // One line of text in the default font, vertically centred in the box, cut with an ellipsis.
 void DrawLine(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box, Gdiplus::Color color,
@@ -22,6 +23,9 @@ void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::Re
                  Gdiplus::Color color, int dpi = kBaseDpi);
 // Size of text in the default font, wrapped at maxWidth (0: one line).
 [[nodiscard]] Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth, int dpi = kBaseDpi);
+// One line of text as it fits in width: the whole text, or its longest start followed by "…"
+// that does (the ellipsis alone when nothing more fits).
+[[nodiscard]] std::wstring FitWithEllipsis(std::wstring_view text, float width, int dpi = kBaseDpi);
 
 void FillRoundRect(Gdiplus::Graphics& g, const Gdiplus::RectF& box, float radius, Gdiplus::Color fill);
 // The outline lies inside the box: width whole pixels wide on every side.
@@ -74,6 +78,8 @@ constexpr COLORREF kHotBorder = RGB(0x5B, 0x9B, 0xE0);
 constexpr COLORREF kPressedFace = RGB(0xCC, 0xE2, 0xF8);
 constexpr COLORREF kPressedBorder = RGB(0x2A, 0x62, 0xA8);
 constexpr COLORREF kSelection = RGB(0xD6, 0xE8, 0xFB);
+// A note beside an item's text (the signed-in mark).
+constexpr COLORREF kNote = RGB(0x76, 0x76, 0x76);
 // The keyboard focus cue: a dark ring just outside the focused control, visible on every face.
 constexpr COLORREF kFocusRing = RGB(0x1A, 0x1A, 0x1A);
 }  // namespace theme

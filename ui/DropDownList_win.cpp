@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/Cp936.h"
 #include "base/Text.h"
@@ -12,6 +13,7 @@
 #include "ui/Host_win.h"
 #include "ui/Picture_win.h"
 #include "ui/Toolkit.h"
+#include "ui/TypeToFind.h"
 #include "ui/Window_win.h"
 
 namespace ui {
@@ -24,6 +26,8 @@ constexpr int kArrowZone = 20;
 // A row's picture, when the list shows pictures: a square after the padding, then a gap.
 constexpr int kPictureSize = 16;
 constexpr int kPictureGap = 4;
+// Between an item's text (cut short with "…") and its note.
+constexpr int kNoteGap = 4;
 }  // namespace
 
 struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
@@ -39,6 +43,9 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     // item is drawn, searched or read; the added ones follow them.
     int sourceCount = 0;
     std::function<std::string_view(int index)> sourceText;
+    // The items' notes, by index from 1; a handful at most.
+    std::vector<std::pair<int, std::wstring>> notes;
+    TypeToFind typing;
     int current = 0;  // 1-based, 0: none
     std::function<void()> onSelectionChanged;
     std::function<void(POINT)> onContextMenu;
@@ -63,9 +70,9 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         const float padding = static_cast<float>(ScaleEdge(kTextPadding, dpi));
         const float arrowZone = static_cast<float>(ScaleEdge(kArrowZone, dpi));
         if (current >= 1 && current <= Count()) {
-            DrawLine(g, WideText(current - 1),
+            DrawItem(g, current - 1,
                      Gdiplus::RectF(box.X + padding, box.Y, box.Width - padding - arrowZone, box.Height),
-                     ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
+                     dpi);
         }
         // The chevron that says "this opens".
         const float cx = box.X + box.Width - arrowZone / 2.0f;
@@ -102,6 +109,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
             if (alt) return false;
             const int row = MovedRow(key, current - 1);
             if (row == kNotMoved) return false;
+            typing.Reset();
             SelectByKey(row);
             return true;
         }
@@ -128,15 +136,22 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
             return false;
         }
         const int row = alt ? kNotMoved : MovedRow(key, hoverRow);
-        if (row != kNotMoved) SetHoverRow(row, true);
+        if (row != kNotMoved) {
+            typing.Reset();
+            SetHoverRow(row, true);
+        }
         return true;  // the list is open: no other key reaches the page
     }
 
-    // Typing a character makes the next item that starts with it current (or highlighted).
+    // Typing finds an item by the start of its text (ui/TypeToFind.h) and makes it current, or
+    // highlights it in the open list. The time is the key's, as it was typed.
     bool OnChar(wchar_t character) override {
-        if (character <= L' ' || Count() == 0) return false;
+        if (character <= L' ' || (character >= 0xD800 && character <= 0xDFFF) || Count() == 0) return false;
+        CharUpperBuffW(&character, 1);
         const int from = popup != nullptr ? hoverRow : current - 1;
-        const int row = RowStartingWith(character, from);
+        const int row =
+            typing.Type(character, static_cast<std::uint32_t>(GetMessageTime()), Count(), from,
+                        [this](int at, std::wstring_view text) { return RowStartsWith(at, text); });
         if (row < 0) return true;
         if (popup != nullptr) {
             SetHoverRow(row, true);
@@ -190,25 +205,55 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         return std::clamp(row, 0, count - 1);
     }
 
-    // The next row after from whose text starts with the character (ignoring case), going round
-    // to the first; -1 when none does.
-    [[nodiscard]] int RowStartingWith(wchar_t character, int from) const noexcept {
-        const int count = Count();
-        wchar_t wanted = character;
-        CharUpperBuffW(&wanted, 1);
-        for (int step = 1; step <= count; ++step) {
-            const int row = ((from + step) % count + count) % count;
-            const std::string_view text = TextOf(row);
-            if (text.empty()) continue;
-            // Only the first character counts.
-            const std::wstring firstWide =
-                base::Cp936ToWide(std::string_view(text).substr(0, base::CharLengthAt(text, 0)));
-            if (firstWide.empty()) continue;
-            wchar_t first = firstWide[0];
-            CharUpperBuffW(&first, 1);
-            if (first == wanted) return row;
+    // Whether a row's text starts with text (upper case, as CharUpperBuffW makes it), character
+    // by character with the case folded the same way. A list of many accounts is searched through
+    // on one key: an ASCII character (as nearly every account name is made of) is compared as it
+    // is, and only a two-byte one is converted, without allocating.
+    [[nodiscard]] bool RowStartsWith(int row, std::wstring_view text) const {
+        const std::string_view item = TextOf(row);
+        std::size_t at = 0;
+        for (const wchar_t wanted : text) {
+            if (at >= item.size()) return false;
+            const auto byte = static_cast<unsigned char>(item[at]);
+            wchar_t have = byte;
+            std::size_t length = 1;
+            if (byte < 0x80) {
+                if (have >= L'a' && have <= L'z') have = static_cast<wchar_t>(have - L'a' + L'A');
+            } else {
+                length = base::CharLengthAt(item, at);
+                wchar_t wide[2] = {};
+                if (MultiByteToWideChar(936, 0, item.data() + at, static_cast<int>(length), wide, 2) != 1)
+                    return false;
+                have = wide[0];
+                CharUpperBuffW(&have, 1);
+            }
+            if (have != wanted) return false;
+            at += length;
         }
-        return -1;
+        return true;
+    }
+
+    [[nodiscard]] const std::wstring* NoteOf(int row) const noexcept {
+        for (const auto& [index, note] : notes)
+            if (index == row + 1) return &note;
+        return nullptr;
+    }
+
+    // A row's text in box, and its note, if any, right-aligned at the box's end in grey: the text
+    // is cut with "…" where it would reach the note (or the box's end). Edges on whole pixels, so
+    // both stay sharp.
+    void DrawItem(Gdiplus::Graphics& g, int row, const Gdiplus::RectF& box, int dpi) const {
+        using namespace detail;
+        Gdiplus::RectF textBox = box;
+        if (const std::wstring* note = NoteOf(row)) {
+            const float noteWidth = std::ceil(MeasureText(*note, 0, dpi).Width);
+            const float noteLeft = std::floor(box.X + box.Width - noteWidth);
+            DrawLine(g, *note, Gdiplus::RectF(noteLeft, box.Y, box.X + box.Width - noteLeft, box.Height),
+                     ColorFromRef(theme::kNote), TextAlign::kRight, dpi);
+            textBox.Width = std::max(0.0f, noteLeft - static_cast<float>(ScaleEdge(kNoteGap, dpi)) - box.X);
+        }
+        DrawLine(g, FitWithEllipsis(WideText(row), textBox.Width, dpi), textBox, ColorFromRef(theme::kText),
+                 TextAlign::kLeft, dpi);
     }
 
     // A key made another item current: the same event as a pick, once per change.
@@ -227,7 +272,10 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         return true;
     }
 
-    void OnCancelMode() override { Close(); }
+    void OnCancelMode() override {
+        typing.Reset();
+        Close();
+    }
 
     [[nodiscard]] bool HasContextMenu() const noexcept override { return static_cast<bool>(onContextMenu); }
 
@@ -243,7 +291,10 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_COMBOBOX; }
     void Describe(detail::Description& description) const override {
         description.name = accessibleName;
-        if (current >= 1 && current <= Count()) description.value = WideText(current - 1);
+        if (current >= 1 && current <= Count()) {
+            description.value = WideText(current - 1);
+            if (const std::wstring* note = NoteOf(current - 1)) description.description = *note;
+        }
         description.state = popup != nullptr ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
         description.defaultAction = popup != nullptr ? L"关闭" : L"打开";
     }
@@ -271,6 +322,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         if (row < 0 || row >= Count() || popup == nullptr) return false;
         description.role = ROLE_SYSTEM_LISTITEM;
         description.name = WideText(row);
+        if (const std::wstring* note = NoteOf(row)) description.description = *note;
         description.defaultAction = L"单击";
         description.state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
         if (row == hoverRow) description.state |= STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED;
@@ -445,10 +497,10 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
                     CheckStatus(g.FillRectangle(&highlight, line));
                 }
                 if (withPictures) PaintRowPicture(g, row, i);
-                DrawLine(
-                    g, WideText(row),
+                DrawItem(
+                    g, row,
                     Gdiplus::RectF(line.X + textLeft, line.Y, line.Width - textLeft - padding, line.Height),
-                    ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
+                    dpi);
             }
             if (withPictures) pictures.Trim(firstRow + 1, firstRow + VisibleRows());
             // A thin thumb on the right edge when not every item fits.
@@ -559,6 +611,8 @@ int DropDownList::AddItem(std::string_view text, std::intptr_t data) {
 void DropDownList::SetItems(int count, std::function<std::string_view(int index)> text) {
     impl_->Close();
     std::vector<Impl::Item>().swap(impl_->items);
+    impl_->notes.clear();
+    impl_->typing.Reset();
     impl_->sourceCount = text ? std::max(count, 0) : 0;
     impl_->sourceText = std::move(text);
     const bool hadCurrent = impl_->current != 0;
@@ -582,6 +636,30 @@ void DropDownList::SetCurrentIndex(int index) {
     impl_->current = index >= 1 && index <= ItemCount() ? index : 0;
     impl_->Invalidate();
     if (impl_->current != before) impl_->NotifyChanged(EVENT_OBJECT_VALUECHANGE);
+}
+
+void DropDownList::SetItemNote(int index, std::string_view note) {
+    if (index < 1 || index > ItemCount()) return;
+    std::wstring noteWide = base::Cp936ToWide(note);
+    auto& notes = impl_->notes;
+    const auto found =
+        std::find_if(notes.begin(), notes.end(), [index](const auto& entry) { return entry.first == index; });
+    if (found != notes.end() ? found->second == noteWide : noteWide.empty()) return;
+    if (noteWide.empty()) {
+        notes.erase(found);
+    } else if (found != notes.end()) {
+        found->second = std::move(noteWide);
+    } else {
+        notes.emplace_back(index, std::move(noteWide));
+    }
+    if (impl_->current == index) {
+        impl_->Invalidate();
+        impl_->NotifyChanged(EVENT_OBJECT_DESCRIPTIONCHANGE);
+    }
+    if (impl_->popup != nullptr) {
+        InvalidateRect(impl_->popup, nullptr, FALSE);
+        detail::NotifyClientEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, impl_->popup, index);
+    }
 }
 
 void DropDownList::SetAccessibleName(std::string_view name) {
@@ -609,6 +687,8 @@ void DropDownList::Release() noexcept {
     impl_->onSelectionChanged = nullptr;
     impl_->onContextMenu = nullptr;
     std::vector<Impl::Item>().swap(impl_->items);
+    std::vector<std::pair<int, std::wstring>>().swap(impl_->notes);
+    impl_->typing.Reset();
     impl_->sourceCount = 0;
     impl_->sourceText = nullptr;
     impl_->current = 0;

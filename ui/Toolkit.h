@@ -75,13 +75,19 @@ public:
     // Shows the item's text; does not raise the selection event.
     void SetCurrentIndex(int index);
     // Raised after the user picks an item (also the current one) in the list, once it is
-    // current, and after a key on the closed field makes another item current.
+    // current, and after a key on the closed field makes another item current. Typed characters
+    // find an item by the start of its text (ui/TypeToFind.h), on the field and in the open list.
     void OnSelectionChanged(std::function<void()> handler);
     // Raised when the user asks for the field's context menu: a right-click on it, or Shift+F10
     // or the menu key while it has the keyboard. screen is where the menu belongs, in screen
     // coordinates: the pointer, or the field's bottom-left corner for the keyboard. Without a
     // handler the field has no context menu.
     void OnContextMenu(std::function<void(POINT screen)> handler);
+    // A short text of the item's own (empty: none), in grey (0x767676) at the right end of its
+    // row in the open list and of the field while the item is current; the item's text is cut
+    // with "…" where it would reach it. Screen readers read it as the description of the list's
+    // item and of the field while the item is current. SetItems drops every note.
+    void SetItemNote(int index, std::string_view note);
     // What a screen reader calls the field, which shows no caption of its own.
     void SetAccessibleName(std::string_view name);
     // Pictures before the texts of the open list: pictureFileOf(index) names the PNG file of the

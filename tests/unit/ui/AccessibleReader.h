@@ -79,6 +79,7 @@ struct ChildFacts {
     std::wstring name;
     std::wstring value;
     std::wstring action;
+    std::wstring description;
     long state = 0;
     RECT where{};
 };
@@ -98,6 +99,8 @@ inline ChildFacts Facts(IAccessible* object, long child) {
     if (SUCCEEDED(object->get_accValue(id, &text))) facts.value = TakeText(text);
     text = nullptr;
     if (SUCCEEDED(object->get_accDefaultAction(id, &text))) facts.action = TakeText(text);
+    text = nullptr;
+    if (SUCCEEDED(object->get_accDescription(id, &text))) facts.description = TakeText(text);
     long left = 0, top = 0, width = 0, height = 0;
     if (SUCCEEDED(object->accLocation(&left, &top, &width, &height, id))) {
         facts.where = RECT{left, top, left + width, top + height};

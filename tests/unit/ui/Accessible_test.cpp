@@ -275,6 +275,16 @@ TEST(Accessible, EventsTellAReaderWhatChanged) {
         {"new label text",
          [](ControlsPage& p) { p.label.SetText("用户昵称: Bob"); },
          {{EVENT_OBJECT_NAMECHANGE, OBJID_CLIENT, 2}}},
+        {"a note on the shown item",
+         [](ControlsPage& p) { p.field.SetItemNote(2, "已登录"); },
+         {{EVENT_OBJECT_DESCRIPTIONCHANGE, OBJID_CLIENT, 1}}},
+        {"a note on another item", [](ControlsPage& p) { p.field.SetItemNote(3, "已登录"); }, {}},
+        {"a name typed on the field",
+         [](ControlsPage& p) {
+             uitest::Type(p.host.window, L'c');
+             uitest::Type(p.host.window, L'a');
+         },
+         {{EVENT_OBJECT_VALUECHANGE, OBJID_CLIENT, 1}}},
         {"F4 opens", [](ControlsPage& p) { p.Key(VK_F4); }, {{EVENT_OBJECT_STATECHANGE, OBJID_CLIENT, 1}}},
         {"Escape closes",
          [](ControlsPage& p) { p.Key(VK_ESCAPE); },

@@ -49,6 +49,29 @@ TEST(Drawing, ChineseTextIsDrawnWhateverFaceIsAskedFor) {
     ui::SetDefaultFont("微软雅黑", 12, 5);
 }
 
+// A line too long for its width is cut, on every system, to its longest start that fits with
+// "…" after it.
+TEST(Drawing, ALineTooLongIsCutWithAnEllipsis) {
+    ui::SetDefaultFont("微软雅黑", 12, 5);
+    const std::wstring name = L"a_very_long_account_name_2026";
+    const float whole = ui::detail::MeasureText(name, 0).Width;
+    EXPECT_EQ(ui::detail::FitWithEllipsis(name, whole + 1), name);
+    for (const int dpi : {96, 144}) {
+        const float width = ui::detail::MeasureText(name, 0, dpi).Width / 2;
+        const std::wstring cut = ui::detail::FitWithEllipsis(name, width, dpi);
+        ASSERT_GE(cut.size(), 2u) << dpi;
+        EXPECT_EQ(cut.back(), L'\u2026') << dpi;
+        const std::wstring start = cut.substr(0, cut.size() - 1);
+        EXPECT_EQ(name.compare(0, start.size(), start), 0) << dpi;
+        EXPECT_LE(ui::detail::MeasureText(cut, 0, dpi).Width, width) << dpi;
+        // One character more would not fit.
+        EXPECT_GT(ui::detail::MeasureText(name.substr(0, start.size() + 1) + L"\u2026", 0, dpi).Width, width)
+            << dpi;
+    }
+    EXPECT_EQ(ui::detail::FitWithEllipsis(name, 1), L"\u2026");
+    EXPECT_EQ(ui::detail::FitWithEllipsis(L"", 1), L"");
+}
+
 TEST(Drawing, RequestedFaceIsUsedWhenInstalled) {
     ui::SetDefaultFont("No Such Face 123", 12, 5);
     const std::wstring fallback = ui::detail::DefaultFontFace();
@@ -221,7 +244,8 @@ TEST(Drawing, SystemDecodeRefusesWhatIsNoWholePng) {
     EXPECT_FALSE(ui::detail::DecodePngFrameBySystem(png, size - 12)) << "no IEND";
     EXPECT_FALSE(ui::detail::DecodePngFrameBySystem(png, 20)) << "cut in the header";
     const std::vector<unsigned char> bitmap = TinyIcon(true);
-    EXPECT_FALSE(ui::detail::DecodePngFrameBySystem(bitmap.data() + 22, bitmap.size() - 22)) << "a bitmap frame";
+    EXPECT_FALSE(ui::detail::DecodePngFrameBySystem(bitmap.data() + 22, bitmap.size() - 22))
+        << "a bitmap frame";
 }
 
 // Bytes that only start like a PNG give no image.

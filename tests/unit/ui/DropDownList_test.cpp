@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AccessibleReader.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -91,8 +92,10 @@ TEST(DropDownList, ItemsMadeOnDemandAreAskedForWhenNeeded) {
     // A typed letter finds the next item starting with it, over the items made on demand too.
     uitest::Type(picker.host.window, L'a');
     EXPECT_EQ(picker.list.CurrentIndex(), 100001);
-    uitest::Type(picker.host.window, L'u');
-    EXPECT_EQ(picker.list.CurrentIndex(), 1);
+    // After another key, a name's start typed letter by letter.
+    uitest::Key(picker.host.window, VK_HOME);
+    for (const wchar_t character : std::wstring(L"USER7770")) uitest::Type(picker.host.window, character);
+    EXPECT_EQ(picker.list.CurrentIndex(), 7770);
 }
 
 TEST(DropDownList, SettingTheCurrentItemRaisesNoEvent) {
@@ -239,10 +242,12 @@ TEST(DropDownList, ATypedCharacterMakesTheNextItemStartingWithItCurrent) {
         std::vector<int> events;
     };
     const Case cases[] = {
-        {"next with the letter", 1, L"b", 2, {2}},  {"any case", 1, L"C", 4, {4}},
-        {"round to the first", 3, L"a", 1, {1}},    {"again: the next one", 1, L"aa", 1, {3, 1}},
-        {"no item starts with it", 1, L"x", 1, {}}, {"the only one is current", 2, L"b", 2, {}},
-        {"none current yet", 0, L"a", 1, {1}},      {"Chinese", 1, L"爱", 5, {5}},
+        {"next with the letter", 1, L"b", 2, {2}},    {"any case", 1, L"C", 4, {4}},
+        {"round to the first", 3, L"a", 1, {1}},      {"again: the next one", 1, L"aa", 1, {3, 1}},
+        {"no item starts with it", 1, L"x", 1, {}},   {"the only one is current", 2, L"b", 2, {}},
+        {"none current yet", 0, L"a", 1, {1}},        {"Chinese", 1, L"爱", 5, {5}},
+        {"the start of a name", 2, L"al", 1, {3, 1}}, {"a start that fits the current one", 1, L"an", 3, {3}},
+        {"a start no item has", 1, L"ax", 3, {3}},
     };
     for (const Case& c : cases) {
         Picker picker({"alice", "bob", "Anna", "carol", "爱丽丝"});
@@ -251,6 +256,39 @@ TEST(DropDownList, ATypedCharacterMakesTheNextItemStartingWithItCurrent) {
         EXPECT_EQ(picker.list.CurrentIndex(), c.current) << c.name;
         EXPECT_EQ(picker.events, c.events) << c.name;
     }
+}
+
+// A note of an item: shown at the end of its row and of the field, read as the description of
+// the list item and of the field while the item is current; it goes with the items.
+TEST(DropDownList, AnItemsNoteIsItsDescription) {
+    Picker picker({"alice", "bob", "carol"});
+    picker.list.SetCurrentIndex(2);
+    picker.list.SetItemNote(2, "已登录");
+    picker.list.SetItemNote(4, "nobody");  // no such item: nothing
+    uitest::AccessibleRef client = uitest::ClientObject(picker.host.window);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(uitest::Facts(client.get(), 1).description, L"已登录");
+    picker.list.SetCurrentIndex(1);
+    EXPECT_EQ(uitest::Facts(client.get(), 1).description, L"");
+
+    HWND popup = picker.Open();
+    ASSERT_NE(popup, nullptr);
+    uitest::AccessibleRef list = uitest::ClientObject(popup);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(uitest::Facts(list.get(), 1).description, L"");
+    EXPECT_EQ(uitest::Facts(list.get(), 2).description, L"已登录");
+    EXPECT_EQ(uitest::Facts(list.get(), 3).description, L"");
+    // Moved to another item while the list is open.
+    picker.list.SetItemNote(2, "");
+    picker.list.SetItemNote(3, "已登录");
+    EXPECT_EQ(uitest::Facts(list.get(), 2).description, L"");
+    EXPECT_EQ(uitest::Facts(list.get(), 3).description, L"已登录");
+    uitest::Key(picker.host.window, VK_ESCAPE);
+    EXPECT_TRUE(picker.events.empty());
+
+    picker.list.SetItems(3, [](int) { return std::string_view("x"); });
+    picker.list.SetCurrentIndex(3);
+    EXPECT_EQ(uitest::Facts(client.get(), 1).description, L"");
 }
 
 TEST(DropDownList, AltDownAltUpAndF4OpenTheList) {
