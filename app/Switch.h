@@ -26,3 +26,11 @@ void PrepareNewAccount();
 void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept;
 // Whether a switch is under way (the window then refuses every action).
 [[nodiscard]] bool SwitchUnderWay() noexcept;
+
+// For the notification-area resident, which goes on after a switch. endProgram (null: none)
+// takes the place of the program's end where a switch would end it, and returns; notice (null:
+// none) is told the account (UTF-16) when a switch begins and, with underWay false, when it has
+// ended.
+using SwitchEndFunction = void (*)();
+using SwitchNoticeFunction = void (*)(const std::wstring& accountWide, bool underWay);
+void KeepProgramAfterSwitch(SwitchEndFunction endProgram, SwitchNoticeFunction notice) noexcept;
