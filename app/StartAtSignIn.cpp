@@ -17,3 +17,5 @@ std::wstring_view CommandProgram(std::wstring_view commandWide) noexcept {
     }
     return commandWide.substr(0, commandWide.find_first_of(L" \t"));
 }
+
+bool RunCommandFits(std::wstring_view commandWide) noexcept { return commandWide.size() <= kLongestRunCommand; }

@@ -14,6 +14,9 @@ inline constexpr std::size_t kLongestRunCommand = 260;
 // The command that starts the resident: the program's full path in double quotes, then -tray.
 [[nodiscard]] std::wstring RunCommandFor(std::wstring_view programPathWide);
 
+// Whether Windows takes the command as a Run value (at most kLongestRunCommand characters).
+[[nodiscard]] bool RunCommandFits(std::wstring_view commandWide) noexcept;
+
 // The program a command names: its first word, which runs to the next double quote when the
 // command begins with one (blanks before it skipped), else to the first blank or tab.
 [[nodiscard]] std::wstring_view CommandProgram(std::wstring_view commandWide) noexcept;

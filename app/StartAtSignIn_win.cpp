@@ -64,7 +64,7 @@ bool SetStartAtSignIn(bool on) {
         return true;
     }
     const std::wstring command = RunCommandFor(ProgramPathWide());
-    if (command.size() > kLongestRunCommand) {
+    if (!RunCommandFits(command)) {
         ShowProgramMessage("失败", "程序路径过长，无法开机启动");
         return false;
     }
