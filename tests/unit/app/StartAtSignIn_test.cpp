@@ -14,7 +14,9 @@ namespace {
 
 TEST(StartAtSignIn, CommandQuotesThePathAndAsksForTheResident) {
     EXPECT_EQ(RunCommandFor(L"C:\\Program Files\\Sorvella.exe"), L"\"C:\\Program Files\\Sorvella.exe\" -tray");
-    EXPECT_EQ(RunCommandFor(L"D:\\게임\\S.exe"), L"\"D:\\게임\\S.exe\" -tray");
+    const std::wstring korean = L"D:\\\uAC8C\uC784\\S.exe";
+    const std::wstring expected = L"\"" + korean + L"\" -tray";
+    EXPECT_EQ(RunCommandFor(korean), expected);
 }
 
 // Windows documents a Run value's command line as at most 260 characters.
