@@ -185,6 +185,10 @@ struct ResidentWindow::Handlers {
             case WM_DISPLAYCHANGE:
                 icon.ChangeDpi(TrayIcon::PrimaryMonitorDpi());
                 return 0;
+            case WM_CLOSE:
+                // Asked to close from outside (taskkill without /f does this): as "退出".
+                RequestQuit();
+                return 0;
             case WM_ENDSESSION:
                 if (wParam != FALSE) {
                     icon.Remove();
