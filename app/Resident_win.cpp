@@ -44,7 +44,7 @@ void CloseWindowAfterSwitch() {
 }
 
 void ShowSwitchInTip(const std::wstring& accountWide, bool underWay) {
-    if (residentIcon == nullptr) return;
+    if (residentIcon == nullptr || (underWay && accountWide.empty())) return;
     residentIcon->SetTip(underWay ? L"正在切换到 " + accountWide + L"…" : std::wstring(L"Sorvella"));
 }
 

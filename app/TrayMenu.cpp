@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "app/AccountPickerView.h"
 
@@ -40,64 +41,92 @@ std::string TrayAccountText(std::string_view accountName, std::string_view perso
     return DoubleAmpersands(text);
 }
 
+namespace {
+
+// The listed records in the menu's order, each name once, at most kTrayMenuAccounts of them;
+// more is set when a listed name is left out. A bounded selection rather than a sort: the menu
+// shows ten of what may be 100,000 records.
+std::vector<std::size_t> MenuOrder(const AccountRecords& accounts, std::size_t signedIn, bool& more) {
+    // Each listed record's sort key: the signed-in one first, then the preselection (the last
+    // record marked "most recent", as the picker takes it), then by Timestamp.
+    struct Candidate {
+        std::size_t position;
+        int rank;  // 0 signed in, 1 preselected, 2 the rest
+        std::uint64_t seconds;
+        std::string_view name;
+    };
+    std::vector<Candidate> candidates;
+    std::size_t preselected = 0;
+    for (std::size_t position = 1; position <= accounts.Count(); ++position) {
+        const SteamAccount account = accounts.At(position);
+        if (!IsListed(account)) continue;
+        if (account.MostRecent == "1") preselected = position;
+        candidates.push_back({position, 2, TimestampSeconds(account.Timestamp), account.AccountName});
+    }
+    for (Candidate& candidate : candidates) {
+        if (candidate.position == signedIn)
+            candidate.rank = 0;
+        else if (candidate.position == preselected)
+            candidate.rank = 1;
+    }
+    const auto before = [](const Candidate& a, const Candidate& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.seconds != b.seconds) return a.seconds > b.seconds;
+        return a.position < b.position;
+    };
+    std::vector<std::size_t> order;
+    std::vector<std::string_view> names;
+    more = false;
+    for (;;) {
+        // The first record, in the menu's order, of a name not shown yet.
+        const Candidate* best = nullptr;
+        for (const Candidate& candidate : candidates) {
+            if (std::find(names.begin(), names.end(), candidate.name) != names.end()) continue;
+            if (best == nullptr || before(candidate, *best)) best = &candidate;
+        }
+        if (best == nullptr) return order;
+        if (order.size() == kTrayMenuAccounts) {
+            more = true;
+            return order;
+        }
+        order.push_back(best->position);
+        names.push_back(best->name);
+    }
+}
+
+}  // namespace
+
 std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts, const TrayMenuState& state) {
     std::vector<TrayMenuItem> items;
     using Kind = TrayMenuItem::Kind;
+    const auto add = [&items](Kind kind, std::string text, bool checked = false, bool greyed = false,
+                              std::size_t position = 0) {
+        items.push_back({kind, std::move(text), checked, greyed, position});
+    };
 
     if (!state.switchUnderWay) {
+        bool more = false;
+        const std::vector<std::size_t> order =
+            state.accounts == TrayAccounts::Read ? MenuOrder(accounts, state.signedInPosition, more)
+                                                 : std::vector<std::size_t>();
         if (state.accounts == TrayAccounts::NoSteamDirectory) {
-            items.push_back({Kind::Note, "Steam目录读取失败", false, true, 0});
+            add(Kind::Note, "Steam目录读取失败", false, true);
         } else if (state.accounts == TrayAccounts::NotParsed) {
-            items.push_back({Kind::Note, "数据解析失败", false, true, 0});
-        } else {
-            // The listed records, and the picker's preselection: the last one signed in "most
-            // recently".
-            std::vector<std::size_t> listed;
-            std::size_t preselected = 0;
-            bool signedInListed = false;
-            for (std::size_t position = 1; position <= accounts.Count(); ++position) {
-                const SteamAccount account = accounts.At(position);
-                if (!IsListed(account)) continue;
-                listed.push_back(position);
-                if (account.MostRecent == "1") preselected = position;
-                if (position == state.signedInPosition) signedInListed = true;
-            }
-            if (listed.empty()) {
-                items.push_back({Kind::Note, "无任何账户", false, true, 0});
-            } else {
-                std::vector<std::size_t> order;
-                order.reserve(listed.size());
-                if (signedInListed) order.push_back(state.signedInPosition);
-                if (preselected != 0) order.push_back(preselected);
-                std::vector<std::size_t> rest = listed;
-                std::stable_sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) {
-                    return TimestampSeconds(accounts.At(a).Timestamp) > TimestampSeconds(accounts.At(b).Timestamp);
-                });
-                order.insert(order.end(), rest.begin(), rest.end());
-
-                // Each name once: a switch goes to a name, so two records of one name are one item.
-                std::vector<std::string_view> shownNames;
-                std::size_t left = 0;
-                for (const std::size_t position : order) {
-                    const SteamAccount account = accounts.At(position);
-                    if (std::find(shownNames.begin(), shownNames.end(), account.AccountName) != shownNames.end())
-                        continue;
-                    if (shownNames.size() == kTrayMenuAccounts) {
-                        ++left;
-                        break;
-                    }
-                    shownNames.push_back(account.AccountName);
-                    items.push_back({Kind::Account, TrayAccountText(account.AccountName, account.PersonaName),
-                                     signedInListed && position == state.signedInPosition, false, position});
-                }
-                if (left != 0) items.push_back({Kind::MoreAccounts, "更多账户…", false, false, 0});
-            }
+            add(Kind::Note, "数据解析失败", false, true);
+        } else if (order.empty()) {
+            add(Kind::Note, "无任何账户", false, true);
         }
-        items.push_back({Kind::Separator, {}, false, false, 0});
+        for (const std::size_t position : order) {
+            const SteamAccount account = accounts.At(position);
+            add(Kind::Account, TrayAccountText(account.AccountName, account.PersonaName),
+                position == state.signedInPosition, false, position);
+        }
+        if (more) add(Kind::MoreAccounts, "更多账户…");
+        add(Kind::Separator, {});
     }
-    items.push_back({Kind::OpenWindow, "打开 Sorvella", false, false, 0});
-    items.push_back({Kind::StartAtSignIn, "开机时启动", state.startsAtSignIn, state.switchUnderWay, 0});
-    items.push_back({Kind::Separator, {}, false, false, 0});
-    items.push_back({Kind::Exit, "退出", false, state.switchUnderWay, 0});
+    add(Kind::OpenWindow, "打开 Sorvella");
+    add(Kind::StartAtSignIn, "开机时启动", state.startsAtSignIn, state.switchUnderWay);
+    add(Kind::Separator, {});
+    add(Kind::Exit, "退出", false, state.switchUnderWay);
     return items;
 }

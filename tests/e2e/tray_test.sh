@@ -175,4 +175,15 @@ menu Up Return
 for i in $(seq 50); do [ -z "$(docked_icons)" ] && break; sleep 0.1; done
 [ -z "$(docked_icons)" ] || fail "$SCENARIO: the icon stayed"
 note "$SCENARIO: ended with 0, icon gone"
+
+# 7. "退出" while the window is open ends both, with 0.
+SCENARIO="exit with the window open"
+sorvella_start -tray
+menu Down Down Down Return
+wait_window "$MAIN_TITLE" 30 >/dev/null || fail "$SCENARIO: no window"
+sleep 0.5
+menu Up Return
+[ "$(wait_exit 30)" = 0 ] || fail "$SCENARIO: exit code"
+window_visible "$MAIN_TITLE" && fail "$SCENARIO: the window stayed"
+note "$SCENARIO: both ended, exit code 0"
 note "ok"
