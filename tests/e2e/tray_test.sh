@@ -47,13 +47,18 @@ wait_icon() { # prints the one docked icon's line
     return 1
 }
 
-# menu KEYS...: right-click the icon, then the keys, one by one, to the popup menu.
-menu() {
+# click_icon BUTTON: a click on the middle of the docked icon (1 left, 3 right).
+click_icon() {
     local line size x y w h
     line=$(wait_icon) || fail "$SCENARIO: no icon in the notification area"
     read -r size x y <<<"$line"
     w=${size%x*} h=${size#*x}
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) sleep 0.2 click 3
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) sleep 0.2 click "$1"
+}
+
+# menu KEYS...: right-click the icon, then the keys, one by one, to the popup menu.
+menu() {
+    click_icon 3
     sleep 1
     local key
     for key in "$@"; do
@@ -127,11 +132,12 @@ is_running || fail "$SCENARIO: the resident ended after the switch"
 [ "$(docked_icons | wc -l)" = 1 ] || fail "$SCENARIO: $(docked_icons | wc -l) icons after the switch"
 note "$SCENARIO: switched to bob, resident still there"
 
-# 4. "打开 Sorvella" builds the window with the accounts read anew (bob now signed in last); a
-# Launch from it switches and closes only the window; the close button too closes only the window.
-SCENARIO="window from the menu"
-menu Down Down Down Return
-win=$(wait_window "$MAIN_TITLE" 30) || fail "$SCENARIO: no window"
+# 4. A click on the icon, and "打开 Sorvella", build the window with the accounts read anew (bob
+# now signed in last); a Launch from it switches and closes only the window; the close button
+# too closes only the window.
+SCENARIO="window from the icon and the menu"
+click_icon 1
+win=$(wait_window "$MAIN_TITLE" 30) || fail "$SCENARIO: no window after a click on the icon"
 sleep 0.5
 # The picker as a screen reader reads it: the account signed in last, as the file says now.
 shown=$(wine "$STANDIN_DIR/accreader.exe" "$MAIN_TITLE" 2>/dev/null | tr -d '\r' | awk -F'\t' '$1 == 1 {print $4}')
