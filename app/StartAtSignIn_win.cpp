@@ -3,27 +3,7 @@
 #include "app/Globals.h"
 #include "app/StartAtSignIn.h"
 #include "base/Handles.h"
-
-namespace {
-
-// The Run value as text; empty when it is missing or not a string.
-std::wstring ReadRunValue() {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return {};
-    const base::UniqueKey key(opened);
-    DWORD type = 0;
-    DWORD bytes = 0;
-    if (RegQueryValueExW(key.Get(), kRunValueName, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return {};
-    if ((type != REG_SZ && type != REG_EXPAND_SZ) || bytes == 0) return {};
-    std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(key.Get(), kRunValueName, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &bytes) !=
-        ERROR_SUCCESS)
-        return {};
-    value.resize(value.find(L'\0') == std::wstring::npos ? value.size() : value.find(L'\0'));
-    return value;
-}
-
-}  // namespace
+#include "base/Registry.h"
 
 std::wstring ProgramPathWide() {
     std::wstring path(MAX_PATH, L'\0');
@@ -39,7 +19,7 @@ std::wstring ProgramPathWide() {
 }
 
 bool StartsAtSignIn() {
-    const std::wstring value = ReadRunValue();
+    const std::wstring value = base::ReadRegistryWideText(kRunKey, kRunValueName);
     const std::wstring_view named = CommandProgram(value);
     const std::wstring self = ProgramPathWide();
     if (named.empty() || self.empty()) return false;

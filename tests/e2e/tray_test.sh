@@ -192,4 +192,18 @@ menu Up Return
 [ "$(wait_exit 30)" = 0 ] || fail "$SCENARIO: exit code"
 window_visible "$MAIN_TITLE" && fail "$SCENARIO: the window stayed"
 note "$SCENARIO: both ended, exit code 0"
+
+# 8. With -user= the switch runs as always: -TRAY (any case) is ignored and not handed on.
+SCENARIO="-user= wins"
+before=$(standin_log | grep -c '^pid=')
+sorvella_start -TRAY -user=bob
+[ "$(wait_exit 40)" = 0 ] || fail "$SCENARIO: exit code"
+wait_for_client_starts $((before + 1))
+[ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the new client: $(last_sign_in)"
+cmdline=$(standin_log | grep '^cmdline=' | tail -n1)
+case "$cmdline" in
+    *-TRAY* | *-tray*) fail "$SCENARIO: -TRAY reached the client: $cmdline" ;;
+esac
+[ -z "$(docked_icons)" ] || fail "$SCENARIO: an icon was added"
+note "$SCENARIO: switched, no icon, -TRAY kept back"
 note "ok"
