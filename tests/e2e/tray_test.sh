@@ -132,6 +132,35 @@ is_running || fail "$SCENARIO: the resident ended after the switch"
 [ "$(docked_icons | wc -l)" = 1 ] || fail "$SCENARIO: $(docked_icons | wc -l) icons after the switch"
 note "$SCENARIO: switched to bob, resident still there"
 
+# 3b. The account the running client publishes as signed in comes first: with alice published
+# (ActiveProcess, the running client's pid), the second item is bob, the preselection; a pid
+# that runs no client marks nobody, and the preselection comes first again.
+SCENARIO="signed in first"
+client_pid=$(standin_log | sed -n 's/^pid=//p' | tail -n1)
+active_set() { # ACCOUNT_ID PID
+    wine reg add "$STEAM_KEY\\ActiveProcess" /v ActiveUser /t REG_DWORD /d "$1" /f >/dev/null 2>&1 &&
+        wine reg add "$STEAM_KEY\\ActiveProcess" /v pid /t REG_DWORD /d "$2" /f >/dev/null 2>&1 ||
+        fail "$SCENARIO: reg add ActiveProcess"
+}
+active_set 39735049 "$client_pid"   # alice: 76561198000000777 less 76561197960265728
+before=$(standin_log | grep -c '^pid=')
+menu Down Down Return
+wait_for_client_starts $((before + 1))
+[ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the second item switched to: $(last_sign_in)"
+# The client that was published has ended: its pid names no client now.
+before=$(standin_log | grep -c '^pid=')
+menu Down Down Return
+wait_for_client_starts $((before + 1))
+[ "$(last_sign_in)" = signin=alice ] || fail "$SCENARIO: with a dead pid the second item switched to: $(last_sign_in)"
+# Back to bob for what follows.
+before=$(standin_log | grep -c '^pid=')
+menu Down Down Return
+wait_for_client_starts $((before + 1))
+[ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: back to bob: $(last_sign_in)"
+wine reg delete "$STEAM_KEY\\ActiveProcess" /f >/dev/null 2>&1
+is_running || fail "$SCENARIO: the resident ended"
+note "$SCENARIO: the published account first, none for a dead pid"
+
 # 4. A click on the icon, and "打开 Sorvella", build the window with the accounts read anew (bob
 # now signed in last); a Launch from it switches and closes only the window; the close button
 # too closes only the window.
