@@ -40,7 +40,8 @@ bool switchFromMenu = false;
 // Where a switch would end the program: a switch from the window closes the window (as it
 // closed the program); the resident stays.
 void CloseWindowAfterSwitch() {
-    if (!switchFromMenu && MainWindow != nullptr && IsWindow(MainWindow)) PostMessageW(MainWindow, WM_CLOSE, 0, 0);
+    if (!switchFromMenu && MainWindow != nullptr && IsWindow(MainWindow))
+        PostMessageW(MainWindow, WM_CLOSE, 0, 0);
 }
 
 void ShowSwitchInTip(const std::wstring& accountWide, bool underWay) {
@@ -208,8 +209,8 @@ ResidentWindow::ResidentWindow(HMODULE iconModule) {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kResidentClass;
     (void)RegisterClassExW(&windowClass);
-    window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kResidentClass, L"Sorvella", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                              windowClass.hInstance, this);
+    window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kResidentClass, L"Sorvella", WS_POPUP, 0, 0, 0, 0, nullptr,
+                              nullptr, windowClass.hInstance, this);
     icon_ = std::make_unique<TrayIcon>(window_, kTrayIconId, kTrayCallbackMessage, iconModule);
     residentWindow = window_;
     residentIcon = icon_.get();

@@ -13,7 +13,8 @@ namespace {
 bool ReadDword(HKEY key, const wchar_t* name, DWORD& value) {
     DWORD type = 0;
     DWORD bytes = sizeof value;
-    return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes) == ERROR_SUCCESS &&
+    return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes) ==
+               ERROR_SUCCESS &&
            type == REG_DWORD && bytes == sizeof value;
 }
 
@@ -35,15 +36,16 @@ bool IsOwnRunningClient(DWORD pid) {
     const std::wstring_view image(path, length);
     const std::size_t slash = image.find_last_of(L"\\/");
     const std::wstring_view name = slash == std::wstring_view::npos ? image : image.substr(slash + 1);
-    return CompareStringOrdinal(name.data(), static_cast<int>(name.size()), L"steam.exe", -1, TRUE) == CSTR_EQUAL;
+    return CompareStringOrdinal(name.data(), static_cast<int>(name.size()), L"steam.exe", -1, TRUE) ==
+           CSTR_EQUAL;
 }
 
 }  // namespace
 
 std::size_t SignedInAccountPosition(const AccountRecords& accounts) {
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam\\ActiveProcess", 0, KEY_QUERY_VALUE, &opened) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam\\ActiveProcess", 0, KEY_QUERY_VALUE,
+                      &opened) != ERROR_SUCCESS)
         return 0;
     DWORD activeUser = 0;
     DWORD pid = 0;

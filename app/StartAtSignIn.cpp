@@ -18,4 +18,6 @@ std::wstring_view CommandProgram(std::wstring_view commandWide) noexcept {
     return commandWide.substr(0, commandWide.find_first_of(L" \t"));
 }
 
-bool RunCommandFits(std::wstring_view commandWide) noexcept { return commandWide.size() <= kLongestRunCommand; }
+bool RunCommandFits(std::wstring_view commandWide) noexcept {
+    return commandWide.size() <= kLongestRunCommand;
+}

@@ -29,8 +29,8 @@ bool StartsAtSignIn() {
 
 bool SetStartAtSignIn(bool on) {
     HKEY created = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr) !=
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
+                        nullptr) != ERROR_SUCCESS) {
         ShowProgramMessage("失败", "写入失败");
         return false;
     }
@@ -49,8 +49,8 @@ bool SetStartAtSignIn(bool on) {
         return false;
     }
     const auto bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
-    if (RegSetValueExW(key.Get(), kRunValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()), bytes) !=
-        ERROR_SUCCESS) {
+    if (RegSetValueExW(key.Get(), kRunValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       bytes) != ERROR_SUCCESS) {
         ShowProgramMessage("失败", "写入失败");
         return false;
     }

@@ -43,10 +43,11 @@ TrayIcon::~TrayIcon() { Remove(); }
 void TrayIcon::LoadFrame(int dpi) {
     const int side = ui::detail::SystemMetricForDpi(SM_CXSMICON, dpi);
     // The frame drawn for this size; the system scales another only where none is drawn.
-    auto* icon = static_cast<HICON>(LoadImageW(iconModule_, MAKEINTRESOURCEW(IDI_SORVELLA), IMAGE_ICON, side, side, 0));
+    auto* icon = static_cast<HICON>(
+        LoadImageW(iconModule_, MAKEINTRESOURCEW(IDI_SORVELLA), IMAGE_ICON, side, side, 0));
     if (icon == nullptr) {
-        icon = static_cast<HICON>(
-            CopyImage(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION)), IMAGE_ICON, side, side, 0));
+        icon = static_cast<HICON>(CopyImage(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION)),
+                                            IMAGE_ICON, side, side, 0));
     }
     if (icon == nullptr) return;
     icon_.Reset(icon);

@@ -106,9 +106,9 @@ std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts, const Tr
 
     if (!state.switchUnderWay) {
         bool more = false;
-        const std::vector<std::size_t> order =
-            state.accounts == TrayAccounts::Read ? MenuOrder(accounts, state.signedInPosition, more)
-                                                 : std::vector<std::size_t>();
+        const std::vector<std::size_t> order = state.accounts == TrayAccounts::Read
+                                                   ? MenuOrder(accounts, state.signedInPosition, more)
+                                                   : std::vector<std::size_t>();
         if (state.accounts == TrayAccounts::NoSteamDirectory) {
             add(Kind::Note, "Steam目录读取失败", false, true);
         } else if (state.accounts == TrayAccounts::NotParsed) {

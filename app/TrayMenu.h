@@ -14,9 +14,9 @@ inline constexpr std::size_t kTrayMenuAccounts = 10;
 
 struct TrayMenuItem {
     enum class Kind {
-        Account,        // switches to the record at position
-        MoreAccounts,   // "更多账户…": opens the window
-        Note,           // greyed: why no account is shown
+        Account,       // switches to the record at position
+        MoreAccounts,  // "更多账户…": opens the window
+        Note,          // greyed: why no account is shown
         Separator,
         OpenWindow,     // "打开 Sorvella"
         StartAtSignIn,  // "开机时启动"
@@ -33,9 +33,9 @@ struct TrayMenuItem {
 
 // What the accounts' reading gave when the menu opened.
 enum class TrayAccounts {
-    Read,             // the list holds the file's records (maybe none)
-    NoSteamDirectory, // "Steam目录读取失败"
-    NotParsed,        // "数据解析失败"
+    Read,              // the list holds the file's records (maybe none)
+    NoSteamDirectory,  // "Steam目录读取失败"
+    NotParsed,         // "数据解析失败"
 };
 
 struct TrayMenuState {
@@ -54,7 +54,8 @@ struct TrayMenuState {
 // once, at most kTrayMenuAccounts of them, then "更多账户…" when some are left out; or the one
 // greyed note that says why there are none. Then a separator, "打开 Sorvella", "开机时启动",
 // a separator and "退出".
-[[nodiscard]] std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts, const TrayMenuState& state);
+[[nodiscard]] std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts,
+                                                      const TrayMenuState& state);
 
 // An account's item text: "NAME（PERSONA）", or "NAME" without a persona name, every "&" doubled
 // so that the menu shows it and underlines nothing.

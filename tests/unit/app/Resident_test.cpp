@@ -27,7 +27,8 @@ protected:
                 if (c == '/') c = '\\';
             path = "Z:" + path;
         }
-        module_ = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        module_ =
+            LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(module_, nullptr) << path;
     }
     void TearDown() override {
@@ -60,7 +61,8 @@ TEST_F(ResidentTest, ScaleChangeGivesTheFrameOfTheNewSize) {
     } cases[] = {{144, 24}, {120, 20}, {192, 32}, {96, 16}};
     for (const auto& c : cases) {
         RECT suggested{0, 0, 0, 0};
-        SendMessageW(resident.Window(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&suggested));
+        SendMessageW(resident.Window(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
         EXPECT_EQ(resident.Icon().IconSide(), c.side) << c.dpi;
         EXPECT_EQ(IconBitmapSide(resident.Icon().Icon()), c.side) << c.dpi;
         EXPECT_TRUE(resident.Icon().Added()) << c.dpi;

@@ -13,7 +13,8 @@
 namespace {
 
 TEST(StartAtSignIn, CommandQuotesThePathAndAsksForTheResident) {
-    EXPECT_EQ(RunCommandFor(L"C:\\Program Files\\Sorvella.exe"), L"\"C:\\Program Files\\Sorvella.exe\" -tray");
+    EXPECT_EQ(RunCommandFor(L"C:\\Program Files\\Sorvella.exe"),
+              L"\"C:\\Program Files\\Sorvella.exe\" -tray");
     const std::wstring korean = L"D:\\\uAC8C\uC784\\S.exe";
     const std::wstring expected = L"\"" + korean + L"\" -tray";
     EXPECT_EQ(RunCommandFor(korean), expected);

@@ -33,7 +33,8 @@ std::vector<std::string> Lines(const std::vector<TrayMenuItem>& items) {
     return lines;
 }
 
-std::vector<std::string> WithTail(std::vector<std::string> head, bool switching = false, bool startsAtSignIn = false) {
+std::vector<std::string> WithTail(std::vector<std::string> head, bool switching = false,
+                                  bool startsAtSignIn = false) {
     if (!switching) head.push_back("-");
     head.push_back("打开 Sorvella");
     std::string start = startsAtSignIn ? "[x] " : "";
@@ -44,7 +45,8 @@ std::vector<std::string> WithTail(std::vector<std::string> head, bool switching 
     return head;
 }
 
-SteamAccount Listed(const char* name, const char* persona, const char* timestamp, const char* mostRecent = "0") {
+SteamAccount Listed(const char* name, const char* persona, const char* timestamp,
+                    const char* mostRecent = "0") {
     return SteamAccount{name, persona, "1", mostRecent, timestamp};
 }
 
@@ -52,14 +54,14 @@ SteamAccount Listed(const char* name, const char* persona, const char* timestamp
 // ties keep the file's order, each name once, records Steam keeps no password for are left out.
 TEST(TrayMenu, OrderSignedInThenPreselectionThenNewest) {
     const AccountRecords accounts = Records({
-        Listed("a", "A", "100"),              // 1
-        Listed("b", "", "x1"),                // 2: unreadable, counts as 0
-        Listed("c", "C", "50", "1"),          // 3: the preselection
+        Listed("a", "A", "100"),                  // 1
+        Listed("b", "", "x1"),                    // 2: unreadable, counts as 0
+        Listed("c", "C", "50", "1"),              // 3: the preselection
         SteamAccount{"d", "D", "0", "0", "999"},  // 4: not listed
-        Listed("e", "E", "300"),              // 5
-        Listed("f", "F", "100"),              // 6: ties with a
-        Listed("g", "G", ""),                 // 7: 0, ties with b
-        Listed("a", "A2", "400"),             // 8: a second record of a
+        Listed("e", "E", "300"),                  // 5
+        Listed("f", "F", "100"),                  // 6: ties with a
+        Listed("g", "G", ""),                     // 7: 0, ties with b
+        Listed("a", "A2", "400"),                 // 8: a second record of a
     });
     const struct {
         const char* what;
@@ -68,9 +70,15 @@ TEST(TrayMenu, OrderSignedInThenPreselectionThenNewest) {
     } cases[] = {
         {"e signed in", 5, {"[x] e（E） #5", "c（C） #3", "a（A2） #8", "f（F） #6", "b #2", "g（G） #7"}},
         {"nobody signed in", 0, {"c（C） #3", "a（A2） #8", "e（E） #5", "f（F） #6", "b #2", "g（G） #7"}},
-        {"the preselection signed in", 3, {"[x] c（C） #3", "a（A2） #8", "e（E） #5", "f（F） #6", "b #2", "g（G） #7"}},
-        {"a record that is not listed", 4, {"c（C） #3", "a（A2） #8", "e（E） #5", "f（F） #6", "b #2", "g（G） #7"}},
-        {"the older record of a name", 1, {"[x] a（A） #1", "c（C） #3", "e（E） #5", "f（F） #6", "b #2", "g（G） #7"}},
+        {"the preselection signed in",
+         3,
+         {"[x] c（C） #3", "a（A2） #8", "e（E） #5", "f（F） #6", "b #2", "g（G） #7"}},
+        {"a record that is not listed",
+         4,
+         {"c（C） #3", "a（A2） #8", "e（E） #5", "f（F） #6", "b #2", "g（G） #7"}},
+        {"the older record of a name",
+         1,
+         {"[x] a（A） #1", "c（C） #3", "e（E） #5", "f（F） #6", "b #2", "g（G） #7"}},
         {"beyond the list", 99, {"c（C） #3", "a（A2） #8", "e（E） #5", "f（F） #6", "b #2", "g（G） #7"}},
     };
     for (const auto& c : cases) {
@@ -131,7 +139,8 @@ TEST(TrayMenu, ItemTexts) {
 // Without accounts to show, one greyed note says why; nothing else changes.
 TEST(TrayMenu, EachReasonForNoAccounts) {
     const AccountRecords none;
-    const AccountRecords unlisted = Records({SteamAccount{"a", "A", "0", "1", "5"}, SteamAccount{"b", "", "", "", ""}});
+    const AccountRecords unlisted =
+        Records({SteamAccount{"a", "A", "0", "1", "5"}, SteamAccount{"b", "", "", "", ""}});
     const AccountRecords some = Records({Listed("a", "A", "5")});
     const struct {
         const char* what;
