@@ -235,4 +235,21 @@ case "$cmdline" in
 esac
 [ -z "$(docked_icons)" ] || fail "$SCENARIO: an icon was added"
 note "$SCENARIO: switched, no icon, -TRAY kept back"
+
+# 9. Without a Steam directory the resident starts all the same; the window it is asked for says
+# why it cannot show, and the resident stays.
+SCENARIO="no Steam directory"
+kill_windows_processes steam.exe
+reg_delete SteamPath
+sorvella_start -tray
+wait_icon >/dev/null || fail "$SCENARIO: no icon"
+click_icon 1
+box=$(wait_window "失败" 30) || fail "$SCENARIO: no box"
+close_window "$box"
+sleep 1
+is_running || fail "$SCENARIO: the resident ended"
+window_visible "$MAIN_TITLE" && fail "$SCENARIO: the window is shown"
+menu Up Return
+[ "$(wait_exit 30)" = 0 ] || fail "$SCENARIO: exit code"
+note "$SCENARIO: started, told, stayed, ended with 0"
 note "ok"
