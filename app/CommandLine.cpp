@@ -3,6 +3,7 @@
 namespace {
 constexpr std::wstring_view kUserSwitch = L"-user=";
 constexpr std::wstring_view kStateSwitch = L"-state=";
+constexpr std::wstring_view kTraySwitch = L"-tray";
 
 wchar_t FoldAsciiUpper(wchar_t c) noexcept {
     return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
@@ -76,6 +77,10 @@ void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWid
 }
 
 bool IsStateSwitch(std::wstring_view argumentWide) noexcept { return SwitchAt(argumentWide, 0, kStateSwitch); }
+
+bool IsTraySwitch(std::wstring_view argumentWide) noexcept {
+    return argumentWide.size() == kTraySwitch.size() && SwitchAt(argumentWide, 0, kTraySwitch);
+}
 
 void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWide, std::wstring& requestedStateWide,
                   bool& stateGiven, std::wstring& passThroughWide) {

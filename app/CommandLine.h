@@ -29,6 +29,10 @@ void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWid
 // handed on to the client.
 [[nodiscard]] bool IsStateSwitch(std::wstring_view argumentWide) noexcept;
 
+// Whether the argument is "-tray" (A to Z folded): Sorvella's own option, never handed on to
+// the client. It starts the notification-area resident.
+[[nodiscard]] bool IsTraySwitch(std::wstring_view argumentWide) noexcept;
+
 // Sorts one argument with the sign-in state too: an argument that begins with "-state=" sets
 // requestedStateWide to what follows the "=" (the last one wins) and stateGiven; the others go as
 // SortArgument above sends them.

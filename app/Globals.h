@@ -31,6 +31,9 @@ extern std::wstring SteamDirectoryWide;
 
 // Releases the state above; registered with base::RegisterRelease at process start.
 void ReleaseGlobalState() noexcept;
+// Releases the window, its controls and the accounts read for it, and leaves the toolkit
+// running: the resident builds the window anew each time it is opened.
+void ReleaseMainWindow() noexcept;
 
 // The program's message box: owned by MainWindow, information icon, button "确认".
 void ShowProgramMessage(const std::string& title, const std::string& text);

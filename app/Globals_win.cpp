@@ -31,6 +31,11 @@ void ReleaseGlobalState() noexcept {
     ReleaseText(CommandArgsWide);
     ReleaseText(PassThroughArgumentsWide);
     // The controls and the page hold GDI+ objects, so the toolkit itself goes after them.
+    ReleaseMainWindow();
+    ui::ShutdownModule();
+}
+
+void ReleaseMainWindow() noexcept {
     MainPage.Release();
     MainWindow = nullptr;
     AccountPicker.Release();
@@ -41,7 +46,6 @@ void ReleaseGlobalState() noexcept {
     AboutButton.Release();
     AvatarPicture.Release();
     ReleaseAvatarLookup();
-    ui::ShutdownModule();
     AccountList.Clear();
     ReleaseText(SteamDirectoryWide);
 }

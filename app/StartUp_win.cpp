@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "app/Resident.h"
 #include "app/Switch.h"
 #include "base/ProgramEnd.h"
 #include "base/Text.h"
@@ -21,10 +22,19 @@ int StartUp() {
     ReadCommandArgs(CommandArgsWide);
     std::wstring stateWide;
     bool stateGiven = false;
-    for (const std::wstring& argument : CommandArgsWide)
+    bool trayGiven = false;
+    for (const std::wstring& argument : CommandArgsWide) {
+        // -tray is the program's own and never reaches the client.
+        if (IsTraySwitch(argument)) {
+            trayGiven = true;
+            continue;
+        }
         SortArgument(argument, RequestedUserWide, stateWide, stateGiven, PassThroughArgumentsWide);
+    }
 
     ui::SetDefaultFont("微软雅黑", 12, kClearTypeGridFit);
+    // With -user= the switch wins and -tray is ignored.
+    if (trayGiven && RequestedUserWide.empty()) return RunResident();
     BuildMainWindow();
     // A state the program does not know is told before anything is read, stopped or written.
     SignInState state = SignInState::Keep;

@@ -29,3 +29,11 @@ void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept;
 // The account menu's "移除" (after the box asked): forgets the account shown in the picker on
 // this PC, its records taken out of Steam's account list.
 void ForgetShownAccount();
+
+// For the notification-area resident, which goes on after a switch. endProgram (null: none)
+// takes the place of the program's end where a switch would end it, and returns; notice (null:
+// none) is told the account (UTF-16) when a switch begins and, with underWay false, when it has
+// ended.
+using SwitchEndFunction = void (*)();
+using SwitchNoticeFunction = void (*)(const std::wstring& accountWide, bool underWay);
+void KeepProgramAfterSwitch(SwitchEndFunction endProgram, SwitchNoticeFunction notice) noexcept;

@@ -10,6 +10,8 @@ namespace {
 
 SwitchEnvironment* injectedEnvironment = nullptr;
 bool switchUnderWay = false;
+SwitchEndFunction residentEnd = nullptr;
+SwitchNoticeFunction residentNotice = nullptr;
 
 // The nickname line while the client is asked to quit.
 void ShowStopping() { NicknameLabel.SetText("正在关闭 Steam…"); }
@@ -45,16 +47,33 @@ void ShowSwitchMessage(const std::string& title, const std::string& text) {
     if (disabled && IsWindow(MainWindow)) EnableWindow(MainWindow, FALSE);
 }
 
+// Tells the resident (if any) that a switch to the account begins, and that it has ended.
+class SwitchNotice {
+public:
+    explicit SwitchNotice(const std::wstring& accountWide) : accountWide_(accountWide) {
+        if (residentNotice != nullptr) residentNotice(accountWide_, true);
+    }
+    ~SwitchNotice() {
+        if (residentNotice != nullptr) residentNotice(accountWide_, false);
+    }
+    SwitchNotice(const SwitchNotice&) = delete;
+    SwitchNotice& operator=(const SwitchNotice&) = delete;
+
+private:
+    const std::wstring& accountWide_;
+};
+
 // Runs an action on the environment in use: the injected one, or the real system.
 template <typename Action>
-void WithEnvironment(Action&& action) {
+void WithEnvironment(const std::wstring& accountWide, Action&& action) {
     if (switchUnderWay) return;
     const BusyWindow busy;
+    const SwitchNotice notice(accountWide);
     if (injectedEnvironment != nullptr) {
         action(*injectedEnvironment);
         return;
     }
-    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStopping);
+    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStopping, residentEnd);
     action(env);
 }
 
@@ -67,8 +86,13 @@ void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept { injectedEnv
 
 bool SwitchUnderWay() noexcept { return switchUnderWay; }
 
+void KeepProgramAfterSwitch(SwitchEndFunction endProgram, SwitchNoticeFunction notice) noexcept {
+    residentEnd = endProgram;
+    residentNotice = notice;
+}
+
 void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns, SignInState state) {
-    WithEnvironment([&](SwitchEnvironment& env) {
+    WithEnvironment(accountWide, [&](SwitchEnvironment& env) {
         (void)RunSwitch(accountWide, endWhenSteamRuns, PassThroughArgumentsWide, env, state);
     });
 }
@@ -80,7 +104,7 @@ void LaunchSelectedAccountAs(SignInState state) {
     // The item's text is code page 936, as the picker keeps it.
     const std::wstring textWide =
         index == 0 ? std::wstring() : base::Cp936ToWide(AccountPicker.ItemText(index));
-    WithEnvironment([&](SwitchEnvironment& env) {
+    WithEnvironment(textWide, [&](SwitchEnvironment& env) {
         (void)RunLaunchSelected(index, textWide, PassThroughArgumentsWide, env, state);
     });
 }
@@ -97,7 +121,7 @@ void PrepareNewAccount() {
                        {"新建", "取消"});
         nameWide = base::Cp936ToWide(typed);
     }
-    WithEnvironment([&](SwitchEnvironment& env) {
+    WithEnvironment(nameWide, [&](SwitchEnvironment& env) {
         (void)RunNewAccountFlow(available, [&] { return nameWide; }, PassThroughArgumentsWide, env);
     });
 }

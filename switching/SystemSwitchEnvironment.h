@@ -9,9 +9,12 @@ public:
     using MessageFunction = void (*)(const std::string& title, const std::string& text);
     using NoticeFunction = void (*)();
     // showMessage is the program's message box (owned by the main window); showStopping tells
-    // the window that the client is being asked to quit (may be null).
-    explicit SystemSwitchEnvironment(MessageFunction showMessage, NoticeFunction showStopping = nullptr) noexcept
-        : showMessage_(showMessage), showStopping_(showStopping) {}
+    // the window that the client is being asked to quit (may be null); endProgram, where the
+    // program goes on after a switch (the notification-area resident), takes the place of the
+    // program's end and returns (null: the program ends).
+    explicit SystemSwitchEnvironment(MessageFunction showMessage, NoticeFunction showStopping = nullptr,
+                                     NoticeFunction endProgram = nullptr) noexcept
+        : showMessage_(showMessage), showStopping_(showStopping), endProgram_(endProgram) {}
     ~SystemSwitchEnvironment() override;
     SystemSwitchEnvironment(const SystemSwitchEnvironment&) = delete;
     SystemSwitchEnvironment& operator=(const SystemSwitchEnvironment&) = delete;
@@ -47,6 +50,7 @@ public:
 private:
     MessageFunction showMessage_;
     NoticeFunction showStopping_;
+    NoticeFunction endProgram_;
     // The switch lock, once taken (owned: released when the environment goes).
     base::UniqueKernelHandle lock_;
     bool lockOwned_ = false;

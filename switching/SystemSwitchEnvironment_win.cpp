@@ -147,4 +147,10 @@ void SystemSwitchEnvironment::ShowMessage(const std::string& title, const std::s
     showMessage_(title, text);
 }
 
-void SystemSwitchEnvironment::EndProgram() { base::EndProgram(0); }
+void SystemSwitchEnvironment::EndProgram() {
+    if (endProgram_ != nullptr) {
+        endProgram_();
+        return;
+    }
+    base::EndProgram(0);
+}

@@ -15,6 +15,8 @@
 #      and our reader against RapidJSON's DOM parse of the same text
 #   4. the stripped 32-bit product's size; the peak working set with the demo accounts and with
 #      100,000 accounts, against the empty window's
+#      and the notification-area resident's private memory while idle (after start and after its
+#      menu was opened once) against the main window's with the demo accounts
 #   5. start-up with the accounts' pictures: 100 accounts with an avatar each, and 10,000
 #      accounts of which 100 have one, against the same empty window
 # Every figure is a ratio of things measured side by side in this run. Nothing here fails on a
@@ -68,6 +70,7 @@ accounts_dir="$WINEPREFIX/drive_c/BenchAccounts"
 rm -rf "$bench_dir" "$steam_dir" "$accounts_dir"
 mkdir -p "$bench_dir" "$steam_dir/config" "$accounts_dir"
 cp "$build64/Sorvella.exe" "$build64/bench/launch_timer.exe" "$build64/bench/load_accounts.exe" \
+    "$build64/bench/resident_memory.exe" \
     "$build64/bench/make_vdf.exe" "$floor/empty_window.exe" "$floor/do_nothing.exe" "$floor/min_switch.exe" \
     "$bench_dir/"
 cp "$build64/standin/steam.exe" "$steam_dir/"
@@ -146,6 +149,8 @@ peak demo 'Sorvella V1.4' 'C:\bench\Sorvella.exe'
 wine reg add "$key" /v SteamPath /t REG_SZ /d 'C:\BenchAccounts\accounts_100000' /f >/dev/null 2>&1
 peak accounts_100000 'Sorvella V1.4' 'C:\bench\Sorvella.exe'
 wine reg add "$key" /v SteamPath /t REG_SZ /d 'C:\BenchSteam' /f >/dev/null 2>&1
+echo "-- the notification-area resident idle, private memory, demo accounts"
+run 'C:\bench\resident_memory.exe' 'C:\bench\Sorvella.exe'
 
 # --- summary -------------------------------------------------------------------------------
 misses=()
@@ -218,6 +223,12 @@ goal_line "4b. peak working set, 100,000 accounts, above the empty window's, KB"
     "< 2x the file: $((2 * file_kb))" $((2 * file_kb - 1))
 goal_line "    the same, in all / the demo accounts / the empty window, KB" \
     "$(figure peak_kb_accounts_100000) / $(figure peak_kb_demo) / $(figure peak_kb_empty_window)" ""
+goal_line "4c. idle resident's private memory / the main window's, demo accounts" \
+    "$(ratio_of "$(figure resident_idle_private_kb)" "$(figure main_window_private_kb)")" "< 1x" 0.999
+goal_line "    the same after its menu was opened once" \
+    "$(ratio_of "$(figure resident_after_menu_private_kb)" "$(figure main_window_private_kb)")" "< 1x" 0.999
+goal_line "    resident idle / after its menu / main window, private KB" \
+    "$(figure resident_idle_private_kb) / $(figure resident_after_menu_private_kb) / $(figure main_window_private_kb)" ""
 echo
 if [ ${#misses[@]} -eq 0 ]; then
     echo "every goal met"

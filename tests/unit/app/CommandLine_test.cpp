@@ -166,3 +166,16 @@ TEST(StateArgument, OnlyTheThreeNamesWithoutCase) {
         EXPECT_EQ(state, c.state) << c.value;
     }
 }
+
+// -tray is the program's own only when it is the whole argument, A to Z folded.
+TEST(TrayArgument, TheWholeArgumentWithoutCase) {
+    const struct {
+        const wchar_t* argument;
+        bool tray;
+    } cases[] = {
+        {L"-tray", true},    {L"-TRAY", true},   {L"-Tray", true},    {L"-tray=", false},
+        {L"--tray", false},  {L"-trayx", false}, {L"tray", false},    {L"", false},
+        {L"-tra", false},    {L" -tray", false}, {L"-tr\u0100y", false}, {L"/tray", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsTraySwitch(c.argument), c.tray) << c.argument;
+}

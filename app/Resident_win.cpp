@@ -1,0 +1,243 @@
+#include "app/Resident.h"
+
+#include <windowsx.h>
+
+#include <string>
+#include <vector>
+
+#include "accounts/AccountFile.h"
+#include "accounts/SteamPath.h"
+#include "app/AccountPicker.h"
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+#include "app/ActiveProcess_win.h"
+#include "app/StartAtSignIn.h"
+#include "app/StartUp.h"
+#include "app/Switch.h"
+#include "app/TrayIcon_win.h"
+#include "app/TrayMenu.h"
+#include "base/Handles.h"
+#include "base/ProgramEnd.h"
+#include "base/Text.h"
+
+namespace {
+
+constexpr const wchar_t* kResidentClass = L"Sorvella.Resident";
+// One resident per Windows session.
+constexpr const wchar_t* kResidentMutex = L"Local\\Sorvella.Resident";
+// Posted to open the window outside the menu's and the icon's handlers.
+constexpr UINT kOpenWindowMessage = WM_APP + 2;
+// The menu's commands are the item's index plus this.
+constexpr UINT kFirstCommand = 1;
+
+// The one resident of the process, for the switch's hooks.
+HWND residentWindow = nullptr;
+TrayIcon* residentIcon = nullptr;
+bool quitRequested = false;
+// The switch under way was chosen in the menu: its end leaves an open window alone.
+bool switchFromMenu = false;
+
+// Where a switch would end the program: a switch from the window closes the window (as it
+// closed the program); the resident stays.
+void CloseWindowAfterSwitch() {
+    if (!switchFromMenu && MainWindow != nullptr && IsWindow(MainWindow))
+        PostMessageW(MainWindow, WM_CLOSE, 0, 0);
+}
+
+void ShowSwitchInTip(const std::wstring& accountWide, bool underWay) {
+    if (residentIcon == nullptr || (underWay && accountWide.empty())) return;
+    residentIcon->SetTip(underWay ? L"正在切换到 " + accountWide + L"…" : std::wstring(L"Sorvella"));
+}
+
+void RequestQuit() {
+    quitRequested = true;
+    PostQuitMessage(0);
+}
+
+// Builds the window, reads the accounts and runs it until it is closed; then lets it all go.
+// An open window is brought to the front instead.
+void OpenWindow() {
+    if (MainWindow != nullptr) {
+        if (!IsWindow(MainWindow)) return;
+        if (IsIconic(MainWindow)) ShowWindow(MainWindow, SW_RESTORE);
+        SetForegroundWindow(MainWindow);
+        return;
+    }
+    BuildMainWindow();
+    const std::wstring steamDirectoryWide = ReadSteamPathWide();
+    if (steamDirectoryWide.empty()) {
+        // The program would end here; the resident stays, without the window.
+        ShowProgramMessage("失败", "Steam目录读取失败");
+    } else {
+        AccountList.Clear();
+        SteamDirectoryWide = steamDirectoryWide;
+        (void)LoadAccountsFromDirectory(SteamDirectoryWide, AccountList, ShowProgramMessage);
+        FillAccountPicker();
+        ShowMainWindow();
+        SetForegroundWindow(MainWindow);
+        RunMessageLoop(MainWindow, 1);
+    }
+    ReleaseMainWindow();
+    // The window's loop took the quit request that "退出" posted: the resident's loop needs it.
+    if (quitRequested) PostQuitMessage(0);
+}
+
+void AppendItem(HMENU menu, const TrayMenuItem& item, UINT command) {
+    if (item.kind == TrayMenuItem::Kind::Separator) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        return;
+    }
+    UINT flags = MF_STRING;
+    if (item.checked) flags |= MF_CHECKED;
+    if (item.greyed) flags |= MF_GRAYED;
+    const std::wstring textWide = base::Cp936ToWide(item.text);
+    AppendMenuW(menu, flags, command, textWide.c_str());
+}
+
+void ShowMenu(HWND window, POINT anchor) {
+    // Read anew each time: the file changes at every sign-in. Nothing stays open afterwards.
+    AccountRecords accounts;
+    TrayMenuState state;
+    state.switchUnderWay = SwitchUnderWay();
+    if (!state.switchUnderWay) {
+        const std::wstring steamDirectoryWide = ReadSteamPathWide();
+        if (steamDirectoryWide.empty()) {
+            state.accounts = TrayAccounts::NoSteamDirectory;
+        } else if (!LoadAccountsFromDirectory(steamDirectoryWide, accounts,
+                                              [](const std::string&, const std::string&) {})) {
+            state.accounts = TrayAccounts::NotParsed;
+        }
+        state.signedInPosition = ReadSignedInAccount(accounts).position;
+    }
+    state.startsAtSignIn = StartsAtSignIn();
+    const std::vector<TrayMenuItem> items = BuildTrayMenu(accounts, state);
+
+    const base::UniqueMenu menu(CreatePopupMenu());
+    if (!menu) return;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        AppendItem(menu.Get(), items[i], static_cast<UINT>(kFirstCommand + i));
+    // The menu closes when the user clicks elsewhere only while the window is in the foreground,
+    // and the WM_NULL after it lets the next click open it again.
+    SetForegroundWindow(window);
+    const UINT command = static_cast<UINT>(TrackPopupMenu(
+        menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, anchor.x, anchor.y, 0, window, nullptr));
+    PostMessageW(window, WM_NULL, 0, 0);
+    if (command < kFirstCommand || command - kFirstCommand >= items.size()) return;
+    const TrayMenuItem& chosen = items[command - kFirstCommand];
+    switch (chosen.kind) {
+        case TrayMenuItem::Kind::Account: {
+            const std::wstring nameWide = base::Cp936ToWide(accounts.At(chosen.position).AccountName);
+            switchFromMenu = true;
+            SwitchToAccount(nameWide, /*endWhenSteamRuns=*/false);
+            switchFromMenu = false;
+            break;
+        }
+        case TrayMenuItem::Kind::MoreAccounts:
+        case TrayMenuItem::Kind::OpenWindow:
+            PostMessageW(window, kOpenWindowMessage, 0, 0);
+            break;
+        case TrayMenuItem::Kind::StartAtSignIn:
+            (void)SetStartAtSignIn(!state.startsAtSignIn);
+            break;
+        case TrayMenuItem::Kind::Exit:
+            RequestQuit();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+struct ResidentWindow::Handlers {
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+        auto* self = reinterpret_cast<ResidentWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_NCCREATE) {
+            self = static_cast<ResidentWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        }
+        if (self == nullptr || !self->icon_) return DefWindowProcW(window, message, wParam, lParam);
+        TrayIcon& icon = *self->icon_;
+        if (message == taskbarCreated && taskbarCreated != 0) {
+            // The notification area was made anew (or only now): the icon comes (back).
+            (void)icon.Add();
+            return 0;
+        }
+        switch (message) {
+            case kTrayCallbackMessage:
+                switch (LOWORD(lParam)) {
+                    case WM_CONTEXTMENU:
+                        ShowMenu(window, POINT{GET_X_LPARAM(wParam), GET_Y_LPARAM(wParam)});
+                        return 0;
+                    case NIN_SELECT:
+                    case NIN_KEYSELECT:
+                        PostMessageW(window, kOpenWindowMessage, 0, 0);
+                        return 0;
+                    default:
+                        return 0;
+                }
+            case kOpenWindowMessage:
+                OpenWindow();
+                return 0;
+            case WM_DPICHANGED:
+                icon.ChangeDpi(LOWORD(wParam));
+                return 0;
+            case WM_DISPLAYCHANGE:
+                icon.ChangeDpi(TrayIcon::PrimaryMonitorDpi());
+                return 0;
+            case WM_CLOSE:
+                // Asked to close from outside (taskkill without /f does this): as "退出".
+                RequestQuit();
+                return 0;
+            case WM_ENDSESSION:
+                if (wParam != FALSE) {
+                    icon.Remove();
+                    base::EndProgram(0);
+                }
+                return 0;
+            default:
+                return DefWindowProcW(window, message, wParam, lParam);
+        }
+    }
+};
+
+ResidentWindow::ResidentWindow(HMODULE iconModule) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = Handlers::Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kResidentClass;
+    (void)RegisterClassExW(&windowClass);
+    window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kResidentClass, L"Sorvella", WS_POPUP, 0, 0, 0, 0, nullptr,
+                              nullptr, windowClass.hInstance, this);
+    icon_ = std::make_unique<TrayIcon>(window_, kTrayIconId, kTrayCallbackMessage, iconModule);
+    residentWindow = window_;
+    residentIcon = icon_.get();
+}
+
+ResidentWindow::~ResidentWindow() {
+    residentIcon = nullptr;
+    residentWindow = nullptr;
+    icon_.reset();
+    if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+}
+
+int RunResident() {
+    const base::UniqueKernelHandle running(CreateMutexW(nullptr, FALSE, kResidentMutex));
+    // Another resident on this session keeps its icon; this one ends at once.
+    if (running && GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    KeepProgramAfterSwitch(CloseWindowAfterSwitch, ShowSwitchInTip);
+    {
+        const ResidentWindow resident(GetModuleHandleW(nullptr));
+        MSG message{};
+        for (;;) {
+            const BOOL result = GetMessageW(&message, nullptr, 0, 0);
+            if (result == 0 || result == -1) break;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    KeepProgramAfterSwitch(nullptr, nullptr);
+    return 0;
+}

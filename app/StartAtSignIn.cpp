@@ -1,0 +1,23 @@
+#include "app/StartAtSignIn.h"
+
+std::wstring RunCommandFor(std::wstring_view programPathWide) {
+    std::wstring command = L"\"";
+    command.append(programPathWide);
+    command.append(L"\" -tray");
+    return command;
+}
+
+std::wstring_view CommandProgram(std::wstring_view commandWide) noexcept {
+    std::size_t start = 0;
+    while (start < commandWide.size() && (commandWide[start] == L' ' || commandWide[start] == L'\t')) ++start;
+    commandWide.remove_prefix(start);
+    if (!commandWide.empty() && commandWide.front() == L'"') {
+        commandWide.remove_prefix(1);
+        return commandWide.substr(0, commandWide.find(L'"'));
+    }
+    return commandWide.substr(0, commandWide.find_first_of(L" \t"));
+}
+
+bool RunCommandFits(std::wstring_view commandWide) noexcept {
+    return commandWide.size() <= kLongestRunCommand;
+}

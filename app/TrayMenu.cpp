@@ -1,0 +1,132 @@
+#include "app/TrayMenu.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "app/AccountPickerView.h"
+
+namespace {
+
+std::string DoubleAmpersands(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    // "&" is a single byte in code page 936 and never the second byte of a character (those
+    // start at 0x40), so every one is the character itself.
+    for (const char c : text) {
+        result += c;
+        if (c == '&') result += '&';
+    }
+    return result;
+}
+
+}  // namespace
+
+std::uint64_t TimestampSeconds(std::string_view timestamp) noexcept {
+    if (timestamp.empty()) return 0;
+    std::uint64_t value = 0;
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    for (const char c : timestamp) {
+        if (c < '0' || c > '9') return 0;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (kMax - digit) / 10) return 0;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::string TrayAccountText(std::string_view accountName, std::string_view personaName) {
+    std::string text(accountName);
+    if (!personaName.empty()) text.append("（").append(personaName).append("）");
+    return DoubleAmpersands(text);
+}
+
+namespace {
+
+// The listed records in the menu's order, each name once, at most kTrayMenuAccounts of them;
+// more is set when a listed name is left out. A bounded selection rather than a sort: the menu
+// shows ten of what may be 100,000 records.
+std::vector<std::size_t> MenuOrder(const AccountRecords& accounts, std::size_t signedIn, bool& more) {
+    // Each listed record's sort key: the signed-in one first, then the preselection (the last
+    // record marked "most recent", as the picker takes it), then by Timestamp.
+    struct Candidate {
+        std::size_t position;
+        int rank;  // 0 signed in, 1 preselected, 2 the rest
+        std::uint64_t seconds;
+        std::string_view name;
+    };
+    std::vector<Candidate> candidates;
+    std::size_t preselected = 0;
+    for (std::size_t position = 1; position <= accounts.Count(); ++position) {
+        const SteamAccount account = accounts.At(position);
+        if (!IsListed(account)) continue;
+        if (account.MostRecent == "1") preselected = position;
+        candidates.push_back({position, 2, TimestampSeconds(account.Timestamp), account.AccountName});
+    }
+    for (Candidate& candidate : candidates) {
+        if (candidate.position == signedIn)
+            candidate.rank = 0;
+        else if (candidate.position == preselected)
+            candidate.rank = 1;
+    }
+    const auto before = [](const Candidate& a, const Candidate& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.seconds != b.seconds) return a.seconds > b.seconds;
+        return a.position < b.position;
+    };
+    std::vector<std::size_t> order;
+    std::vector<std::string_view> names;
+    more = false;
+    for (;;) {
+        // The first record, in the menu's order, of a name not shown yet.
+        const Candidate* best = nullptr;
+        for (const Candidate& candidate : candidates) {
+            if (std::find(names.begin(), names.end(), candidate.name) != names.end()) continue;
+            if (best == nullptr || before(candidate, *best)) best = &candidate;
+        }
+        if (best == nullptr) return order;
+        if (order.size() == kTrayMenuAccounts) {
+            more = true;
+            return order;
+        }
+        order.push_back(best->position);
+        names.push_back(best->name);
+    }
+}
+
+}  // namespace
+
+std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts, const TrayMenuState& state) {
+    std::vector<TrayMenuItem> items;
+    using Kind = TrayMenuItem::Kind;
+    const auto add = [&items](Kind kind, std::string text, bool checked = false, bool greyed = false,
+                              std::size_t position = 0) {
+        items.push_back({kind, std::move(text), checked, greyed, position});
+    };
+
+    if (!state.switchUnderWay) {
+        bool more = false;
+        const std::vector<std::size_t> order = state.accounts == TrayAccounts::Read
+                                                   ? MenuOrder(accounts, state.signedInPosition, more)
+                                                   : std::vector<std::size_t>();
+        if (state.accounts == TrayAccounts::NoSteamDirectory) {
+            add(Kind::Note, "Steam目录读取失败", false, true);
+        } else if (state.accounts == TrayAccounts::NotParsed) {
+            add(Kind::Note, "数据解析失败", false, true);
+        } else if (order.empty()) {
+            add(Kind::Note, "无任何账户", false, true);
+        }
+        for (const std::size_t position : order) {
+            const SteamAccount account = accounts.At(position);
+            add(Kind::Account, TrayAccountText(account.AccountName, account.PersonaName),
+                position == state.signedInPosition, false, position);
+        }
+        if (more) add(Kind::MoreAccounts, "更多账户…");
+        add(Kind::Separator, {});
+    }
+    add(Kind::OpenWindow, "打开 Sorvella");
+    add(Kind::StartAtSignIn, "开机时启动", state.startsAtSignIn, state.switchUnderWay);
+    add(Kind::Separator, {});
+    add(Kind::Exit, "退出", false, state.switchUnderWay);
+    return items;
+}
