@@ -71,7 +71,8 @@ base::UniqueKernelHandle ShowSignedInAccount() {
 std::wstring AvatarFileOfItem(int index) {
     if (!Avatars.itemsListed) {
         Avatars.itemsListed = true;
-        const std::vector<std::uint64_t> keys = ListAvatarKeys(SteamDirectoryWide, ui::kMaxPictureFileBytes);
+        const std::vector<std::uint64_t> keys =
+            ListAvatarKeys(SteamDirectoryWide, ui::kMaxPictureFileBytes);
         Avatars.items = ItemsWithCachedAvatars(AccountList, keys);
     }
     const auto found =

@@ -39,8 +39,8 @@ int StartUp() {
     // A state the program does not know is told before anything is read, stopped or written.
     SignInState state = SignInState::Keep;
     if (stateGiven && !ParseSignInStateName(stateWide, state)) {
-        ShowProgramMessage("无效的状态", "未知的登录状态：" + base::WideToCp936(stateWide) +
-                                             "（可用 online、invisible、offline）");
+        ShowProgramMessage("无效的状态",
+                           "未知的登录状态：" + base::WideToCp936(stateWide) + "（可用 online、invisible、offline）");
         base::EndProgram(0);
     }
     (void)LoadAccounts(AccountList, SteamDirectoryWide, ShowProgramMessage);

@@ -114,6 +114,23 @@ TEST_F(MainWindowKeyboardTest, KeysOnTheFieldShowTheDetailsOfTheAccountTheyReach
     EXPECT_TRUE(system.written.empty());
 }
 
+// Typing the start of a name finds the account, as the arrow keys would reach it: the details
+// follow and a screen reader reads the new value.
+TEST_F(MainWindowKeyboardTest, TypingTheStartOfANameSelectsIt) {
+    AccountList.Append(SteamAccount{"carl", "Carl", "1", "0", "1600000000"});
+    FillAccountPicker();  // bob current; carol is 3, carl 4
+    uitest::Type(MainWindow, L'c');
+    uitest::Type(MainWindow, L'a');
+    uitest::Type(MainWindow, L'R');
+    uitest::Type(MainWindow, L'l');
+    EXPECT_EQ(AccountPicker.CurrentIndex(), 4);
+    EXPECT_EQ(NicknameLabel.Text(), "用户昵称: Carl");
+    uitest::AccessibleRef client = uitest::ClientObject(MainWindow);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(uitest::Facts(client.get(), 1).value, L"carl");
+    EXPECT_TRUE(system.written.empty());
+}
+
 TEST_F(MainWindowKeyboardTest, DownThenEnterSwitchesToTheNextAccount) {
     Key(VK_DOWN);
     Key(VK_RETURN);

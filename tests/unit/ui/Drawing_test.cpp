@@ -244,8 +244,7 @@ TEST(Drawing, SystemDecodeRefusesWhatIsNoWholePng) {
     EXPECT_FALSE(ui::detail::DecodePngFrameBySystem(png, size - 12)) << "no IEND";
     EXPECT_FALSE(ui::detail::DecodePngFrameBySystem(png, 20)) << "cut in the header";
     const std::vector<unsigned char> bitmap = TinyIcon(true);
-    EXPECT_FALSE(ui::detail::DecodePngFrameBySystem(bitmap.data() + 22, bitmap.size() - 22))
-        << "a bitmap frame";
+    EXPECT_FALSE(ui::detail::DecodePngFrameBySystem(bitmap.data() + 22, bitmap.size() - 22)) << "a bitmap frame";
 }
 
 // Bytes that only start like a PNG give no image.
