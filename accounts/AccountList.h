@@ -26,6 +26,9 @@ struct SteamAccount {
            a.Timestamp == b.Timestamp;
 }
 
+// Whether the picker lists the record: Steam keeps its credentials (RememberPassword exactly "1").
+[[nodiscard]] inline bool IsListed(const SteamAccount& account) noexcept { return account.RememberPassword == "1"; }
+
 // Records in file order; positions count from 1. Duplicates are kept.
 //
 // Every text of every record lies in one block of text the list owns. A record is a few bytes

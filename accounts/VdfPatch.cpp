@@ -1,5 +1,8 @@
 #include "accounts/VdfPatch.h"
 
+#include "accounts/AccountList.h"
+#include "accounts/SteamId.h"
+
 // Memory: every planner reads the text with VdfReader, which holds a position and a count of
 // open blocks, nothing per token. Besides the text and the edits, a planner keeps only what one
 // record or one level needs (offsets and flags of the record being read). Where a record's role
@@ -386,6 +389,32 @@ bool FindLoginUsersAccount(std::string_view text, std::string_view accountNameUt
     });
     if (!reads) info = {};
     return reads;
+}
+
+bool IsListedRecordWithId(std::string_view text, std::string_view accountNameUtf8, std::uint64_t accountId) {
+    // The record being read: its key and fields as the picker reads them, and whether it is named so.
+    SteamAccount record;
+    std::string key;
+    bool target = false, rememberSeen = false, found = false;
+    const bool reads = ReadVdf(text, [&](const VdfToken& token) {
+        if (IsRecord(token)) {
+            record = {};
+            key = UnescapeVdf(token.key);
+            target = rememberSeen = false;
+        } else if (IsField(token)) {
+            if (IsAccountNameOf(text, token, accountNameUtf8)) target = true;
+            if (!rememberSeen && token.key == "RememberPassword") {
+                rememberSeen = true;
+                record.RememberPassword = ValueOf(text, token);
+            }
+        } else if (token.kind == VdfToken::Kind::kClose && token.depth == 1 && target) {
+            record.SteamId = key;
+            std::uint64_t id = 0;
+            if (IsListed(record) && AccountIdOfKey(record.SteamId, id) && id == accountId) found = true;
+            target = false;
+        }
+    });
+    return reads && found;
 }
 
 bool PlanLocalConfigEdits(std::string_view text, std::uint64_t accountId, int personaState,

@@ -102,6 +102,13 @@ struct LoginUsersAccountInfo {
 [[nodiscard]] bool FindLoginUsersAccount(std::string_view text, std::string_view accountNameUtf8,
                                          LoginUsersAccountInfo& info);
 
+// loginusers.vdf: whether a record whose AccountName equals the account (A to Z folded, the rule
+// of PlanLoginUsersEdits) is one the picker lists (IsListed, accounts/AccountList.h: its first
+// RememberPassword is "1") and has the account id accountId (its key a SteamID64, SteamId.h).
+// False when the text does not read.
+[[nodiscard]] bool IsListedRecordWithId(std::string_view text, std::string_view accountNameUtf8,
+                                        std::uint64_t accountId);
+
 // localconfig.vdf: the persona state the client restores at sign-in, kept in two places: the
 // value PersonaStateDesired in the block friends, and the number after \"ePersonaState\": in the
 // JSON text of FriendStoreLocalPrefs_<accountId> in the block WebStorage (both blocks inside the

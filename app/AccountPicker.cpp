@@ -10,8 +10,6 @@
 #include "app/AccountPickerView.h"
 #include "app/DateText.h"
 
-bool IsListed(const SteamAccount& account) noexcept { return account.RememberPassword == "1"; }
-
 int PickerItemOf(const AccountRecords& accounts, std::size_t position) noexcept {
     if (position < 1 || position > accounts.Count() || !IsListed(accounts.At(position))) return 0;
     int item = 0;

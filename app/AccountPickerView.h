@@ -29,8 +29,7 @@ public:
     virtual void SetPicture(std::string_view steamId64Key, std::string_view personaName) = 0;
 };
 
-// Whether the picker lists the record: Steam keeps its credentials (RememberPassword exactly "1").
-[[nodiscard]] bool IsListed(const SteamAccount& account) noexcept;
+// Whether the picker lists a record: IsListed (accounts/AccountList.h).
 
 // The picker item (from 1) of the record at position: its place among the listed records; 0
 // when the record is not listed.

@@ -10,13 +10,12 @@
 #include "accounts/AccountList.h"
 #include "app/SignedInAccount.h"
 #include "base/Handles.h"
+#include "switching/SignedInClient_win.h"
 
 // ActiveUser and pid as the client left them; a missing key gives both absent.
 [[nodiscard]] ActiveProcessValues ReadActiveProcess();
 
-// The process pid names, opened to be waited on, when it is a running steam.exe of this Windows
-// session (IsClientOfSession); empty otherwise. Only kernel32 is asked: nothing new is loaded.
-[[nodiscard]] base::UniqueKernelHandle OpenClientOfThisSession(std::uint32_t pid);
+// OpenClientOfThisSession: switching/SignedInClient_win.h.
 
 // The record signed in now (position from 1, 0: none) and, while there is one, the client's
 // process, whose end takes the sign-in with it (a client that is terminated or crashes leaves

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "accounts/AccountList.h"
+#include "switching/SignedInClient.h"
 
 // The values of ActiveProcess; a value that is missing or no DWORD is absent.
 struct ActiveProcessValues {
@@ -22,15 +23,3 @@ struct ActiveProcessValues {
 // this Windows session. Of several listed records with that id, the first.
 [[nodiscard]] std::size_t SignedInPosition(const AccountRecords& records, std::uint32_t activeUser,
                                            bool clientRunsHere) noexcept;
-
-// What the system says of the process a pid names.
-struct ClientProcessFacts {
-    bool running = false;             // it could be opened and has not ended
-    std::wstring_view imagePathWide;  // its executable's full path
-    bool sessionKnown = false;
-    std::uint32_t session = 0;
-};
-
-// Whether those facts describe a Steam client of ownSession: running, an executable named
-// steam.exe (A to Z folded), and its session known to be ownSession.
-[[nodiscard]] bool IsClientOfSession(const ClientProcessFacts& facts, std::uint32_t ownSession) noexcept;

@@ -265,6 +265,45 @@ void TellUnwritten(const UnwrittenReport& report, const std::wstring& leaveOutWi
     if (!text.empty()) env.ShowMessage(kUnwrittenTitle, text);
 }
 
+// Whether the running client has signed in the account now: ActiveUser (not 0) is the account
+// id of a record the picker lists under that name, and pid a running client of this session,
+// whose id clientId then holds.
+bool IsSignedInNow(const std::wstring& steamPathWide, const std::string& accountUtf8, std::uint32_t& clientId,
+                   SwitchEnvironment& env) {
+    std::uint32_t activeUser = 0;
+    if (steamPathWide.empty() || !env.RegistryReadDword(kActiveProcessKey, "ActiveUser", activeUser) ||
+        activeUser == 0 || !env.RegistryReadDword(kActiveProcessKey, "pid", clientId) ||
+        !env.IsClientOfThisSession(clientId))
+        return false;
+    std::string bytes;
+    return env.ReadSteamFile(steamPathWide + kLoginUsersFile, bytes) == SteamFileRead::Read &&
+           IsListedRecordWithId(bytes, accountUtf8, activeUser);
+}
+
+// Launch on the account signed in now: nothing to stop or mark. The registry values are written
+// as a switch writes them (a sign-in by hand may have left another name there); the program is
+// started as Steam is, and a running client takes its arguments over and comes to the front.
+SwitchOutcome HandOff(const std::wstring& accountWide, std::wstring_view passThroughWide,
+                      const std::wstring& steamExeWide, const std::wstring& steamPathWide,
+                      std::uint32_t clientId, SwitchEnvironment& env) {
+    if (!WriteRegistryValues(accountWide, env)) {
+        env.ShowMessage("写入失败", "账号数据写入注册表失败,请检查安全软件是否阻止 / 重试!");
+        return SwitchOutcome::RegistryWriteFailed;
+    }
+    ClientProcesses client;
+    client.own.push_back(clientId);
+    const std::wstring programWide = RequestProgram(steamExeWide, steamPathWide, client, env);
+    const std::uint32_t id = programWide.empty() ? 0
+                                                 : env.StartProcess(programWide, steamPathWide, /*hidden=*/0,
+                                                                    SteamCommandLine(programWide, passThroughWide));
+    if (id == 0) {
+        env.ShowMessage("运行失败", "Steam主进程运行失败,请尝试手动运行!");
+        return SwitchOutcome::StartFailed;
+    }
+    env.EndProgram();
+    return SwitchOutcome::Started;
+}
+
 }  // namespace
 
 std::wstring RequestProgram(const std::wstring& steamExeWide, const std::wstring& steamPathWide,
@@ -330,6 +369,11 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
     const std::wstring steamExeWide = env.RegistryReadWideText(kSteamKey, "SteamExe");
     const std::wstring steamPathWide = env.RegistryReadWideText(kSteamKey, "SteamPath");
     const std::string accountUtf8 = WideToUtf8(accountWide);
+
+    // A state is set in Steam's files, which only a full switch may write.
+    std::uint32_t clientId = 0;
+    if (state == SignInState::Keep && IsSignedInNow(steamPathWide, accountUtf8, clientId, env))
+        return HandOff(accountWide, passThroughWide, steamExeWide, steamPathWide, clientId, env);
 
     // A state is never silently dropped: what it writes is checked before anything is stopped.
     StatePlan plan;

@@ -68,6 +68,9 @@ public:
     [[nodiscard]] virtual bool FileExists(const std::wstring& pathWide) = 0;
     // The full path of a running process's program; empty when it cannot be learnt.
     [[nodiscard]] virtual std::wstring ProcessImagePath(std::uint32_t processId) = 0;
+    // Whether the process id names a running steam.exe of this Windows session
+    // (IsClientOfSession, SignedInClient.h).
+    [[nodiscard]] virtual bool IsClientOfThisSession(std::uint32_t processId) = 0;
     // Process id, or 0 when no process was created.
     [[nodiscard]] virtual std::uint32_t StartProcess(const std::wstring& applicationPathWide,
                                                      const std::wstring& workingDirectoryWide, int hidden,
@@ -127,6 +130,13 @@ enum class SwitchOutcome {
 //  4. mark: the account in Steam's files, patched in place (when no client of another session
 //     runs);
 //  5. start the client (from the program the request used, or SteamExe when none ran) and end.
+// Without a sign-in state, Launch on the account the running client has signed in now (the
+// client's ActiveProcess: ActiveUser, not 0, the account id of a record the picker lists under
+// that name, A to Z folded; pid a running client of this session) stops nothing and changes no
+// file: it writes the registry values (refused: "写入失败"), starts the program RequestProgram
+// picks with the pass-through arguments, which the running client takes over (none: "运行失败"),
+// and ends.
+//
 // A client still running after the stop ends the program when endWhenSteamRuns is set. What was
 // not written is told in one box (UnwrittenFiles.h) after the client has started or after the
 // failure's own box.

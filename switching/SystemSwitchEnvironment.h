@@ -34,6 +34,7 @@ public:
                                          std::uint32_t& value) override;
     [[nodiscard]] bool FileExists(const std::wstring& pathWide) override;
     [[nodiscard]] std::wstring ProcessImagePath(std::uint32_t processId) override;
+    [[nodiscard]] bool IsClientOfThisSession(std::uint32_t processId) override;
     [[nodiscard]] std::uint32_t StartProcess(const std::wstring& applicationPathWide,
                                              const std::wstring& workingDirectoryWide, int hidden,
                                              const std::wstring& commandLineWide) override;

@@ -6,6 +6,7 @@
 #include "base/Registry.h"
 #include "base/Text.h"
 #include "switching/ProcessControl.h"
+#include "switching/SignedInClient_win.h"
 #include "switching/SystemSwitchEnvironment.h"
 
 namespace {
@@ -96,6 +97,10 @@ bool SystemSwitchEnvironment::FileExists(const std::wstring& pathWide) {
 
 std::wstring SystemSwitchEnvironment::ProcessImagePath(std::uint32_t processId) {
     return ::ProcessImagePath(processId);
+}
+
+bool SystemSwitchEnvironment::IsClientOfThisSession(std::uint32_t processId) {
+    return static_cast<bool>(OpenClientOfThisSession(processId));
 }
 
 std::uint32_t SystemSwitchEnvironment::StartProcess(const std::wstring& applicationPathWide,

@@ -107,13 +107,21 @@ left=$(cd "$CONFIG_DIR" && ls | grep '\.tmp$' | sort | tr '\n' ' ')
 note "$SCENARIO: those of ended processes gone, the running one's kept"
 
 # 4. A second hard link: the file is left as it is, still one file under two names, with no
-# backup; the switch goes on (config.vdf is patched).
+# backup, and told in the box of what was not written; the switch goes on (config.vdf is
+# patched).
 SCENARIO="two hard links"
 reset
 mkdir -p "$WINEPREFIX/drive_c/Elsewhere"
 ln "$CONFIG_DIR/loginusers.vdf" "$WINEPREFIX/drive_c/Elsewhere/second.vdf"
 start_standin
 sorvella_start "-user=bob"
+UNWRITTEN_BOX="部分 Steam 文件未写入"
+wait_window "$UNWRITTEN_BOX" 60 >/dev/null || fail "$SCENARIO: no box titled $UNWRITTEN_BOX"
+box_text=$(wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" 2>/dev/null | tr -d '\r')
+printf '%s\n' "$box_text" | grep -qF 'C:\Steam\config\loginusers.vdf：有多个硬链接' ||
+    fail "$SCENARIO: the box does not name the file: $box_text"
+# The new client's console window holds the focus: the button is pressed as a screen reader does.
+wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" press 确认 >/dev/null 2>&1 || fail "$SCENARIO: the box's button"
 [ "$(wait_exit 40)" = 0 ] || fail "$SCENARIO: exit code"
 cmp -s "$E2E_DIR/loginusers.orig" "$CONFIG_DIR/loginusers.vdf" || fail "$SCENARIO: loginusers.vdf was changed"
 [ "$(stat -c %i "$CONFIG_DIR/loginusers.vdf")" = "$(stat -c %i "$WINEPREFIX/drive_c/Elsewhere/second.vdf")" ] ||

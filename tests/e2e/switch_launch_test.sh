@@ -29,12 +29,17 @@ note "empty picker: box, nothing touched"
 
 # 2. The demo accounts, in today's layout (AutoLogin marks the account signed in last) and in the
 # older one (MostRecent beside AllowAutoLogin): the preselected account is switched to; the
-# running client is replaced.
+# running client is replaced. Each time a client runs that has not signed frostbyte_cn in: on the
+# account a client has signed in, Launch hands over instead (switch_signed_in_launch_test.sh).
 for layout in demo/loginusers.vdf layouts/allowautologin-mostrecent.vdf; do
-    running=$(proclist | awk -F'\t' 'tolower($2) == "steam.exe" {print $1}')
-    starts=$(standin_log | grep -c '^pid=')
+    kill_windows_processes steam.exe
     reg_set AutoLoginUser REG_SZ before
     cp "$SORVELLA_SOURCE/tests/fixtures/$layout" "$STEAM_DIR_UNIX/config/loginusers.vdf"
+    start_standin
+    [ "$(standin_log | grep -E '^(signin|chooser)=' | tail -n1)" != signin=frostbyte_cn ] ||
+        fail "demo: the client signed frostbyte_cn in: $(standin_log | tail -n3)"
+    running=$(proclist | awk -F'\t' 'tolower($2) == "steam.exe" {print $1}')
+    starts=$(standin_log | grep -c '^pid=')
     sorvella_start -silent
     win=$(wait_window "$MAIN_TITLE" 30) || fail "demo: no main window"
     sleep 0.5

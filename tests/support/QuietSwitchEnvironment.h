@@ -24,6 +24,7 @@ public:
     bool RegistryReadDword(const std::string&, const std::string&, std::uint32_t&) override { return false; }
     bool FileExists(const std::wstring&) override { return true; }
     std::wstring ProcessImagePath(std::uint32_t) override { return {}; }
+    bool IsClientOfThisSession(std::uint32_t) override { return false; }
     std::uint32_t StartProcess(const std::wstring&, const std::wstring&, int, const std::wstring&) override {
         return 4242;
     }

@@ -11,6 +11,9 @@
 // Like the client it says whom it signed in under HKCU\Software\Valve\Steam\ActiveProcess:
 // ActiveUser (DWORD, the account id: the record's SteamID64 less 76561197960265728) and pid when
 // it signs in silently, ActiveUser 0 at the chooser and when it quits.
+// Started while a stand-in of its folder runs (and not to ask it to quit), it hands its command
+// line over as the client does: it appends "handoff=" and its raw command line to the log and
+// ends; the running one stays signed in.
 // It keeps config\loginusers.vdf and the signed-in account's userdata\<id>\config\localconfig.vdf
 // as it read them and waits. "steam.exe -shutdown" (a second start) asks every running stand-in
 // of the same folder to quit: each then saves both files as it read them at its start (as the
@@ -170,6 +173,13 @@ int main() {
             CloseHandle(request);
         }
         AppendLog(folder + L"steam-shutdown.log", "request=" + std::to_string(GetCurrentProcessId()) + "\n");
+        return 0;
+    }
+
+    // A client of this folder runs: it takes the arguments over.
+    if (HANDLE running = OpenEventW(SYNCHRONIZE, FALSE, EventName(folder).c_str())) {
+        CloseHandle(running);
+        AppendLog(log, "handoff=" + Utf8(GetCommandLineW()) + "\n");
         return 0;
     }
 

@@ -411,3 +411,34 @@ TEST(VdfPatch, ChecksCatchEditsOutsideThePlan) {
 }
 
 }  // namespace
+
+// The record a launch on the account signed in now must find: named so (A to Z folded), listed
+// (its first RememberPassword "1", the picker's rule) and keyed by the SteamID64 of the id.
+TEST(VdfPatch, ListedRecordWithIdIsTheSignedInAccountsOwn) {
+    const std::string text =
+        "\"users\"{\"76561197960265729\"{\"AccountName\" \"alice\" \"RememberPassword\" \"1\"}"
+        "\"76561197960265730\"{\"RememberPassword\" \"0\" \"AccountName\" \"bob\"}"
+        "\"76561197960265731\"{\"AccountName\" \"Bob\" \"RememberPassword\" \"1\"}"
+        "\"76561197960265732\"{\"AccountName\" \"dave\" \"RememberPassword\" \"0\" \"RememberPassword\" \"1\"}"
+        "\"1234\"{\"AccountName\" \"odd\" \"RememberPassword\" \"1\"}"
+        "\"7656119796026573\\3\"{\"AccountName\" \"esc\" \"RememberPassword\" \"1\"}}";
+    const struct {
+        const char* name;
+        const char* account;
+        std::uint64_t id;
+        bool found;
+    } cases[] = {
+        {"listed, its id", "alice", 1, true},
+        {"another case of the name", "ALICE", 1, true},
+        {"another record's id", "alice", 2, false},
+        {"a second record of the name is listed with the id", "bob", 3, true},
+        {"the record of the name with the id is not listed", "bob", 2, false},
+        {"the first RememberPassword counts", "dave", 4, false},
+        {"a key that is no SteamID64", "odd", 1234, false},
+        {"an escaped key is read unescaped", "esc", 5, true},
+        {"no record of the name", "carol", 1, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsListedRecordWithId(text, c.account, c.id), c.found) << c.name;
+    EXPECT_FALSE(IsListedRecordWithId("\"users\"{\"76561197960265729\"{\"AccountName\" \"alice\" \"RememberPassword\" \"1\"}",
+                                      "alice", 1));  // does not read
+}

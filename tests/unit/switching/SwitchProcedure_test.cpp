@@ -48,6 +48,8 @@ public:
     std::map<std::string, std::uint32_t> dwords;
     std::set<std::wstring> existing{L"C:\\Steam\\steam.exe"};
     std::map<std::uint32_t, std::wstring> images;
+    // The ids that are running clients of this session.
+    std::set<std::uint32_t> clientsHere;
     // A file's read, patch or put-back answered with this outcome instead (the file untouched).
     std::map<std::wstring, SteamFileRead> readAnswers;
     std::map<std::wstring, SteamFileOutcome> patchAnswers, restoreAnswers;
@@ -113,6 +115,10 @@ public:
         calls.push_back("image " + std::to_string(id));
         const auto found = images.find(id);
         return found == images.end() ? std::wstring() : found->second;
+    }
+    bool IsClientOfThisSession(std::uint32_t id) override {
+        calls.push_back("client here? " + std::to_string(id));
+        return clientsHere.count(id) != 0;
     }
     std::uint32_t StartProcess(const std::wstring& applicationPath, const std::wstring& workingDirectory,
                                int hidden, const std::wstring& commandLine) override {
@@ -246,9 +252,11 @@ struct OutcomeRow {
     std::vector<std::string> calls;
 };
 
-// No client runs: the lock, the Steam folder's values, one look at the processes.
+// No client runs: the lock, the Steam folder's values, whom a client has signed in (nobody), one
+// look at the processes.
 const std::vector<std::string> kBegin = {"lock 20000", "read Software\\Valve\\Steam\\SteamExe",
-                                         "read Software\\Valve\\Steam\\SteamPath", "list"};
+                                         "read Software\\Valve\\Steam\\SteamPath",
+                                         "read Software\\Valve\\Steam\\ActiveProcess\\ActiveUser", "list"};
 // A client of this session (id 7) that does not quit when asked and outlives its termination.
 const std::vector<std::string> kStopFails = {"stopping",
                                              "read Software\\Valve\\Steam\\ActiveProcess\\ActiveUser",
@@ -1150,3 +1158,157 @@ TEST(SignInState, KeepWritesNoStateValue) {
 }
 
 }  // namespace
+
+// Launch on the account the running client has signed in now: the client stays, its files stay,
+// the registry values are written and the program is started with the arguments for the client
+// to take over.
+namespace handoff {
+
+const std::string kUsers =
+    "\"users\"\n{\n\t\"76561197960265729\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"RememberPassword\"\t\t\"1\"\n"
+    "\t\t\"AutoLogin\"\t\t\"1\"\n\t\t\"WantsOfflineMode\"\t\t\"0\"\n\t\t\"SkipOfflineModeWarning\"\t\t\"0\"\n\t}\n"
+    "\t\"76561197960265730\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t\t\"RememberPassword\"\t\t\"0\"\n"
+    "\t\t\"AutoLogin\"\t\t\"0\"\n\t}\n}\n";
+
+// alice (account id 1) is signed in by the client 7 of this session, which quits when asked.
+FakeEnvironment SignedIn() {
+    FakeEnvironment env;
+    env.files = {{kLoginUsers, kUsers}, {kConfig, Config("0")}};
+    env.dwords = {{"ActiveUser", 1}, {"pid", 7}};
+    env.clientsHere = {7};
+    env.lists = {Clients({7}), Clients({})};
+    return env;
+}
+
+bool Called(const FakeEnvironment& env, const std::string& call) {
+    return std::find(env.calls.begin(), env.calls.end(), call) != env.calls.end();
+}
+
+TEST(HandOff, OnlyTheAccountSignedInNowByAClientOfThisSession) {
+    const struct {
+        const char* name;
+        std::wstring account;
+        std::function<void(FakeEnvironment&)> change;
+        SignInState state;
+        bool handOff;
+    } cases[] = {
+        {"signed in, the name in another case", L"ALICE", [](FakeEnvironment&) {}, SignInState::Keep, true},
+        {"another account", L"bob", [](FakeEnvironment&) {}, SignInState::Keep, false},
+        {"an account in no record", L"carol", [](FakeEnvironment&) {}, SignInState::Keep, false},
+        {"with a sign-in state", L"alice", [](FakeEnvironment&) {}, SignInState::Offline, false},
+        {"nobody signed in", L"alice", [](FakeEnvironment& env) { env.dwords["ActiveUser"] = 0; }, SignInState::Keep,
+         false},
+        {"no ActiveUser published", L"alice", [](FakeEnvironment& env) { env.dwords.erase("ActiveUser"); },
+         SignInState::Keep, false},
+        {"no pid published", L"alice", [](FakeEnvironment& env) { env.dwords.erase("pid"); }, SignInState::Keep,
+         false},
+        {"the pid dead or another session's", L"alice", [](FakeEnvironment& env) { env.clientsHere.clear(); },
+         SignInState::Keep, false},
+        {"the id of a record that is not listed", L"bob", [](FakeEnvironment& env) { env.dwords["ActiveUser"] = 2; },
+         SignInState::Keep, false},
+        {"loginusers.vdf does not read", L"alice",
+         [](FakeEnvironment& env) { env.readAnswers[kLoginUsers] = SteamFileRead::Held; }, SignInState::Keep, false},
+        {"no Steam folder", L"alice", [](FakeEnvironment& env) { env.texts.erase("SteamPath"); }, SignInState::Keep,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env = SignedIn();
+        c.change(env);
+        const std::map<std::wstring, std::string> filesBefore = env.files;
+        EXPECT_EQ(RunSwitch(c.account, true, L" -applaunch 440", env, c.state), SwitchOutcome::Started);
+        EXPECT_EQ(Called(env, "request shutdown"), !c.handOff);
+        EXPECT_EQ(env.writtenStrings["AutoLoginUser"], c.account);
+        EXPECT_EQ(env.writtenDwords["RememberPassword"], 1u);
+        ASSERT_FALSE(env.starts.empty());
+        EXPECT_EQ(env.starts.back().commandLine, L"\"C:\\Steam\\steam.exe\"  -applaunch 440");
+        EXPECT_EQ(env.endCount, 1);
+        if (!c.handOff) continue;
+        // Nothing looked for, stopped, kept or patched: the files as they were.
+        EXPECT_EQ(env.calls,
+                  (std::vector<std::string>{"lock 20000", "read Software\\Valve\\Steam\\SteamExe",
+                                            "read Software\\Valve\\Steam\\SteamPath",
+                                            "read Software\\Valve\\Steam\\ActiveProcess\\ActiveUser",
+                                            "read Software\\Valve\\Steam\\ActiveProcess\\pid", "client here? 7",
+                                            "read file C:\\Steam\\config\\loginusers.vdf",
+                                            "write Software\\Valve\\Steam\\AutoLoginUser",
+                                            "write Software\\Valve\\Steam\\RememberPassword", "start", "end"}));
+        EXPECT_EQ(env.files, filesBefore);
+        EXPECT_EQ(env.starts.size(), 1u);
+        EXPECT_EQ(env.starts[0].workingDirectory, L"C:\\Steam");
+        EXPECT_TRUE(env.messages.empty());
+    }
+}
+
+// The program started is the one a request to quit would use: SteamExe, else the running
+// client's image, else SteamPath\steam.exe; with none, "运行失败" and nothing else changes.
+TEST(HandOff, TheProgramRequestProgramPicks) {
+    const struct {
+        const char* name;
+        std::optional<std::wstring> steamExe;
+        std::set<std::wstring> existing;
+        std::map<std::uint32_t, std::wstring> images;
+        std::wstring program;
+    } cases[] = {
+        {"SteamExe", L"C:\\Steam\\steam.exe", {L"C:\\Steam\\steam.exe"}, {{7, L"D:\\Other\\steam.exe"}},
+         L"C:\\Steam\\steam.exe"},
+        {"the client's image", L"C:\\Gone\\steam.exe", {L"C:\\Steam\\steam.exe"}, {{7, L"D:\\Other\\steam.exe"}},
+         L"D:\\Other\\steam.exe"},
+        {"the Steam folder's", std::nullopt, {L"C:\\Steam\\steam.exe"}, {}, L"C:\\Steam\\steam.exe"},
+        {"none", std::nullopt, {}, {}, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env = SignedIn();
+        if (c.steamExe)
+            env.texts["SteamExe"] = *c.steamExe;
+        else
+            env.texts.erase("SteamExe");
+        env.existing = c.existing;
+        env.images = c.images;
+        const std::map<std::wstring, std::string> filesBefore = env.files;
+        const SwitchOutcome outcome = RunSwitch(L"alice", false, L" -applaunch 440", env);
+        EXPECT_FALSE(Called(env, "list"));
+        EXPECT_FALSE(Called(env, "request shutdown"));
+        EXPECT_EQ(env.files, filesBefore);
+        EXPECT_EQ(env.writtenStrings["AutoLoginUser"], L"alice");
+        if (c.program.empty()) {
+            EXPECT_EQ(outcome, SwitchOutcome::StartFailed);
+            EXPECT_TRUE(env.starts.empty());
+            EXPECT_EQ(env.messages, std::vector<Message>{kStartFailed});
+            EXPECT_EQ(env.endCount, 0);
+            continue;
+        }
+        EXPECT_EQ(outcome, SwitchOutcome::Started);
+        ASSERT_EQ(env.starts.size(), 1u);
+        EXPECT_EQ(env.starts[0].applicationPath, c.program);
+        EXPECT_EQ(env.starts[0].commandLine, L"\"" + c.program + L"\"  -applaunch 440");
+    }
+}
+
+TEST(HandOff, AStartThatFailsIsTold) {
+    FakeEnvironment env = SignedIn();
+    env.startedId = 0;
+    EXPECT_EQ(RunLaunchSelected(1, L"alice", L"", env), SwitchOutcome::StartFailed);
+    EXPECT_EQ(env.messages, std::vector<Message>{kStartFailed});
+    EXPECT_EQ(env.endCount, 0);
+    EXPECT_FALSE(Called(env, "request shutdown"));
+}
+
+TEST(HandOff, ARefusedRegistryWriteStartsNothing) {
+    for (const bool autoLoginUser : {true, false}) {
+        SCOPED_TRACE(autoLoginUser ? "AutoLoginUser" : "RememberPassword");
+        FakeEnvironment env = SignedIn();
+        env.refuseAutoLoginUser = autoLoginUser;
+        env.refuseRememberPassword = !autoLoginUser;
+        const std::map<std::wstring, std::string> filesBefore = env.files;
+        EXPECT_EQ(RunLaunchSelected(1, L"alice", L" -applaunch 440", env), SwitchOutcome::RegistryWriteFailed);
+        EXPECT_EQ(env.messages, std::vector<Message>{kWriteFailed});
+        EXPECT_TRUE(env.starts.empty());
+        EXPECT_FALSE(Called(env, "list"));
+        EXPECT_EQ(env.files, filesBefore);
+        EXPECT_EQ(env.endCount, 0);
+    }
+}
+
+}  // namespace handoff
