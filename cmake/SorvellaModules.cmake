@@ -27,8 +27,13 @@ function(sorvella_windows_targets)
   # no type descriptions. The program runs on one thread, so a function's static is made without
   # the library's guard (which would bring that runtime back). Tests, helpers and benchmarks keep
   # the compiler's defaults.
+  # -Oz (GCC 12 and later) where the build asks for size: about 1 % less code than -Os; the
+  # account reader's files keep -O2 (below).
   if(MINGW)
     set(lean_options -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+      list(APPEND lean_options -Oz)
+    endif()
   else()
     set(lean_options "")
   endif()
