@@ -159,10 +159,24 @@ int LibrariesCommand(const std::wstring& product, const std::wstring& loader, in
             return 1;
         }
         CloseHandle(writeEnd);
+        // Read as it comes, never blocking: a loader that hangs is ended after 30 s.
         std::string output;
         char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+        const double started = Now();
+        for (bool ended = false;;) {
+            DWORD available = 0, got = 0;
+            if (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+                if (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+                continue;
+            }
+            if (ended) break;
+            ended = WaitForSingleObject(info.hProcess, 20) == WAIT_OBJECT_0;
+            if (!ended && Now() - started > 30) {
+                std::printf("libraries: the loader hung (round %d); ended\n", round);
+                TerminateProcess(info.hProcess, 1);
+                ended = true;
+            }
+        }
         CloseHandle(readEnd);
         WaitForSingleObject(info.hProcess, 30000);
         CloseHandle(info.hThread);
