@@ -43,14 +43,16 @@ function(sorvella_windows_targets)
     list(FILTER srcs EXCLUDE REGEX "/app/Main\\.cpp$")
     add_library(sorvella_${folder} STATIC ${srcs})
     target_compile_options(sorvella_${folder} PRIVATE ${lean_options})
-    # The account file's reader runs over every byte of the file at start-up: its files are built
-    # for speed (at -Os its loops call the string helpers instead of inlining them and run two to
-    # three times as long). The rest of the folder (the switch's patcher and file layer, the
-    # avatar cache) stays at -Os: 19 KB less in the product, on files of a few kilobytes.
+    # The account file's reader runs over every byte of the file at start-up: its files (and the
+    # key index it hashes every key with) are built for speed (at -Os its loops call the string
+    # helpers instead of inlining them and run two to three times as long). The rest of the
+    # folder (the switch's patcher and file layer, the avatar cache, the account list) stays as
+    # the build says: about 14 KB less in the product, on files of a few kilobytes.
     if(folder STREQUAL "accounts" AND NOT MSVC)
       set_source_files_properties(
         ${PROJECT_SOURCE_DIR}/accounts/JsonStream.cpp ${PROJECT_SOURCE_DIR}/accounts/JsonReader.cpp
         ${PROJECT_SOURCE_DIR}/accounts/BuildAccountList.cpp ${PROJECT_SOURCE_DIR}/accounts/VdfRewrite.cpp
+        ${PROJECT_SOURCE_DIR}/accounts/KeyIndex.cpp
         TARGET_DIRECTORY sorvella_${folder} PROPERTIES COMPILE_OPTIONS -O2)
     endif()
     target_include_directories(sorvella_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
