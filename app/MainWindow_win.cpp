@@ -74,7 +74,8 @@ void ShowMainWindow() { MainPage.Show(SW_SHOWNORMAL); }
 void OpenAboutPage() {
     // Nothing is reported when no browser opens (shell32, loaded on the first click, included):
     // the result is not looked at.
-    const auto shellExecute = base::SystemFunction<decltype(&::ShellExecuteA)>(L"shell32.dll", "ShellExecuteA");
+    const auto shellExecute =
+        base::SystemFunction<decltype(&::ShellExecuteA)>(L"shell32.dll", "ShellExecuteA");
     if (shellExecute != nullptr)
         (void)shellExecute(nullptr, "open", SORVELLA_ABOUT_URL, nullptr, nullptr, SW_SHOWNORMAL);
 }

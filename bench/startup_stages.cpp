@@ -78,11 +78,13 @@ std::string NewModules(const std::vector<std::wstring>& before, const std::vecto
 // The DLL names in a PE file's import table, in the table's order.
 std::vector<std::string> ImportsOf(const std::wstring& path) {
     std::vector<std::string> names;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return names;
     std::string bytes(GetFileSize(file, nullptr), '\0');
     DWORD got = 0;
-    const bool read = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size();
+    const bool read =
+        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size();
     CloseHandle(file);
     if (!read || bytes.size() < 0x40) return names;
     const auto at = [&](std::size_t offset, auto value) {
@@ -99,7 +101,8 @@ std::vector<std::string> ImportsOf(const std::wstring& path) {
     const auto offsetOf = [&](std::uint32_t rva) -> std::size_t {
         for (std::uint16_t i = 0; i < count; ++i) {
             const std::size_t header = sections + 40u * i;
-            const std::uint32_t address = at(header + 12, std::uint32_t{}), size = at(header + 16, std::uint32_t{});
+            const std::uint32_t address = at(header + 12, std::uint32_t{}),
+                                size = at(header + 16, std::uint32_t{});
             if (rva >= address && rva < address + std::max(size, at(header + 8, std::uint32_t{})))
                 return rva - address + at(header + 20, std::uint32_t{});
         }
@@ -130,12 +133,15 @@ int LibrariesCommand(const std::wstring& product, const std::wstring& loader, in
         for (const std::string& name : imports)
             if (lstrcmpiA(name.c_str(), first) == 0) order.push_back(name);
     for (const std::string& name : imports)
-        if (std::none_of(order.begin(), order.end(), [&](const std::string& o) { return lstrcmpiA(o.c_str(), name.c_str()) == 0; }) &&
+        if (std::none_of(order.begin(), order.end(),
+                         [&](const std::string& o) { return lstrcmpiA(o.c_str(), name.c_str()) == 0; }) &&
             lstrcmpiA(name.c_str(), "kernel32.dll") != 0 && lstrcmpiA(name.c_str(), "msvcrt.dll") != 0)
             order.push_back(name);
     const std::size_t imported = order.size();
-    for (const char* later : {"shell32.dll", "wtsapi32.dll", "oleacc.dll", "oleaut32.dll", "comctl32.dll", "ole32.dll"})
-        if (std::none_of(order.begin(), order.end(), [&](const std::string& o) { return lstrcmpiA(o.c_str(), later) == 0; }))
+    for (const char* later :
+         {"shell32.dll", "wtsapi32.dll", "oleacc.dll", "oleaut32.dll", "comctl32.dll", "ole32.dll"})
+        if (std::none_of(order.begin(), order.end(),
+                         [&](const std::string& o) { return lstrcmpiA(o.c_str(), later) == 0; }))
             order.emplace_back(later);
     std::wstring command = L"\"" + loader + L"\"";
     for (const std::string& name : order) command += L" " + std::wstring(name.begin(), name.end());
@@ -154,7 +160,8 @@ int LibrariesCommand(const std::wstring& product, const std::wstring& loader, in
         startup.hStdError = writeEnd;
         PROCESS_INFORMATION info{};
         std::wstring line = command;
-        if (!CreateProcessW(loader.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+        if (!CreateProcessW(loader.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                            &startup, &info)) {
             std::printf("libraries: cannot start %ls\n", loader.c_str());
             return 1;
         }
@@ -166,7 +173,8 @@ int LibrariesCommand(const std::wstring& product, const std::wstring& loader, in
         for (bool ended = false;;) {
             DWORD available = 0, got = 0;
             if (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-                if (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+                if (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+                    output.append(buffer, got);
                 continue;
             }
             if (ended) break;
@@ -194,8 +202,9 @@ int LibrariesCommand(const std::wstring& product, const std::wstring& loader, in
             if (std::sscanf(text.c_str(), "library %259s %lf %15s %n", name, &ms, state, &used) >= 3) {
                 times[name].push_back(ms);
                 brought[name] = std::strcmp(state, "loaded") != 0 ? std::string("(not loaded)")
-                                : used > 0 && static_cast<std::size_t>(used) < text.size() ? text.substr(used)
-                                                                                           : std::string("(already in)");
+                                : used > 0 && static_cast<std::size_t>(used) < text.size()
+                                    ? text.substr(used)
+                                    : std::string("(already in)");
             }
         }
     }
@@ -203,7 +212,8 @@ int LibrariesCommand(const std::wstring& product, const std::wstring& loader, in
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (i == imported) std::printf("-- loaded by the program on first use of an action:\n");
         const std::vector<double>& t = times[order[i]];
-        std::printf("%-14s %7.2fms  %s\n", order[i].c_str(), t.empty() ? 0.0 : Median(t), brought[order[i]].c_str());
+        std::printf("%-14s %7.2fms  %s\n", order[i].c_str(), t.empty() ? 0.0 : Median(t),
+                    brought[order[i]].c_str());
         if (!t.empty()) std::printf("figure library_ms_%s %.2f\n", order[i].c_str(), Median(t));
     }
     std::printf("medians of %d fresh processes; the program's imports are loaded before WinMain\n", rounds);
@@ -277,13 +287,18 @@ int StagesCommand() {
             if (!loaded || AccountList.Count() != 0) std::printf("round %d: not loaded or not released\n", i);
             if (first) {
                 std::printf("first round of the process, 100 accounts:\n");
-                std::printf("  GDI+ and font %7.2fms  libraries: %s\n", (t0 - ts) * 1e3, NewModules(m0, m1).c_str());
-                std::printf("  window        %7.2fms  libraries: %s\n", (t1 - t0) * 1e3, NewModules(m1, m2).c_str());
-                std::printf("  load + picker %7.2fms  libraries: %s\n", (t3 - t1) * 1e3, NewModules(m2, m3).c_str());
-                std::printf("  show + paint  %7.2fms  libraries: %s\n", (t5 - t3) * 1e3, NewModules(m3, m4).c_str());
-                std::printf("figure stages_first_gdiplus_ms %.2f\nfigure stages_first_window_ms %.2f\n"
-                            "figure stages_first_show_ms %.2f\n",
-                            (t0 - ts) * 1e3, (t1 - t0) * 1e3, (t5 - t3) * 1e3);
+                std::printf("  GDI+ and font %7.2fms  libraries: %s\n", (t0 - ts) * 1e3,
+                            NewModules(m0, m1).c_str());
+                std::printf("  window        %7.2fms  libraries: %s\n", (t1 - t0) * 1e3,
+                            NewModules(m1, m2).c_str());
+                std::printf("  load + picker %7.2fms  libraries: %s\n", (t3 - t1) * 1e3,
+                            NewModules(m2, m3).c_str());
+                std::printf("  show + paint  %7.2fms  libraries: %s\n", (t5 - t3) * 1e3,
+                            NewModules(m3, m4).c_str());
+                std::printf(
+                    "figure stages_first_gdiplus_ms %.2f\nfigure stages_first_window_ms %.2f\n"
+                    "figure stages_first_show_ms %.2f\n",
+                    (t0 - ts) * 1e3, (t1 - t0) * 1e3, (t5 - t3) * 1e3);
             }
             if (i == 0) continue;  // warms the caches and the heap
             window.push_back(t1 - t0);

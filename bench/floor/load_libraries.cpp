@@ -42,7 +42,8 @@ int wmain(int argc, wchar_t** argv) {
         QueryPerformanceCounter(&end);
         const std::vector<std::wstring> after = Modules();
         std::printf("library %ls %.3f %s", argv[i],
-                    1e3 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart),
+                    1e3 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                        static_cast<double>(frequency.QuadPart),
                     module != nullptr ? "loaded" : "failed");
         for (const std::wstring& name : after)
             if (!Contains(before, name)) std::printf(" %ls", name.c_str());

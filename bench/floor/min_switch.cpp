@@ -35,10 +35,12 @@ static DWORD SessionsKnown() {  // the session list a switch reads to keep to it
     HMODULE wts = LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     auto enumerate = reinterpret_cast<decltype(&WTSEnumerateProcessesW)>(
         reinterpret_cast<void*>(GetProcAddress(wts, "WTSEnumerateProcessesW")));
-    auto release = reinterpret_cast<decltype(&WTSFreeMemory)>(reinterpret_cast<void*>(GetProcAddress(wts, "WTSFreeMemory")));
+    auto release = reinterpret_cast<decltype(&WTSFreeMemory)>(
+        reinterpret_cast<void*>(GetProcAddress(wts, "WTSFreeMemory")));
     WTS_PROCESS_INFOW* processes = nullptr;
     DWORD count = 0;
-    if (enumerate && release && enumerate(WTS_CURRENT_SERVER_HANDLE, 0, 1, &processes, &count)) release(processes);
+    if (enumerate && release && enumerate(WTS_CURRENT_SERVER_HANDLE, 0, 1, &processes, &count))
+        release(processes);
     DWORD session = 0;
     ProcessIdToSessionId(GetCurrentProcessId(), &session);
     return count;
@@ -57,7 +59,8 @@ static std::wstring ImageOf(DWORD id) {
 static std::wstring ReadText(HKEY key, const wchar_t* name) {
     wchar_t buffer[1024] = {};
     DWORD size = sizeof buffer - sizeof(wchar_t), type = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) return {};
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+        return {};
     return buffer;
 }
 
@@ -69,8 +72,8 @@ struct Seen {
 
 // Opens the file, asks its final path and identity (links, attributes, stamp) and reads it.
 static bool ReadStamped(const std::wstring& path, Seen& seen) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     wchar_t final[MAX_PATH * 2];
     const DWORD length = GetFinalPathNameByHandleW(file, final, MAX_PATH * 2, FILE_NAME_NORMALIZED);
@@ -78,18 +81,20 @@ static bool ReadStamped(const std::wstring& path, Seen& seen) {
     bool ok = GetFileInformationByHandle(file, &seen.info) != FALSE;
     seen.bytes.assign(seen.info.nFileSizeLow, '\0');
     DWORD got = 0;
-    ok = ok && (seen.bytes.empty() || (ReadFile(file, seen.bytes.data(), seen.info.nFileSizeLow, &got, nullptr) &&
-                                       got == seen.info.nFileSizeLow));
+    ok = ok &&
+         (seen.bytes.empty() || (ReadFile(file, seen.bytes.data(), seen.info.nFileSizeLow, &got, nullptr) &&
+                                 got == seen.info.nFileSizeLow));
     CloseHandle(file);
     return ok;
 }
 
 static bool WriteTemporary(const std::wstring& path, const std::string& bytes, DWORD attributes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD put = 0;
-    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) && put == bytes.size() &&
-              FlushFileBuffers(file);
+    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+              put == bytes.size() && FlushFileBuffers(file);
     CloseHandle(file);
     ok = ok && SetFileAttributesW(path.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
     if (!ok) DeleteFileW(path.c_str());
@@ -109,8 +114,10 @@ static void CleanStaleTemporaries(const std::wstring& target) {
         const wchar_t* digits = wcsstr(found.cFileName, L".sorvella.");
         const DWORD id = digits ? wcstoul(digits + 10, nullptr, 10) : 0;
         HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
-        if (process == nullptr) DeleteFileW((folder + found.cFileName).c_str());
-        else CloseHandle(process);
+        if (process == nullptr)
+            DeleteFileW((folder + found.cFileName).c_str());
+        else
+            CloseHandle(process);
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
@@ -118,16 +125,21 @@ static void CleanStaleTemporaries(const std::wstring& target) {
 // The file replaced through a temporary file after its backup, as a switch does.
 static void Replace(const std::wstring& path) {
     Seen seen;
-    if (!ReadStamped(path, seen) || seen.info.nNumberOfLinks > 1 || (seen.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+    if (!ReadStamped(path, seen) || seen.info.nNumberOfLinks > 1 ||
+        (seen.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
         return;
-    const std::wstring temporary = seen.target + L".sorvella." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    if (!WriteTemporary(temporary, seen.bytes, FILE_ATTRIBUTE_ARCHIVE) || !Move(temporary, seen.target + L".sorvella.bak"))
+    const std::wstring temporary =
+        seen.target + L".sorvella." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    if (!WriteTemporary(temporary, seen.bytes, FILE_ATTRIBUTE_ARCHIVE) ||
+        !Move(temporary, seen.target + L".sorvella.bak"))
         return;
-    if (!WriteTemporary(temporary, seen.bytes, seen.info.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN)))
+    if (!WriteTemporary(temporary, seen.bytes,
+                        seen.info.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN)))
         return;
     WIN32_FILE_ATTRIBUTE_DATA now{};
     if (!GetFileAttributesExW(seen.target.c_str(), GetFileExInfoStandard, &now) ||
-        CompareFileTime(&now.ftLastWriteTime, &seen.info.ftLastWriteTime) != 0 || now.nFileSizeLow != seen.info.nFileSizeLow) {
+        CompareFileTime(&now.ftLastWriteTime, &seen.info.ftLastWriteTime) != 0 ||
+        now.nFileSizeLow != seen.info.nFileSizeLow) {
         DeleteFileW(temporary.c_str());
         return;
     }
@@ -139,13 +151,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const wchar_t* line = GetCommandLineW();
     const wchar_t* user = wcsstr(line, L"-user=");
     const std::wstring account = user ? user + 6 : L"";
-    HWND window = CreateWindowExW(0, L"STATIC", L"MinSwitch", WS_POPUP, 0, 0, 272, 215, nullptr, nullptr, instance,
-                                  nullptr);
+    HWND window = CreateWindowExW(0, L"STATIC", L"MinSwitch", WS_POPUP, 0, 0, 272, 215, nullptr, nullptr,
+                                  instance, nullptr);
     HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", 0, nullptr, 0, KEY_WRITE | KEY_READ, nullptr, &key,
-                    nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", 0, nullptr, 0, KEY_WRITE | KEY_READ,
+                    nullptr, &key, nullptr);
     const std::wstring exe = ReadText(key, L"SteamExe"), directory = ReadText(key, L"SteamPath");
-    const std::wstring files[] = {directory + L"\\config\\loginusers.vdf", directory + L"\\config\\config.vdf"};
+    const std::wstring files[] = {directory + L"\\config\\loginusers.vdf",
+                                  directory + L"\\config\\config.vdf"};
 
     const std::vector<DWORD> clients = FindSteam();
     (void)SessionsKnown();
@@ -165,7 +178,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, clients.front())) {
             const DWORD start = GetTickCount();
             for (DWORD elapsed = 0; elapsed < 10000; elapsed = GetTickCount() - start) {
-                if (MsgWaitForMultipleObjects(1, &process, FALSE, 10000 - elapsed, QS_ALLINPUT) != WAIT_OBJECT_0 + 1)
+                if (MsgWaitForMultipleObjects(1, &process, FALSE, 10000 - elapsed, QS_ALLINPUT) !=
+                    WAIT_OBJECT_0 + 1)
                     break;
                 MSG message;
                 while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);

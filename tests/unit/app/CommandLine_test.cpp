@@ -112,22 +112,22 @@ TEST(ReadCommandArgs, SplitsAsCommandLineToArgvW) {
         L"S.exe ",
         L"S.exe  -a\t  b \t",
         L"\"C:\\Program Files\\S.exe\" -user=x",
-        L"\"C:\\a\\\"b c",          // the path's closing quote ends it; no escape in the path
+        L"\"C:\\a\\\"b c",  // the path's closing quote ends it; no escape in the path
         L"\"C:\\unclosed path",
-        L" S.exe -a",                // a leading blank: the path is empty
+        L" S.exe -a",  // a leading blank: the path is empty
         L"\t-a b",
         L"S.exe \"\"",
         L"S.exe \"\" \"\"",
         L"S.exe a\"b c\"d e",
-        L"S.exe \"a b",             // a quote left open runs to the end
+        L"S.exe \"a b",  // a quote left open runs to the end
         L"S.exe \\\\server\\share\\ x",
-        L"S.exe a\\\"b",           // 1 backslash before a quote
-        L"S.exe a\\\\\"b c\"",     // 2
-        L"S.exe a\\\\\\\"b",       // 3
-        L"S.exe a\\\\\\\\\"b c\"", // 4
+        L"S.exe a\\\"b",            // 1 backslash before a quote
+        L"S.exe a\\\\\"b c\"",      // 2
+        L"S.exe a\\\\\\\"b",        // 3
+        L"S.exe a\\\\\\\\\"b c\"",  // 4
         L"S.exe \"a\\\\\" b",
         L"S.exe \"a\\\\\\\" b\"",
-        L"S.exe \"a\"\"b c\"",        // "" inside quotes
+        L"S.exe \"a\"\"b c\"",  // "" inside quotes
         L"S.exe a\"\"b c",
         L"S.exe \"\"\"a b\"\"\"",
         L"S.exe \"\"\"\"a b",
