@@ -45,5 +45,5 @@ void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWid
 
 // Reads the process's command line into list (program path left out); returns the count.
 int ReadCommandArgs(std::vector<std::wstring>& listWide);
-// The same for a given UTF-16 command line.
+// The same for a given UTF-16 command line, split by the rules of CommandLineToArgvW.
 int SplitCommandArgs(const wchar_t* commandLine, std::vector<std::wstring>& listWide);

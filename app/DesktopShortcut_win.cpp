@@ -12,6 +12,7 @@
 #include "app/Globals.h"
 #include "app/ShortcutName.h"
 #include "base/Registry.h"
+#include "base/SystemLibrary.h"
 #include "base/Text.h"
 
 namespace {
@@ -164,8 +165,15 @@ ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::strin
 }
 
 void CreateDesktopShortcut(const std::string& account, bool invisible) {
+    // shell32 comes in with the first shortcut: a start that makes none never loads it.
+    const auto knownFolderPath =
+        base::SystemFunction<decltype(&::SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
+    if (knownFolderPath == nullptr) {
+        ShowProgramMessage("失败", LastErrorReason("找不到桌面文件夹"));
+        return;
+    }
     wchar_t* found = nullptr;
-    const HRESULT hr = SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &found);
+    const HRESULT hr = knownFolderPath(FOLDERID_Desktop, 0, nullptr, &found);
     const std::unique_ptr<wchar_t, CoTaskMemDelete> desktop(found);
     if (FAILED(hr) || desktop == nullptr) {
         ShowProgramMessage("失败", FAILED(hr) ? FailureReason("找不到桌面文件夹", hr) : "找不到桌面文件夹");

@@ -9,6 +9,7 @@
 #include "app/AccountPicker.h"
 #include "app/Globals.h"
 #include "app/Switch.h"
+#include "base/SystemLibrary.h"
 #include "res/Resource.h"
 #include "res/Version.h"
 #include "ui/Toolkit.h"
@@ -71,6 +72,10 @@ void BuildMainWindow() {
 void ShowMainWindow() { MainPage.Show(SW_SHOWNORMAL); }
 
 void OpenAboutPage() {
-    // Nothing is reported when no browser opens: the result is not looked at.
-    (void)ShellExecuteA(nullptr, "open", SORVELLA_ABOUT_URL, nullptr, nullptr, SW_SHOWNORMAL);
+    // Nothing is reported when no browser opens (shell32, loaded on the first click, included):
+    // the result is not looked at.
+    const auto shellExecute =
+        base::SystemFunction<decltype(&::ShellExecuteA)>(L"shell32.dll", "ShellExecuteA");
+    if (shellExecute != nullptr)
+        (void)shellExecute(nullptr, "open", SORVELLA_ABOUT_URL, nullptr, nullptr, SW_SHOWNORMAL);
 }

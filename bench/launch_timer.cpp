@@ -6,11 +6,13 @@
 //       Both programs are started in turn, RUNS times each: the time from CreateProcess until a
 //       visible top-level window with the given title belongs to the process. The process is
 //       then ended (TerminateProcess) and waited for. Medians and their ratio.
-//   launch_timer startups RUNS EXE TITLE FLOOR_EXE FLOOR_TITLE NAME STEAMDIR [NAME STEAMDIR]...
+//   launch_timer startups RUNS EXE TITLE FLOOR_EXE FLOOR_TITLE [-drawn DRAWN_EXE DRAWN_TITLE]
+//                         NAME STEAMDIR [NAME STEAMDIR]...
 //       Start-ups of EXE with each Steam directory in turn (HKCU\Software\Valve\Steam's
 //       SteamPath is set to it before each start), every one of them right after a start of
-//       FLOOR_EXE: RUNS rounds, after one untimed round. Each start is timed as with startup.
-//       Per Steam directory NAME: the median, and its ratio to the median of all floor starts.
+//       FLOOR_EXE (and before that one, of DRAWN_EXE, the window drawn with GDI+): RUNS rounds,
+//       after one untimed round. Each start is timed as with startup. Per Steam directory NAME:
+//       the median, and its ratio to the median of all floor starts (and of all DRAWN_EXE ones).
 //       A start that shows no window within 30 seconds counts as a failure and is reported.
 //   launch_timer switch RUNS STEAMDIR SWITCH_EXE ARG FLOOR_EXE [MINIMAL_EXE]
 //       STEAMDIR\steam.exe is started and left running; then SWITCH_EXE ARG is started and
@@ -18,7 +20,8 @@
 //       the old client's own shutdown (from the request to quit to its end) and the gap from its
 //       end to the new client's creation. FLOOR_EXE (a program that does nothing) is timed from
 //       its creation to its end. Medians and their ratios.
-//       MINIMAL_EXE ARG, a program doing only what a switch must, is timed like SWITCH_EXE.
+//       MINIMAL_EXE ARG, a program doing only what a switch must, is timed like SWITCH_EXE,
+//       less the client's own shutdown as well.
 //   launch_timer memory TITLE EXE [ARGS]
 //       Starts EXE, waits for its visible window, lets it settle and prints the process's peak
 //       working set.
@@ -181,11 +184,16 @@ struct StartUpVariant {
 };
 
 int StartUpsCommand(int runs, const std::wstring& exe, const wchar_t* title, const std::wstring& floorExe,
-                    const wchar_t* floorTitle, std::vector<StartUpVariant> variants) {
-    std::vector<double> floor;
+                    const wchar_t* floorTitle, const std::wstring& drawnExe, const wchar_t* drawnTitle,
+                    std::vector<StartUpVariant> variants) {
+    std::vector<double> floor, drawn;
     int floorFailures = 0;
     for (int round = 0; round <= runs; ++round) {
         for (StartUpVariant& variant : variants) {
+            // The window drawn with GDI+ right before the bare one, each start of the program
+            // after both.
+            const double td = drawnExe.empty() ? 0 : TimeStartUp(drawnExe, drawnTitle);
+            if (round > 0 && td > 0) drawn.push_back(td);
             const double tf = TimeStartUp(floorExe, floorTitle);
             if (!SetSteamPath(variant.steamDirectory)) {
                 std::printf("startups: cannot set SteamPath\n");
@@ -215,12 +223,18 @@ int StartUpsCommand(int runs, const std::wstring& exe, const wchar_t* title, con
     const double floorMedian = Median(floor);
     std::printf("figure startup_floor_ms %.1f\nfigure startup_floor_failures %d\n", floorMedian * 1e3,
                 floorFailures);
+    const double drawnMedian = drawn.empty() ? 0 : Median(drawn);
+    if (!drawn.empty())
+        std::printf("figure startup_drawn_floor_ms %.1f\nfigure startup_drawn_floor_ratio %.2f\n", drawnMedian * 1e3,
+                    drawnMedian / floorMedian);
     for (const StartUpVariant& variant : variants) {
         std::printf("figure startup_%ls_failures %d\n", variant.name.c_str(), variant.failures);
         if (variant.times.empty()) continue;
         const double median = Median(variant.times);
         std::printf("figure startup_%ls_ms %.1f\nfigure startup_%ls_ratio %.2f\n", variant.name.c_str(),
                     median * 1e3, variant.name.c_str(), median / floorMedian);
+        if (drawnMedian > 0)
+            std::printf("figure startup_%ls_drawn_ratio %.2f\n", variant.name.c_str(), median / drawnMedian);
     }
     return 0;
 }
@@ -342,7 +356,10 @@ int SwitchCommand(int runs, const std::wstring& steamDirectory, const std::wstri
     for (int i = 0; i < runs; ++i) {
         const SwitchTimes ts = TimeSwitch(steamExe, switchExe, argument);
         const double tf = TimeDoNothing(floorExe);
-        const double tm = minimalExe.empty() ? 0 : TimeSwitch(steamExe, minimalExe, argument).total;
+        // The minimal switcher asks the client to quit as Sorvella does: its figure too is taken
+        // less the client's own shutdown.
+        const SwitchTimes minimal = minimalExe.empty() ? SwitchTimes{} : TimeSwitch(steamExe, minimalExe, argument);
+        const double tm = minimal.total > 0 ? minimal.total - minimal.clientShutdown : 0;
         if (ts.total > 0) {
             s.push_back(ts.total);
             shutdown.push_back(ts.clientShutdown);
@@ -406,10 +423,20 @@ int main() {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"startup" && argc == 7)
         return StartUpCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6]);
-    if (command == L"startups" && argc >= 9 && (argc - 7) % 2 == 0) {
+    if (command == L"startups" && argc >= 9) {
+        // An optional "-drawn EXE TITLE" after the floor: the window drawn with GDI+.
+        int first = 7;
+        std::wstring drawnExe, drawnTitle;
+        if (argc >= 12 && std::wstring(argv[7]) == L"-drawn") {
+            drawnExe = argv[8];
+            drawnTitle = argv[9];
+            first = 10;
+        }
+        if ((argc - first) % 2 != 0) return 2;
         std::vector<StartUpVariant> variants;
-        for (int i = 7; i + 1 < argc; i += 2) variants.push_back({argv[i], argv[i + 1], {}, 0});
-        return StartUpsCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6], std::move(variants));
+        for (int i = first; i + 1 < argc; i += 2) variants.push_back({argv[i], argv[i + 1], {}, 0});
+        return StartUpsCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6], drawnExe, drawnTitle.c_str(),
+                               std::move(variants));
     }
     if (command == L"switch" && (argc == 7 || argc == 8))
         return SwitchCommand(_wtoi(argv[2]), argv[3], argv[4], argv[5], argv[6], argc == 8 ? argv[7] : L"");

@@ -27,8 +27,13 @@ function(sorvella_windows_targets)
   # no type descriptions. The program runs on one thread, so a function's static is made without
   # the library's guard (which would bring that runtime back). Tests, helpers and benchmarks keep
   # the compiler's defaults.
+  # -Oz (GCC 12 and later) where the build asks for size: about 1 % less code than -Os; the
+  # account reader's files keep -O2 (below).
   if(MINGW)
     set(lean_options -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+      list(APPEND lean_options -Oz)
+    endif()
   else()
     set(lean_options "")
   endif()
@@ -38,11 +43,17 @@ function(sorvella_windows_targets)
     list(FILTER srcs EXCLUDE REGEX "/app/Main\\.cpp$")
     add_library(sorvella_${folder} STATIC ${srcs})
     target_compile_options(sorvella_${folder} PRIVATE ${lean_options})
-    # The account file's reader runs over every byte of the file at start-up: it is built for
-    # speed (about 5 KB more in the product; at -Os its loops call the string helpers instead of
-    # inlining them and run two to three times as long).
+    # The account file's reader runs over every byte of the file at start-up: its files (and the
+    # key index it hashes every key with) are built for speed (at -Os its loops call the string
+    # helpers instead of inlining them and run two to three times as long). The rest of the
+    # folder (the switch's patcher and file layer, the avatar cache, the account list) stays as
+    # the build says: about 14 KB less in the product, on files of a few kilobytes.
     if(folder STREQUAL "accounts" AND NOT MSVC)
-      target_compile_options(sorvella_${folder} PRIVATE -O2)
+      set_source_files_properties(
+        ${PROJECT_SOURCE_DIR}/accounts/JsonStream.cpp ${PROJECT_SOURCE_DIR}/accounts/JsonReader.cpp
+        ${PROJECT_SOURCE_DIR}/accounts/BuildAccountList.cpp ${PROJECT_SOURCE_DIR}/accounts/VdfRewrite.cpp
+        ${PROJECT_SOURCE_DIR}/accounts/KeyIndex.cpp
+        TARGET_DIRECTORY sorvella_${folder} PROPERTIES COMPILE_OPTIONS -O2)
     endif()
     target_include_directories(sorvella_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(sorvella_${folder} PUBLIC ${SORVELLA_DEPS_${folder}} ${SORVELLA_SYSTEM_LIBS})

@@ -8,10 +8,12 @@
 // clang-format on
 
 #include <cstring>
-#include <map>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/Handles.h"
+#include "base/SystemLibrary.h"
 
 namespace {
 // The lookup walks the processes only: the other lists are never read and can fail on their own.
@@ -70,12 +72,20 @@ bool ListProcessesByName(std::string_view name, std::vector<ProcessEntry>& found
     if (!snapshot) return false;
     // The sessions of every process, read without opening any: a process of another user or an
     // elevated one has its session too. A process missing from that list has none known.
-    std::map<DWORD, DWORD> sessions;
+    // wtsapi32 comes in with the first list: a start that lists no process never loads it. Not
+    // loaded, the sessions are as unknown as when the list cannot be read.
+    std::vector<std::pair<DWORD, DWORD>> sessions;  // process id and session, by id
+    const auto enumerateProcesses =
+        base::SystemFunction<decltype(&::WTSEnumerateProcessesW)>(L"wtsapi32.dll", "WTSEnumerateProcessesW");
+    const auto freeMemory = base::SystemFunction<decltype(&::WTSFreeMemory)>(L"wtsapi32.dll", "WTSFreeMemory");
     WTS_PROCESS_INFOW* processes = nullptr;
     DWORD count = 0;
-    if (WTSEnumerateProcessesW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &processes, &count)) {
-        for (DWORD i = 0; i < count; ++i) sessions[processes[i].ProcessId] = processes[i].SessionId;
-        WTSFreeMemory(processes);
+    if (enumerateProcesses != nullptr && freeMemory != nullptr &&
+        enumerateProcesses(WTS_CURRENT_SERVER_HANDLE, 0, 1, &processes, &count)) {
+        sessions.reserve(count);
+        for (DWORD i = 0; i < count; ++i) sessions.emplace_back(processes[i].ProcessId, processes[i].SessionId);
+        freeMemory(processes);
+        std::sort(sessions.begin(), sessions.end());
     }
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(entry);
@@ -85,8 +95,9 @@ bool ListProcessesByName(std::string_view name, std::vector<ProcessEntry>& found
         if (!ExeNameMatches(exeFile, name)) continue;
         ProcessEntry process;
         process.id = entry.th32ProcessID;
-        const auto session = sessions.find(entry.th32ProcessID);
-        process.sessionKnown = session != sessions.end();
+        const auto session = std::lower_bound(sessions.begin(), sessions.end(),
+                                              std::pair<DWORD, DWORD>(entry.th32ProcessID, 0));
+        process.sessionKnown = session != sessions.end() && session->first == entry.th32ProcessID;
         process.session = process.sessionKnown ? session->second : 0;
         found.push_back(process);
     }

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Measures Sorvella against its floors under Wine and prints every figure beside its goal:
+#   0. where a start-up goes: the system libraries the product imports and those it loads on first
+#      use of an action, each timed in fresh processes (bench/startup_stages libraries)
 #   1. start-ups, from process creation until the main window is visible, each right after a
-#      start of an empty 272x215 window (the floor), medians of RUNS: the demo accounts, 10,000
+#      start of a window that starts GDI+ and draws its caption and of an empty 272x215 window
+#      (the floors), medians of RUNS: the demo accounts, 10,000
 #      and 100,000 generated accounts, and four hostile files of the 100,000-account file's size
 #      (bench/AccountFiles.h): one 24 MB run of Chinese characters in a field the window does not
 #      show, 100,000 keys colliding under the reader's old index, 100,000 accounts sharing one
 #      AccountName, accounts nested as deep as the reader allows
 #   2. a switch (-user=) from a running client: creation until the new client process runs,
-#      against the start of a program that does nothing and against a minimal switcher; the
+#      against a minimal switcher that takes every step a switch takes with Steam's files
+#      (bench/floor/min_switch.cpp) and against the start of a program that does nothing; the
 #      client's own shutdown (from the request to quit to its end, which no switcher can shorten)
-#      is reported beside it and subtracted for the goal; and the time from the old client's end
-#      to the new one's start
+#      is reported beside each and subtracted for the goal; and the time from the old client's
+#      end to the new one's start
 #   3. loading accounts inside one process: time per account at 100 / 10,000 / 100,000 accounts,
 #      and our reader against RapidJSON's DOM parse of the same text
 #   4. the stripped 32-bit product's size; the peak working set with the demo accounts and with
@@ -37,17 +41,21 @@ if [ -z "$build64" ] || [ -z "$build32" ]; then
     build32=${build32:-$root/build/win32}
 fi
 for f in "$build64/Sorvella.exe" "$build64/bench/launch_timer.exe" "$build64/bench/load_accounts.exe" \
-    "$build64/bench/make_vdf.exe" "$build64/standin/steam.exe" "$build32/Sorvella.exe"; do
+    "$build64/bench/make_vdf.exe" "$build64/bench/startup_stages.exe" "$build64/standin/steam.exe" \
+    "$build32/Sorvella.exe"; do
     [ -f "$f" ] || { echo "bench: $f is missing" >&2; exit 1; }
 done
 
 # The floors are built as the product is: static, stripped, GUI subsystem, optimised for size.
 floor="$build64/bench/floor"
 mkdir -p "$floor"
-for name in empty_window do_nothing min_switch; do
+for name in empty_window do_nothing min_switch gdiplus_window; do
     x86_64-w64-mingw32-g++-posix -std=c++17 -Os -mwindows -static -s -ffunction-sections -fdata-sections \
-        -Wl,--gc-sections -o "$floor/$name.exe" "$root/bench/floor/$name.cpp" || exit 1
+        -finput-charset=UTF-8 -Wl,--gc-sections -o "$floor/$name.exe" "$root/bench/floor/$name.cpp" -lgdiplus || exit 1
 done
+# The library loader is a console program with wmain.
+x86_64-w64-mingw32-g++-posix -std=c++17 -Os -municode -static -s -o "$floor/load_libraries.exe" \
+    "$root/bench/floor/load_libraries.cpp" || exit 1
 
 export WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 TZ=Asia/Shanghai
 source "$root/tools/wine-env.sh"
@@ -71,7 +79,8 @@ rm -rf "$bench_dir" "$steam_dir" "$accounts_dir"
 mkdir -p "$bench_dir" "$steam_dir/config" "$accounts_dir"
 cp "$build64/Sorvella.exe" "$build64/bench/launch_timer.exe" "$build64/bench/load_accounts.exe" \
     "$build64/bench/resident_memory.exe" \
-    "$build64/bench/make_vdf.exe" "$floor/empty_window.exe" "$floor/do_nothing.exe" "$floor/min_switch.exe" \
+    "$build64/bench/make_vdf.exe" "$build64/bench/startup_stages.exe" "$floor/empty_window.exe" \
+    "$floor/do_nothing.exe" "$floor/min_switch.exe" "$floor/gdiplus_window.exe" "$floor/load_libraries.exe" \
     "$bench_dir/"
 cp "$build64/standin/steam.exe" "$steam_dir/"
 cp "$root/tests/fixtures/demo/loginusers.vdf" "$steam_dir/config/"
@@ -117,13 +126,18 @@ add_avatars avatars_10000 10000
 echo
 
 hostile="long_run colliding_keys shared_name deep_nesting"
-echo "== 1. start-ups: Sorvella | empty 272x215 window, one right after the other, $runs rounds"
+echo "== 0. system libraries: the product's imports, then those it loads on first use (fresh processes)"
+run 'C:\bench\startup_stages.exe' libraries 'C:\bench\Sorvella.exe' 'C:\bench\load_libraries.exe' "$runs" |
+    grep -v '^figure' || true
+echo
+echo "== 1. start-ups: window drawn with GDI+ | empty 272x215 window | Sorvella, one right after the other,"
+echo "   $runs rounds"
 variants=(demo 'C:\BenchSteam')
 for name in accounts_10000 accounts_100000 $hostile avatars_100 avatars_10000; do
     variants+=("$name" "C:\\BenchAccounts\\$name")
 done
 run 'C:\bench\launch_timer.exe' startups "$runs" 'C:\bench\Sorvella.exe' 'Sorvella V1.4' 'C:\bench\empty_window.exe' \
-    SorvellaFloor "${variants[@]}" | grep -v '^round' || true
+    SorvellaFloor -drawn 'C:\bench\gdiplus_window.exe' 'Sorvella V1.4' "${variants[@]}" | grep -v '^round' || true
 wine reg add "$key" /v SteamPath /t REG_SZ /d 'C:\BenchSteam' /f >/dev/null 2>&1
 echo
 echo "== 2. switch: Sorvella -user= until the new client runs | a do-nothing program | a minimal switcher,"
@@ -153,6 +167,22 @@ echo "-- the notification-area resident idle, private memory, demo accounts"
 run 'C:\bench\resident_memory.exe' 'C:\bench\Sorvella.exe'
 
 # --- summary -------------------------------------------------------------------------------
+# Where a missed figure's time goes, from what this run measured beside it.
+reason_of() {
+    case $1 in
+        "1. start-up, demo"* | "   demo accounts / window drawn"* | "   10,000"*)
+            echo "the floor drawn with GDI+ alone takes $(figure startup_drawn_floor_ratio)x the empty window" \
+                "(gdiplus.dll and what it brings: $(figure library_ms_gdiplus.dll) ms in section 0); the rest is" \
+                "the page, its controls, icons and the accounts (bench/startup_stages: first round)" ;;
+        "   100,000"*) echo "the load of a 24 MB file (section 3: parse and list, first touches of new memory)" ;;
+        "   the switch less"*)
+            echo "Sorvella builds its window, page and accounts before acting on -user= (the start-up order);" \
+                "the file steps are the minimal switcher's too" ;;
+        "4a."*) echo "the product's size: build/win32 with -Wl,-Map shows where it goes (docs/performance.md)" ;;
+        "4c."*) echo "GDI+'s font and the page's bitmaps and icons beside the empty window" ;;
+        *) echo "see docs/performance.md" ;;
+    esac
+}
 misses=()
 # LABEL VALUE GOAL [LIMIT]: with a LIMIT the figure is a goal, met when VALUE <= LIMIT.
 goal_line() {
@@ -177,11 +207,14 @@ echo
 echo "== summary (Wine $(wine --version 2>/dev/null), $(nproc) cores, $(date -u +%Y-%m-%d), $runs runs)"
 printf '%-66s %-22s %-26s %s\n' figure measured goal ""
 goal_line "1. start-up, demo accounts / empty window ($(figure startup_demo_ms) / $floor_ms ms)" \
-    "$(figure startup_demo_ratio)" "<= 1.3x" 1.3
+    "$(figure startup_demo_ratio)" "<= 1.1x" 1.1
+goal_line "   demo accounts / window drawn with GDI+ ($(figure startup_drawn_floor_ms) ms)" \
+    "$(figure startup_demo_drawn_ratio)" "<= 1.03x" 1.03
+goal_line "   (window drawn with GDI+ / empty window)" "$(figure startup_drawn_floor_ratio)" "(for reading)"
 goal_line "   10,000 accounts / empty window ($(figure startup_accounts_10000_ms) ms)" \
-    "$(figure startup_accounts_10000_ratio)" "<= 1.2x" 1.2
+    "$(figure startup_accounts_10000_ratio)" "<= 1.15x" 1.15
 goal_line "   100,000 accounts / empty window ($(figure startup_accounts_100000_ms) ms)" \
-    "$(figure startup_accounts_100000_ratio)" "<= 2x" 2
+    "$(figure startup_accounts_100000_ratio)" "<= 1.4x" 1.4
 normal_ms=$(figure startup_accounts_100000_ms)
 for name in $hostile; do
     case $name in
@@ -206,10 +239,9 @@ goal_line "2. switch from a running client / do-nothing start ($(figure switch_m
     "$(figure switch_ratio)" "(whole, for reading)"
 goal_line "   the client's own shutdown (request to its end), ms" "$(figure switch_client_shutdown_ms)" \
     "(within the switch)"
-goal_line "   the switch less the client's shutdown / do-nothing start ($(figure switch_net_ms) ms)" \
-    "$(figure switch_net_ratio)" "<= 1.5x" 1.5
-goal_line "   the same against a minimal switcher ($(figure switch_minimal_ms) ms)" \
-    "$(figure switch_vs_minimal_ratio)" "(for reading figure 2)"
+goal_line "   the switch less the client's shutdown / minimal switcher, the same ($(figure switch_net_ms) / $(figure switch_minimal_ms) ms)" \
+    "$(figure switch_vs_minimal_ratio)" "<= 1.1x" 1.1
+goal_line "   the same against a do-nothing start" "$(figure switch_net_ratio)" "(for reading)"
 goal_line "   old client's end to new client's start, ms" "$(figure switch_end_to_start_ms)" ""
 goal_line "3a. load in one process: per-account time, 100,000 / 10,000 accounts" \
     "$(figure load_per_account_growth)" "flat (about 1x)"
@@ -223,7 +255,9 @@ goal_line "4b. peak working set, 100,000 accounts, above the empty window's, KB"
     "< 2x the file: $((2 * file_kb))" $((2 * file_kb - 1))
 goal_line "    the same, in all / the demo accounts / the empty window, KB" \
     "$(figure peak_kb_accounts_100000) / $(figure peak_kb_demo) / $(figure peak_kb_empty_window)" ""
-goal_line "4c. idle resident's private memory / the main window's, demo accounts" \
+demo_above_kb=$(($(figure peak_kb_demo | sed 's/^$/0/') - $(figure peak_kb_empty_window | sed 's/^$/0/')))
+goal_line "4c. peak working set, demo accounts, above the empty window's, KB" "$demo_above_kb" "<= 2048 (2 MB)" 2048
+goal_line "4d. idle resident's private memory / the main window's, demo accounts" \
     "$(ratio_of "$(figure resident_idle_private_kb)" "$(figure main_window_private_kb)")" "< 1x" 0.999
 goal_line "    the same after its menu was opened once" \
     "$(ratio_of "$(figure resident_after_menu_private_kb)" "$(figure main_window_private_kb)")" "< 1x" 0.999
@@ -234,6 +268,6 @@ if [ ${#misses[@]} -eq 0 ]; then
     echo "every goal met"
 else
     echo "missed: ${#misses[@]} goal(s):"
-    for m in "${misses[@]}"; do echo "  - $m"; done
+    for m in "${misses[@]}"; do echo "  - $m"; echo "      why: $(reason_of "$m")"; done
 fi
 echo "(raw output: $out)"

@@ -6,6 +6,8 @@
 
 #include "ui/Accessible_win.h"
 
+#include "base/SystemLibrary.h"
+
 namespace ui::detail {
 
 namespace {
@@ -35,9 +37,9 @@ Function ProcAddress(HMODULE module, const char* name) noexcept {
 const AccessibilityLibrary* Library() noexcept {
     static const AccessibilityLibrary library = [] {
         AccessibilityLibrary loaded;
-        HMODULE ole = LoadLibraryW(L"ole32.dll");
-        HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
-        HMODULE oleaut = LoadLibraryW(L"oleaut32.dll");
+        HMODULE ole = base::LoadSystemLibrary(L"ole32.dll");
+        HMODULE oleacc = base::LoadSystemLibrary(L"oleacc.dll");
+        HMODULE oleaut = base::LoadSystemLibrary(L"oleaut32.dll");
         loaded.coInitializeEx = ProcAddress<decltype(loaded.coInitializeEx)>(ole, "CoInitializeEx");
         loaded.coUninitialize = ProcAddress<decltype(loaded.coUninitialize)>(ole, "CoUninitialize");
         loaded.lresultFromObject =

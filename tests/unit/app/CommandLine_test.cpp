@@ -104,6 +104,57 @@ TEST(ReadCommandArgs, ProgramPathIsNeverSorted) {
     EXPECT_TRUE(list.empty());
 }
 
+// The command line is split by the program itself (no shell library at start-up), exactly as
+// CommandLineToArgvW splits it: each line of the table against the system's own split.
+TEST(ReadCommandArgs, SplitsAsCommandLineToArgvW) {
+    const wchar_t* lines[] = {
+        L"S.exe",
+        L"S.exe ",
+        L"S.exe  -a\t  b \t",
+        L"\"C:\\Program Files\\S.exe\" -user=x",
+        L"\"C:\\a\\\"b c",  // the path's closing quote ends it; no escape in the path
+        L"\"C:\\unclosed path",
+        L" S.exe -a",  // a leading blank: the path is empty
+        L"\t-a b",
+        L"S.exe \"\"",
+        L"S.exe \"\" \"\"",
+        L"S.exe a\"b c\"d e",
+        L"S.exe \"a b",  // a quote left open runs to the end
+        L"S.exe \\\\server\\share\\ x",
+        L"S.exe a\\\"b",            // 1 backslash before a quote
+        L"S.exe a\\\\\"b c\"",      // 2
+        L"S.exe a\\\\\\\"b",        // 3
+        L"S.exe a\\\\\\\\\"b c\"",  // 4
+        L"S.exe \"a\\\\\" b",
+        L"S.exe \"a\\\\\\\" b\"",
+        L"S.exe \"a\"\"b c\"",  // "" inside quotes
+        L"S.exe a\"\"b c",
+        L"S.exe \"\"\"a b\"\"\"",
+        L"S.exe \"\"\"\"a b",
+        L"S.exe \"\"\"\"\"\" x",
+        L"S.exe a\"\"\"b c\" d",
+        L"S.exe \"a\"\"\"b c\" d\"",
+        L"S.exe \"a b\"c\" d\"e",
+        L"S.exe -user=\u5F20\u4E09 \"-title=Gr\u00FC\u00DFe \U0001F3AE\"",
+        L"S.exe a\u3000b \u00A0c",  // only blank and tab part arguments
+        L"S.exe a\\",
+        L"S.exe \"a\\",
+        L"S.exe \\\"",
+        L"S.exe \"",
+    };
+    for (const wchar_t* line : lines) {
+        int count = 0;
+        LPWSTR* words = CommandLineToArgvW(line, &count);
+        ASSERT_NE(words, nullptr) << line;
+        std::vector<std::wstring> expected;
+        for (int i = 1; i < count; ++i) expected.emplace_back(words[i]);
+        LocalFree(words);
+        std::vector<std::wstring> list{L"stale"};
+        EXPECT_EQ(SplitCommandArgs(line, list), static_cast<int>(expected.size())) << line;
+        EXPECT_EQ(list, expected) << line;
+    }
+}
+
 // Nothing passes through a code page: Chinese, characters code page 936 lacks and emoji arrive
 // as they were given.
 TEST(ReadCommandArgs, ArgumentsArriveUnchangedWhateverTheCodePage) {
