@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "base/SystemLibrary.h"
 #include "res/Resource.h"
 #include "ui/Dpi_win.h"
 
@@ -9,6 +10,14 @@ namespace {
 
 // MDT_EFFECTIVE_DPI of GetDpiForMonitor.
 constexpr int kEffectiveDpi = 0;
+
+// Shell_NotifyIconW, with shell32 loaded only by the resident: the window alone never needs it.
+// Without it the icon is not there, as when the notification area refuses it.
+BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW* data) noexcept {
+    static const auto notify =
+        base::SystemFunction<decltype(&::Shell_NotifyIconW)>(L"shell32.dll", "Shell_NotifyIconW");
+    return notify != nullptr && notify(message, data);
+}
 
 }  // namespace
 
@@ -72,21 +81,21 @@ NOTIFYICONDATAW TrayIcon::Data(UINT flags) const noexcept {
 bool TrayIcon::Add() {
     // Version 4 shows no standard tooltip without NIF_SHOWTIP.
     NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP);
-    if (!Shell_NotifyIconW(NIM_ADD, &data)) {
+    if (!NotifyIcon(NIM_ADD, &data)) {
         // Still there from before (the notification area came back without losing it).
-        added_ = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+        added_ = NotifyIcon(NIM_MODIFY, &data) != FALSE;
         if (!added_) return false;
     }
     added_ = true;
     data = Data(0);
-    (void)Shell_NotifyIconW(NIM_SETVERSION, &data);
+    (void)NotifyIcon(NIM_SETVERSION, &data);
     return true;
 }
 
 void TrayIcon::Remove() noexcept {
     if (!added_) return;
     NOTIFYICONDATAW data = Data(0);
-    (void)Shell_NotifyIconW(NIM_DELETE, &data);
+    (void)NotifyIcon(NIM_DELETE, &data);
     added_ = false;
 }
 
@@ -94,12 +103,12 @@ void TrayIcon::SetTip(const std::wstring& tipWide) {
     tipWide_ = tipWide;
     if (!added_) return;
     NOTIFYICONDATAW data = Data(NIF_TIP | NIF_SHOWTIP);
-    (void)Shell_NotifyIconW(NIM_MODIFY, &data);
+    (void)NotifyIcon(NIM_MODIFY, &data);
 }
 
 void TrayIcon::ChangeDpi(int dpi) {
     LoadFrame(dpi);
     if (!added_) return;
     NOTIFYICONDATAW data = Data(NIF_ICON);
-    (void)Shell_NotifyIconW(NIM_MODIFY, &data);
+    (void)NotifyIcon(NIM_MODIFY, &data);
 }
