@@ -3,6 +3,7 @@
 #include "app/AccountPicker.h"
 #include "app/Globals.h"
 #include "base/Text.h"
+#include "switching/ForgetProcedure.h"
 #include "switching/InputBox.h"
 #include "switching/SystemSwitchEnvironment.h"
 
@@ -104,6 +105,13 @@ void PrepareNewAccount() {
 
 void ForgetShownAccount() {
     if (switchUnderWay) return;
-    // The removal itself is built on the switch's clean stop and the rescue path's put-back, as
-    // one more procedure on the same environment; it is done here once that exists.
+    const int index = AccountPicker.CurrentIndex();
+    if (index == 0) return;
+    const std::string name = AccountPicker.ItemText(index);
+    // The item's text is code page 936, as the picker keeps it.
+    const std::wstring nameWide = base::Cp936ToWide(name);
+    ForgetOutcome outcome = ForgetOutcome::NotRemoved;
+    WithEnvironment([&](SwitchEnvironment& env) { outcome = RunForget(nameWide, env); });
+    // The window stays: the list shows the file as it was written.
+    if (outcome == ForgetOutcome::Removed) ReadAccountsAgain(index, name);
 }

@@ -145,6 +145,24 @@ public:
         found->second = ApplyVdfEdits(found->second, edits);
         return SteamFileOutcome::Written;
     }
+    // The original's copy is a file of the map (path and suffix); saveOriginalFails refuses it.
+    bool saveOriginalFails = false;
+    SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& path, const SteamFilePlan& plan,
+                                                  std::wstring_view copySuffix) override {
+        calls.push_back("patch saving original " + Narrow(path));
+        const auto answer = patchAnswers.find(path);
+        if (answer != patchAnswers.end()) return answer->second;
+        const auto found = files.find(path);
+        if (found == files.end()) return SteamFileOutcome::Missing;
+        if (readOnly.count(path) != 0) return SteamFileOutcome::ReadOnly;
+        std::vector<VdfEdit> edits;
+        if (!plan(found->second, edits)) return SteamFileOutcome::DoesNotRead;
+        if (edits.empty()) return SteamFileOutcome::Unchanged;
+        if (saveOriginalFails) return SteamFileOutcome::WriteFailed;
+        files[path + std::wstring(copySuffix)] = found->second;
+        found->second = ApplyVdfEdits(found->second, edits);
+        return SteamFileOutcome::Written;
+    }
     SteamFileOutcome RestoreSteamFile(const std::wstring& path, const std::string& bytes) override {
         calls.push_back("restore " + Narrow(path));
         const auto answer = restoreAnswers.find(path);
