@@ -18,8 +18,18 @@ cp "$TODAY/loginusers.vdf" "$VDF"
 cp "$TODAY/config.vdf" "$CONFIG_DIR/config.vdf"
 reg_set AutoLoginUser REG_SZ Alice
 
-# The field (child 1) as a screen reader reads it: its value.
+# The field (child 1) as a screen reader reads it: its value; the nickname line (child 2).
 field() { wine "$STANDIN_DIR/accreader.exe" "$MAIN_TITLE" 2>/dev/null | tr -d '\r' | awk -F'\t' '$1 == 1 { print $4 }'; }
+nickname() { wine "$STANDIN_DIR/accreader.exe" "$MAIN_TITLE" 2>/dev/null | tr -d '\r' | awk -F'\t' '$1 == 2 { print $3 }'; }
+
+# The restarted client's console window takes the activation and covers the window's top: a
+# click on the window's bottom edge, where nothing is, gives it back (the field keeps the
+# keyboard focus).
+activate() {
+    window_geometry "$win"
+    click_at "$win" 8 $((WH - 6))
+    sleep 0.5
+}
 
 # ask LABEL: the field's menu from the keyboard, its last item, then the box.
 ask() {
@@ -118,10 +128,13 @@ cmp -s "$VDF.sorvella.bak" "$E2E_DIR/loginusers.orig" || fail "remove alice: .so
 [ "$(count_processes steam.exe)" = 1 ] || fail "remove alice: steam.exe count is $(count_processes steam.exe)"
 is_running || fail "remove alice: Sorvella ended"
 window_visible "$MAIN_TITLE" || fail "remove alice: the window is gone"
+[ "$(nickname)" = "用户昵称: 鲍勃" ] || fail "remove alice: the nickname line reads '$(nickname)'"
 note "移除 alice: the client quit cleanly and runs again, her lines gone, the file kept twice, bob shown"
 
 # 3. The last account, with AutoLoginUser naming another: the list is empty, AutoLoginUser kept.
 reg_set AutoLoginUser REG_SZ carol
+activate
+sleep 0.5
 cp "$VDF" "$E2E_DIR/loginusers.one"
 ask "remove bob"
 press_key "$box" Left
@@ -136,8 +149,10 @@ cmp -s "$VDF" "$E2E_DIR/loginusers.expected" || fail "remove bob: $(diff "$E2E_D
 cmp -s "$VDF.sorvella.removed" "$E2E_DIR/loginusers.one" || fail "remove bob: .removed is not the file before it"
 [ "$(reg_get AutoLoginUser)" = carol ] || fail "remove bob: AutoLoginUser is '$(reg_get AutoLoginUser)'"
 window_visible "$MAIN_TITLE" || fail "remove bob: the window is gone"
+[ "$(nickname)" = "用户昵称: " ] || fail "remove bob: the nickname line reads '$(nickname)'"
 note "移除 bob: the list is empty, AutoLoginUser naming carol kept"
 
+activate
 close_window "$win"
 [ "$(wait_exit 20)" = 0 ] || fail "exit code"
 kill_windows_processes steam.exe 2>/dev/null
