@@ -77,7 +77,8 @@ public:
     virtual SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) = 0;
     // As PatchSteamFile, the bytes as read first saved as <file><copySuffix> (replacing only an
     // earlier such copy); when that copy cannot be saved nothing is written (WriteFailed).
-    virtual SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, const SteamFilePlan& plan,
+    virtual SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide,
+                                                          const SteamFilePlan& plan,
                                                           std::wstring_view copySuffix) = 0;
     virtual SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) = 0;
     [[nodiscard]] virtual std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) = 0;

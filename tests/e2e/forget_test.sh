@@ -3,8 +3,9 @@
 # last item, the box. "取消" stops and changes nothing; "移除" asks the client to quit (it ends
 # cleanly), takes exactly the account's lines out of loginusers.vdf, leaves the file as it was in
 # loginusers.vdf.sorvella.removed and .sorvella.bak, empties AutoLoginUser when it named the
-# account, starts a client again, and the window, still open, shows the next account. Forgetting
-# the last one leaves the list empty and an AutoLoginUser naming another account as it was.
+# account, starts a client again, and the window, still open, shows the next account (the one
+# before when the last item goes); an AutoLoginUser naming another account stays. Forgetting the
+# last account leaves the list empty.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 TODAY="$SORVELLA_SOURCE/tests/fixtures/today"
@@ -14,7 +15,12 @@ BOX_TITLE="移除账户"
 steam_dir_create >/dev/null
 CONFIG_DIR="$STEAM_DIR_UNIX/config"
 VDF="$CONFIG_DIR/loginusers.vdf"
-cp "$TODAY/loginusers.vdf" "$VDF"
+# Today's alice and bob, and carol last.
+{
+    sed '$d' "$TODAY/loginusers.vdf"
+    printf '\t"76561198000000999"\n\t{\n\t\t"AccountName"\t\t"carol"\n\t\t"PersonaName"\t\t"Carol"\n'
+    printf '\t\t"RememberPassword"\t\t"1"\n\t\t"AutoLogin"\t\t"0"\n\t\t"Timestamp"\t\t"1783300000"\n\t}\n}\n'
+} >"$VDF"
 cp "$TODAY/config.vdf" "$CONFIG_DIR/config.vdf"
 reg_set AutoLoginUser REG_SZ Alice
 
@@ -108,7 +114,7 @@ cmp -s "$VDF" "$E2E_DIR/loginusers.orig" || fail "cancel: loginusers.vdf changed
 [ "$(reg_get AutoLoginUser)" = Alice ] || fail "cancel: AutoLoginUser changed"
 note "取消: nothing stopped or changed"
 
-# 2. "移除" (Left to it, then Enter): alice goes.
+# 2. "移除" (Left to it, then Enter): alice goes, bob after her is shown.
 ask "remove alice"
 press_key "$box" Left
 sleep 0.2
@@ -131,8 +137,27 @@ window_visible "$MAIN_TITLE" || fail "remove alice: the window is gone"
 [ "$(nickname)" = "用户昵称: 鲍勃" ] || fail "remove alice: the nickname line reads '$(nickname)'"
 note "移除 alice: the client quit cleanly and runs again, her lines gone, the file kept twice, bob shown"
 
-# 3. The last account, with AutoLoginUser naming another: the list is empty, AutoLoginUser kept.
-reg_set AutoLoginUser REG_SZ carol
+# 3. The last item, carol, with AutoLoginUser naming another: the one before it is shown, and
+# AutoLoginUser stays.
+reg_set AutoLoginUser REG_SZ bob
+activate
+press_key "$win" Down
+wait_field carol "down to carol"
+cp "$VDF" "$E2E_DIR/loginusers.two"
+ask "remove carol"
+press_key "$box" Left
+sleep 0.2
+press_key "$box" Return
+for i in $(seq 100); do [ "$(client_starts)" -ge 3 ] && break; sleep 0.1; done
+[ "$(client_starts)" = 3 ] || fail "remove carol: $(client_starts) client starts"
+wait_field bob "remove carol"
+without carol "$E2E_DIR/loginusers.two" >"$E2E_DIR/loginusers.expected"
+cmp -s "$VDF" "$E2E_DIR/loginusers.expected" || fail "remove carol: $(diff "$E2E_DIR/loginusers.expected" "$VDF")"
+[ "$(reg_get AutoLoginUser)" = bob ] || fail "remove carol: AutoLoginUser is '$(reg_get AutoLoginUser)'"
+note "移除 carol (the last item): bob, the one before, shown; AutoLoginUser naming bob kept"
+
+# 4. The last account left, AutoLoginUser naming it in another case: the list is empty.
+reg_set AutoLoginUser REG_SZ BOB
 activate
 sleep 0.5
 cp "$VDF" "$E2E_DIR/loginusers.one"
@@ -141,16 +166,16 @@ press_key "$box" Left
 sleep 0.2
 press_key "$box" Return
 wait_field "" "remove bob"
-for i in $(seq 100); do [ "$(client_starts)" -ge 3 ] && break; sleep 0.1; done
-[ "$(client_starts)" = 3 ] || fail "remove bob: $(client_starts) client starts"
+for i in $(seq 100); do [ "$(client_starts)" -ge 4 ] && break; sleep 0.1; done
+[ "$(client_starts)" = 4 ] || fail "remove bob: $(client_starts) client starts"
 without bob "$E2E_DIR/loginusers.one" >"$E2E_DIR/loginusers.expected"
 cmp -s "$VDF" "$E2E_DIR/loginusers.expected" || fail "remove bob: $(diff "$E2E_DIR/loginusers.expected" "$VDF")"
 # Only the latest removal's original is kept.
 cmp -s "$VDF.sorvella.removed" "$E2E_DIR/loginusers.one" || fail "remove bob: .removed is not the file before it"
-[ "$(reg_get AutoLoginUser)" = carol ] || fail "remove bob: AutoLoginUser is '$(reg_get AutoLoginUser)'"
+[ "$(reg_get AutoLoginUser)" = "" ] || fail "remove bob: AutoLoginUser is '$(reg_get AutoLoginUser)'"
 window_visible "$MAIN_TITLE" || fail "remove bob: the window is gone"
 [ "$(nickname)" = "用户昵称: " ] || fail "remove bob: the nickname line reads '$(nickname)'"
-note "移除 bob: the list is empty, AutoLoginUser naming carol kept"
+note "移除 bob: the list is empty, AutoLoginUser emptied"
 
 activate
 close_window "$win"

@@ -1034,17 +1034,18 @@ const std::string kCannotRemoveText = kCannotRemove + "：C:\\Steam\\config\\log
 TEST(Forget, EveryOutcome) {
     const std::string original = LoginUsers("1", "0");
     // After a forced end with config.vdf cut and not put back: its line in the rescue box.
-    const std::string configLine = "C:\\Steam\\config\\config.vdf：恢复失败，原内容已保存为 "
-                                   "C:\\Steam\\config\\config.vdf.sorvella.20261213-120000.kept";
+    const std::string configLine =
+        "C:\\Steam\\config\\config.vdf：恢复失败，原内容已保存为 "
+        "C:\\Steam\\config\\config.vdf.sorvella.20261213-120000.kept";
     const struct {
         const char* name;
         std::vector<std::optional<ClientProcesses>> lists;
         std::wstring autoLoginUser;
         std::function<void(FakeEnvironment&)> setUp;
         ForgetOutcome outcome;
-        bool removed;        // the file lost alice's record and its original is beside it
-        bool stopped;        // a request to quit was made
-        int startedAgain;    // clients started
+        bool removed;      // the file lost alice's record and its original is beside it
+        bool stopped;      // a request to quit was made
+        int startedAgain;  // clients started
         std::optional<std::wstring> autoLoginUserWritten;  // no value: not written
         std::vector<Message> messages;
     } cases[] = {
@@ -1059,42 +1060,146 @@ TEST(Forget, EveryOutcome) {
          1,
          std::nullopt,
          {}},
-        {"AutoLoginUser empty", {Clients({})}, L"", nullptr, ForgetOutcome::Removed, true, false, 0, std::nullopt, {}},
-        {"another session's client", {Clients({}, true)}, L"alice", nullptr, ForgetOutcome::SteamStillRunning, false,
-         false, 0, std::nullopt, {kStillRunning}},
-        {"another session's client beside ours", {Clients({7}, true)}, L"alice", nullptr,
-         ForgetOutcome::SteamStillRunning, false, false, 0, std::nullopt, {kStillRunning}},
-        {"the processes cannot be listed", {std::nullopt}, L"alice", nullptr, ForgetOutcome::SteamStillRunning,
-         false, false, 0, std::nullopt, {kStillRunning}},
-        {"a client that outlives its end", {Clients({7}), Clients({7}), Clients({7}), Clients({7})}, L"alice",
-         nullptr, ForgetOutcome::SteamStillRunning, false, true, 0, std::nullopt, {kStillRunning}},
-        {"another switch holds the lock", {Clients({7})}, L"alice",
-         [](FakeEnvironment& env) { env.lockTaken = false; }, ForgetOutcome::SteamStillRunning, false, false, 0,
-         std::nullopt, {kStillRunning}},
-        {"read-only: nothing is stopped", {Clients({7})}, L"alice",
-         [](FakeEnvironment& env) { env.readOnly.insert(kLoginUsers); }, ForgetOutcome::NotRemoved, false, false,
-         0, std::nullopt, {{kCannotRemove, kCannotRemoveText + "只读）"}}},
-        {"the original cannot be saved", {Clients({7}), Clients({7}), Clients({})}, L"alice",
-         [](FakeEnvironment& env) { env.saveOriginalFails = true; }, ForgetOutcome::NotRemoved, false, true, 1,
-         std::nullopt, {{kCannotRemove, kCannotRemoveText + "写入失败）"}}},
-        {"held", {Clients({})}, L"alice",
+        {"AutoLoginUser empty",
+         {Clients({})},
+         L"",
+         nullptr,
+         ForgetOutcome::Removed,
+         true,
+         false,
+         0,
+         std::nullopt,
+         {}},
+        {"another session's client",
+         {Clients({}, true)},
+         L"alice",
+         nullptr,
+         ForgetOutcome::SteamStillRunning,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {kStillRunning}},
+        {"another session's client beside ours",
+         {Clients({7}, true)},
+         L"alice",
+         nullptr,
+         ForgetOutcome::SteamStillRunning,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {kStillRunning}},
+        {"the processes cannot be listed",
+         {std::nullopt},
+         L"alice",
+         nullptr,
+         ForgetOutcome::SteamStillRunning,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {kStillRunning}},
+        {"a client that outlives its end",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({7})},
+         L"alice",
+         nullptr,
+         ForgetOutcome::SteamStillRunning,
+         false,
+         true,
+         0,
+         std::nullopt,
+         {kStillRunning}},
+        {"another switch holds the lock",
+         {Clients({7})},
+         L"alice",
+         [](FakeEnvironment& env) { env.lockTaken = false; },
+         ForgetOutcome::SteamStillRunning,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {kStillRunning}},
+        {"read-only: nothing is stopped",
+         {Clients({7})},
+         L"alice",
+         [](FakeEnvironment& env) { env.readOnly.insert(kLoginUsers); },
+         ForgetOutcome::NotRemoved,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "只读）"}}},
+        {"the original cannot be saved",
+         {Clients({7}), Clients({7}), Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.saveOriginalFails = true; },
+         ForgetOutcome::NotRemoved,
+         false,
+         true,
+         1,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "写入失败）"}}},
+        {"held",
+         {Clients({})},
+         L"alice",
          [](FakeEnvironment& env) { env.patchAnswers[kLoginUsers] = SteamFileOutcome::Held; },
-         ForgetOutcome::NotRemoved, false, false, 0, std::nullopt, {{kCannotRemove, kCannotRemoveText + "被占用）"}}},
-        {"changed meanwhile", {Clients({7}), Clients({7}), Clients({})}, L"alice",
+         ForgetOutcome::NotRemoved,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "被占用）"}}},
+        {"changed meanwhile",
+         {Clients({7}), Clients({7}), Clients({})},
+         L"alice",
          [](FakeEnvironment& env) { env.patchAnswers[kLoginUsers] = SteamFileOutcome::ChangedMeanwhile; },
-         ForgetOutcome::NotRemoved, false, true, 1, std::nullopt,
+         ForgetOutcome::NotRemoved,
+         false,
+         true,
+         1,
+         std::nullopt,
          {{kCannotRemove, kCannotRemoveText + "写入时被更改）"}}},
-        {"does not read", {Clients({})}, L"alice",
-         [](FakeEnvironment& env) { env.files[kLoginUsers] = "\"users\"\n{\n"; }, ForgetOutcome::NotRemoved, false,
-         false, 0, std::nullopt, {{kCannotRemove, kCannotRemoveText + "无法读取）"}}},
-        {"missing", {Clients({})}, L"alice", [](FakeEnvironment& env) { env.files.erase(kLoginUsers); },
-         ForgetOutcome::NotRemoved, false, false, 0, std::nullopt, {{kCannotRemove, kCannotRemoveText + "无法读取）"}}},
-        {"AutoLoginUser refused", {Clients({7}), Clients({7}), Clients({})}, L"Alice",
-         [](FakeEnvironment& env) { env.refuseAutoLoginUser = true; }, ForgetOutcome::Removed, true, true, 1,
-         std::nullopt, {kWriteFailed}},
-        {"a client ended by force does not start again", {Clients({7}), Clients({7}), Clients({7}), Clients({})},
-         L"alice", [](FakeEnvironment& env) { env.onTerminate = [&env] { env.startedId = 0; }; },
-         ForgetOutcome::Removed, true, true, 1, L"", {kStartFailed}},
+        {"does not read",
+         {Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.files[kLoginUsers] = "\"users\"\n{\n"; },
+         ForgetOutcome::NotRemoved,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "无法读取）"}}},
+        {"missing",
+         {Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.files.erase(kLoginUsers); },
+         ForgetOutcome::NotRemoved,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "无法读取）"}}},
+        {"AutoLoginUser refused",
+         {Clients({7}), Clients({7}), Clients({})},
+         L"Alice",
+         [](FakeEnvironment& env) { env.refuseAutoLoginUser = true; },
+         ForgetOutcome::Removed,
+         true,
+         true,
+         1,
+         std::nullopt,
+         {kWriteFailed}},
+        {"a client ended by force does not start again",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.onTerminate = [&env] { env.startedId = 0; }; },
+         ForgetOutcome::Removed,
+         true,
+         true,
+         1,
+         L"",
+         {kStartFailed}},
         {"a forced end cut loginusers.vdf, put back",
          {Clients({7}), Clients({7}), Clients({7}), Clients({})},
          L"alice",
@@ -1119,8 +1224,9 @@ TEST(Forget, EveryOutcome) {
          true,
          1,
          std::nullopt,
-         {{kCannotRemove, kCannotRemoveText + "恢复失败，原内容已保存为 "
-                                              "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept）"}}},
+         {{kCannotRemove, kCannotRemoveText +
+                              "恢复失败，原内容已保存为 "
+                              "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept）"}}},
         {"a forced end cut config.vdf, not put back",
          {Clients({7}), Clients({7}), Clients({7}), Clients({})},
          L"alice",
@@ -1148,8 +1254,8 @@ TEST(Forget, EveryOutcome) {
             EXPECT_EQ(env.files[kRemovedCopy], original);
         } else {
             EXPECT_EQ(env.files.count(kRemovedCopy), 0u);
-            if (c.outcome != ForgetOutcome::Removed && env.restored.empty() && env.files.count(kLoginUsers) != 0 &&
-                !env.onTerminate)
+            if (c.outcome != ForgetOutcome::Removed && env.restored.empty() &&
+                env.files.count(kLoginUsers) != 0 && !env.onTerminate)
                 EXPECT_EQ(env.files[kLoginUsers], before);
         }
         EXPECT_EQ(IndexOf(env.calls, "request shutdown") < env.calls.size(), c.stopped);
@@ -1196,7 +1302,8 @@ TEST(Forget, TheFileIsWrittenAfterTheStopAndBeforeTheClientReturns) {
 TEST(Forget, EveryRecordOfTheNameGoes) {
     FakeEnvironment env = WithSteamFiles();
     const std::string twice =
-        "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"Alice\"\n\t}\n\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n"
+        "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"Alice\"\n\t}\n\t\"2\"\n\t{"
+        "\n\t\t\"AccountName\"\t\t\"bob\"\n"
         "\t}\n\t\"3\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t}\n}\n";
     env.files[kLoginUsers] = twice;
     EXPECT_EQ(RunForget(L"ALICE", env), ForgetOutcome::Removed);
