@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "accounts/VdfPatch.h"
+#include "app/ActiveProcess_win.h"
+
 #include "app/DesktopShortcut.h"
 #include "app/ForgetQuestion.h"
 #include "app/Globals.h"
@@ -27,6 +30,13 @@ namespace {
     std::vector<ProcessEntry> found;
     if (!ListProcessesByName(kSteamProcessName, found)) return true;
     return !SortBySession(found, CurrentSessionId()).own.empty();
+}
+
+// Whether the client has signed in that account now (the rule of the signed-in mark): the record
+// signed in carries the name, A to Z folded as the removal compares it.
+[[nodiscard]] bool IsSignedInNow(const std::string& account) {
+    const SignedInAccount signedIn = ReadSignedInAccount(AccountList);
+    return signedIn.position != 0 && VdfKeyEquals(AccountList.At(signedIn.position).AccountName, account);
 }
 
 }  // namespace
@@ -87,9 +97,7 @@ void CarryOutAccountMenuCommand(UINT command) {
 
 void AskToForgetAccount(const std::string& account) {
     if (SwitchUnderWay()) return;
-    // Whether the account is the one signed in now is not known here yet: until it is, the box
-    // leaves that line out.
-    const bool signedInNow = false;
+    const bool signedInNow = IsSignedInNow(account);
     const std::string text = ForgetQuestion(account, ClientOfThisSessionRuns(), signedInNow);
     const ui::BoxChoice choice = ui::AskMessageBox(MainWindow, text, kForgetTitle, MB_ICONWARNING,
                                                    kForgetAccept, kForgetCancel, ui::BoxChoice::kCancel);

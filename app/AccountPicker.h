@@ -15,6 +15,11 @@ void ShowAccountDetails();
 // for its end, empty while no listed account is signed in.
 [[nodiscard]] base::UniqueKernelHandle ShowSignedInAccount();
 
+// Reads loginusers.vdf again after an account was forgotten and lists what it holds now: the
+// item after the forgotten one (forgottenItem, named forgottenName) is shown, or the one before
+// it when it was the last; none at all when the file lists no account.
+void ReadAccountsAgain(int forgottenItem, const std::string& forgottenName);
+
 // The avatar file in Steam's cache of the picker item's own record (index from 1); empty when it
 // has none there. The cache folder is listed once, when this is first asked: a start-up never
 // does, and a cache without files costs the open list nothing more.

@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "accounts/AccountFile.h"
 #include "accounts/AvatarCache.h"
+#include "accounts/VdfPatch.h"
 #include "app/AccountPickerView.h"
 #include "app/ActiveProcess_win.h"
 #include "app/Globals.h"
@@ -86,4 +88,59 @@ void ReleaseAvatarLookup() noexcept {
     SignedInItem = 0;
     Avatars.itemsListed = false;
     std::vector<ItemAvatar>().swap(Avatars.items);
+}
+
+namespace {
+
+// The nearest item from start on, stepping by step, whose name is not name (A to Z folded: the
+// records forgotten with it); 0 when there is none.
+int NeighbourOf(int start, int step, const std::string& name) {
+    const int count = AccountPicker.ItemCount();
+    for (int index = start; index >= 1 && index <= count; index += step)
+        if (!VdfKeyEquals(AccountPicker.ItemText(index), name)) return index;
+    return 0;
+}
+
+// The first item named exactly name; 0 when none is.
+int ItemNamed(const std::string& name) {
+    const int count = AccountPicker.ItemCount();
+    for (int index = 1; index <= count; ++index)
+        if (AccountPicker.ItemText(index) == name) return index;
+    return 0;
+}
+
+}  // namespace
+
+void ReadAccountsAgain(int forgottenItem, const std::string& forgottenName) {
+    const int after = NeighbourOf(forgottenItem + 1, 1, forgottenName);
+    const int before = NeighbourOf(forgottenItem - 1, -1, forgottenName);
+    const std::string afterName = after != 0 ? AccountPicker.ItemText(after) : std::string();
+    const std::string beforeName = before != 0 ? AccountPicker.ItemText(before) : std::string();
+    // The items read their texts from the records: none is left to read the old ones while the
+    // new ones are read (a message box about the file pumps messages).
+    AccountPicker.SetItems(0, [](int) { return std::string_view(); });
+    Avatars.itemsListed = false;
+    std::vector<ItemAvatar>().swap(Avatars.items);
+    AccountRecords records;
+    if (!LoadAccountsFromDirectory(SteamDirectoryWide, records, ShowProgramMessage)) records.Clear();
+    AccountList = std::move(records);
+    FillAccountPicker();
+
+    int shown = 0;
+    if (after != 0) shown = ItemNamed(afterName);
+    if (shown == 0 && before != 0) shown = ItemNamed(beforeName);
+    if (shown == 0) shown = std::min(forgottenItem, AccountPicker.ItemCount());
+    if (shown != 0) {
+        AccountPicker.SetCurrentIndex(shown);
+        ShowAccountDetails();
+    } else {
+        // As the window starts with no account.
+        NicknameLabel.SetText("用户昵称: ");
+        LastLoginLabel.SetText("上次登入: ");
+        AvatarPicture.SetAccessibleDescription({});
+        AvatarPicture.SetFile({});
+    }
+    // The mark follows the new items; the message loop keeps waiting on the client it knows of,
+    // and a client started since publishes its sign-in, which the loop sees.
+    (void)ShowSignedInAccount();
 }

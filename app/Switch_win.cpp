@@ -3,6 +3,7 @@
 #include "app/AccountPicker.h"
 #include "app/Globals.h"
 #include "base/Text.h"
+#include "switching/ForgetProcedure.h"
 #include "switching/InputBox.h"
 #include "switching/SystemSwitchEnvironment.h"
 
@@ -47,14 +48,15 @@ void ShowSwitchMessage(const std::string& title, const std::string& text) {
     if (disabled && IsWindow(MainWindow)) EnableWindow(MainWindow, FALSE);
 }
 
-// Tells the resident (if any) that a switch to the account begins, and that it has ended.
+// Tells the resident (if any) that a switch to the account begins, and that it has ended. An
+// action that switches to no account (forgetting one) tells nothing.
 class SwitchNotice {
 public:
     explicit SwitchNotice(const std::wstring& accountWide) : accountWide_(accountWide) {
-        if (residentNotice != nullptr) residentNotice(accountWide_, true);
+        if (residentNotice != nullptr && !accountWide_.empty()) residentNotice(accountWide_, true);
     }
     ~SwitchNotice() {
-        if (residentNotice != nullptr) residentNotice(accountWide_, false);
+        if (residentNotice != nullptr && !accountWide_.empty()) residentNotice(accountWide_, false);
     }
     SwitchNotice(const SwitchNotice&) = delete;
     SwitchNotice& operator=(const SwitchNotice&) = delete;
@@ -128,6 +130,13 @@ void PrepareNewAccount() {
 
 void ForgetShownAccount() {
     if (switchUnderWay) return;
-    // The removal itself is built on the switch's clean stop and the rescue path's put-back, as
-    // one more procedure on the same environment; it is done here once that exists.
+    const int index = AccountPicker.CurrentIndex();
+    if (index == 0) return;
+    const std::string name = AccountPicker.ItemText(index);
+    // The item's text is code page 936, as the picker keeps it.
+    const std::wstring nameWide = base::Cp936ToWide(name);
+    ForgetOutcome outcome = ForgetOutcome::NotRemoved;
+    WithEnvironment(std::wstring(), [&](SwitchEnvironment& env) { outcome = RunForget(nameWide, env); });
+    // The window stays: the list shows the file as it was written.
+    if (outcome == ForgetOutcome::Removed) ReadAccountsAgain(index, name);
 }

@@ -78,6 +78,11 @@ public:
     // Steam's files (SteamFileIo.h): read, patched in place, put back, kept in a copy.
     [[nodiscard]] virtual SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes) = 0;
     virtual SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) = 0;
+    // As PatchSteamFile, the bytes as read first saved as <file><copySuffix> (replacing only an
+    // earlier such copy); when that copy cannot be saved nothing is written (WriteFailed).
+    virtual SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide,
+                                                          const SteamFilePlan& plan,
+                                                          std::wstring_view copySuffix) = 0;
     virtual SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) = 0;
     [[nodiscard]] virtual std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) = 0;
     // Whether the file's read-only attribute is set (as root under Wine a write would succeed).

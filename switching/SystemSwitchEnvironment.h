@@ -40,6 +40,8 @@ public:
                                              const std::wstring& commandLineWide) override;
     [[nodiscard]] SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes) override;
     SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) override;
+    SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, const SteamFilePlan& plan,
+                                                  std::wstring_view copySuffix) override;
     SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) override;
     [[nodiscard]] std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) override;
     [[nodiscard]] bool SteamFileIsReadOnly(const std::wstring& pathWide) override;

@@ -118,6 +118,12 @@ SteamFileOutcome SystemSwitchEnvironment::PatchSteamFile(const std::wstring& pat
     return ::PatchSteamFile(pathWide, plan);
 }
 
+SteamFileOutcome SystemSwitchEnvironment::PatchSteamFileSavingOriginal(const std::wstring& pathWide,
+                                                                       const SteamFilePlan& plan,
+                                                                       std::wstring_view copySuffix) {
+    return ::PatchSteamFileSavingOriginal(pathWide, plan, copySuffix);
+}
+
 SteamFileOutcome SystemSwitchEnvironment::RestoreSteamFile(const std::wstring& pathWide,
                                                            const std::string& bytes) {
     return ::RestoreSteamFile(pathWide, bytes);

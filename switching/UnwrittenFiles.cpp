@@ -94,8 +94,15 @@ std::wstring ShownPath(std::wstring_view pathWide) {
     return std::wstring(pathWide);
 }
 
-std::string UnwrittenFilesText(const UnwrittenReport& report, const std::wstring& leaveOutWide,
-                               const std::function<std::string(const std::wstring&)>& toMessage) {
+std::string UnwrittenReasonOf(const UnwrittenFile& file,
+                              const std::function<std::string(const std::wstring&)>& toMessage) {
+    std::string reason = ReasonText(file.reason);
+    if (file.reason == UnwrittenReason::NotPutBackCopyKept) reason += toMessage(ShownPath(file.copyPathWide));
+    return reason;
+}
+
+std::string UnwrittenFilesLines(const UnwrittenReport& report, const std::wstring& leaveOutWide,
+                                const std::function<std::string(const std::wstring&)>& toMessage) {
     std::string text;
     const auto line = [&text](const std::string& fact) {
         if (!text.empty()) text += '\n';
@@ -107,12 +114,15 @@ std::string UnwrittenFilesText(const UnwrittenReport& report, const std::wstring
         const bool putBack = file.reason == UnwrittenReason::NotPutBackCopyKept ||
                              file.reason == UnwrittenReason::NotPutBackCopyLost;
         if (!putBack && !leaveOutWide.empty() && file.pathWide == leaveOutWide) continue;
-        std::string fact = toMessage(ShownPath(file.pathWide)) + "：" + ReasonText(file.reason);
-        if (file.reason == UnwrittenReason::NotPutBackCopyKept)
-            fact += toMessage(ShownPath(file.copyPathWide));
-        line(fact);
+        line(toMessage(ShownPath(file.pathWide)) + "：" + UnwrittenReasonOf(file, toMessage));
     }
+    return text;
+}
+
+std::string UnwrittenFilesText(const UnwrittenReport& report, const std::wstring& leaveOutWide,
+                               const std::function<std::string(const std::wstring&)>& toMessage) {
+    std::string text = UnwrittenFilesLines(report, leaveOutWide, toMessage);
     if (text.empty()) return text;
-    line("Steam 启动时可能会要求选择账户。");
+    text += "\nSteam 启动时可能会要求选择账户。";
     return text;
 }

@@ -57,3 +57,13 @@ inline constexpr const char* kUnwrittenTitle = "部分 Steam 文件未写入";
 [[nodiscard]] std::string UnwrittenFilesText(
     const UnwrittenReport& report, const std::wstring& leaveOutWide,
     const std::function<std::string(const std::wstring&)>& toMessage);
+
+// The box's lines without its last one, for a box that ends otherwise; empty when there is
+// nothing to tell.
+[[nodiscard]] std::string UnwrittenFilesLines(
+    const UnwrittenReport& report, const std::wstring& leaveOutWide,
+    const std::function<std::string(const std::wstring&)>& toMessage);
+
+// One file's reason as its line tells it, the copy's path after NotPutBackCopyKept's text.
+[[nodiscard]] std::string UnwrittenReasonOf(const UnwrittenFile& file,
+                                            const std::function<std::string(const std::wstring&)>& toMessage);

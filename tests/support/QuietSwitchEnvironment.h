@@ -35,6 +35,10 @@ public:
     SteamFileOutcome PatchSteamFile(const std::wstring&, const SteamFilePlan&) override {
         return SteamFileOutcome::Missing;
     }
+    SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring&, const SteamFilePlan&,
+                                                  std::wstring_view) override {
+        return SteamFileOutcome::Missing;
+    }
     SteamFileOutcome RestoreSteamFile(const std::wstring&, const std::string&) override {
         return SteamFileOutcome::Missing;
     }

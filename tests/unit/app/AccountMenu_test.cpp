@@ -12,8 +12,10 @@
 #include "app/ForgetQuestion.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "app/Switch.h"
 #include "base/Text.h"
 #include "ui/Toolkit.h"
+#include "tests/support/QuietSwitchEnvironment.h"
 #include "unit/ui/AccessibleReader.h"
 
 namespace {
@@ -212,24 +214,40 @@ void FillPicker(std::initializer_list<const char*> items, int current) {
     AccountPicker.SetCurrentIndex(current);
 }
 
+// A system on which the removal is refused (read-only): the forget is reached and changes nothing.
+class RefusingRemoval final : public QuietSwitchEnvironment {
+public:
+    std::vector<std::wstring> removals;
+    SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, const SteamFilePlan&,
+                                                  std::wstring_view) override {
+        removals.push_back(pathWide);
+        return SteamFileOutcome::ReadOnly;
+    }
+};
+
 TEST_F(AccountFieldMenuTest, ForgetAsksInABoxOverTheWindowAndEveryAnswerReturnsToIt) {
     ShowMainWindow();
     struct Case {
         const char* name;
         std::vector<WPARAM> keys;
+        bool removes;
     };
     const Case cases[] = {
-        {"Esc", {VK_ESCAPE}},
-        {"Enter on the default 取消", {VK_RETURN}},
-        {"Left to 移除, Enter", {VK_LEFT, VK_RETURN}},
+        {"Esc", {VK_ESCAPE}, false},
+        {"Enter on the default 取消", {VK_RETURN}, false},
+        {"Left to 移除, Enter", {VK_LEFT, VK_RETURN}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FillPicker({"alice", "bob"}, 2);
+        RefusingRemoval system;
+        UseSwitchEnvironment(&system);
         const AskSeen seen = CarryOutForget(c.keys);
+        UseSwitchEnvironment(nullptr);
+        EXPECT_EQ(system.removals.size(), c.removes ? 1u : 0u);
         ASSERT_TRUE(seen.shown);
         EXPECT_FALSE(seen.rescued);
-        // The unit tests' prefix runs no Steam client, and who is signed in is not known yet.
+        // The unit tests' prefix runs no Steam client, so nobody is signed in.
         EXPECT_EQ(seen.text, base::Cp936ToWide(ForgetQuestion("bob", false, false)));
         EXPECT_EQ(seen.focused, base::Cp936ToWide(kForgetCancel));
         EXPECT_EQ(seen.owner, MainWindow);

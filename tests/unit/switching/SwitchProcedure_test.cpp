@@ -3,6 +3,7 @@
 #include "switching/SwitchProcedure.h"
 
 #include "accounts/VdfPatch.h"
+#include "switching/ForgetProcedure.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,24 @@ public:
         std::vector<VdfEdit> edits;
         if (!plan(found->second, edits)) return SteamFileOutcome::DoesNotRead;
         if (edits.empty()) return SteamFileOutcome::Unchanged;
+        found->second = ApplyVdfEdits(found->second, edits);
+        return SteamFileOutcome::Written;
+    }
+    // The original's copy is a file of the map (path and suffix); saveOriginalFails refuses it.
+    bool saveOriginalFails = false;
+    SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& path, const SteamFilePlan& plan,
+                                                  std::wstring_view copySuffix) override {
+        calls.push_back("patch saving original " + Narrow(path));
+        const auto answer = patchAnswers.find(path);
+        if (answer != patchAnswers.end()) return answer->second;
+        const auto found = files.find(path);
+        if (found == files.end()) return SteamFileOutcome::Missing;
+        if (readOnly.count(path) != 0) return SteamFileOutcome::ReadOnly;
+        std::vector<VdfEdit> edits;
+        if (!plan(found->second, edits)) return SteamFileOutcome::DoesNotRead;
+        if (edits.empty()) return SteamFileOutcome::Unchanged;
+        if (saveOriginalFails) return SteamFileOutcome::WriteFailed;
+        files[path + std::wstring(copySuffix)] = found->second;
         found->second = ApplyVdfEdits(found->second, edits);
         return SteamFileOutcome::Written;
     }
@@ -1003,6 +1022,301 @@ TEST(UnwrittenBox, PathsAsTheUserReadsThem) {
     // The state's box named a.vdf already, but not where its kept bytes are: that line stays.
     EXPECT_NE(UnwrittenFilesText(report, L"C:\\a.vdf", narrow).find("C:\\a.vdf："), std::string::npos);
     EXPECT_EQ(UnwrittenFilesText(UnwrittenReport{}, L"", narrow), "");
+}
+
+// Forgetting alice: her record out of loginusers.vdf (these lines, every other byte kept).
+std::string WithoutAlice(const std::string& file) {
+    const std::size_t from = file.find("\t\"76561198000000001\"");
+    const std::size_t to = file.find("\t}\n", from) + 3;
+    return file.substr(0, from) + file.substr(to);
+}
+
+const std::wstring kRemovedCopy = kLoginUsers + L".sorvella.removed";
+const std::string kCannotRemove = "无法移除账户";
+const std::string kCannotRemoveText = kCannotRemove + "：C:\\Steam\\config\\loginusers.vdf（";
+
+// The forget as a table: with and without a client, another session's client, each refusal,
+// AutoLoginUser naming the account or another. A removal happens whole (the file without the
+// account's lines, the file as it was beside it) or not at all; a client that was stopped is
+// started again before any box.
+TEST(Forget, EveryOutcome) {
+    const std::string original = LoginUsers("1", "0");
+    // After a forced end with config.vdf cut and not put back: its line in the rescue box.
+    const std::string configLine =
+        "C:\\Steam\\config\\config.vdf：恢复失败，原内容已保存为 "
+        "C:\\Steam\\config\\config.vdf.sorvella.20261213-120000.kept";
+    const struct {
+        const char* name;
+        std::vector<std::optional<ClientProcesses>> lists;
+        std::wstring autoLoginUser;
+        std::function<void(FakeEnvironment&)> setUp;
+        ForgetOutcome outcome;
+        bool removed;      // the file lost alice's record and its original is beside it
+        bool stopped;      // a request to quit was made
+        int startedAgain;  // clients started
+        std::optional<std::wstring> autoLoginUserWritten;  // no value: not written
+        std::vector<Message> messages;
+    } cases[] = {
+        {"no client", {Clients({})}, L"ALICE", nullptr, ForgetOutcome::Removed, true, false, 0, L"", {}},
+        {"a client quits and comes back",
+         {Clients({7}), Clients({7}), Clients({})},
+         L"bob",
+         nullptr,
+         ForgetOutcome::Removed,
+         true,
+         true,
+         1,
+         std::nullopt,
+         {}},
+        {"AutoLoginUser empty",
+         {Clients({})},
+         L"",
+         nullptr,
+         ForgetOutcome::Removed,
+         true,
+         false,
+         0,
+         std::nullopt,
+         {}},
+        {"another session's client",
+         {Clients({}, true)},
+         L"alice",
+         nullptr,
+         ForgetOutcome::SteamStillRunning,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {kStillRunning}},
+        {"another session's client beside ours",
+         {Clients({7}, true)},
+         L"alice",
+         nullptr,
+         ForgetOutcome::SteamStillRunning,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {kStillRunning}},
+        {"the processes cannot be listed",
+         {std::nullopt},
+         L"alice",
+         nullptr,
+         ForgetOutcome::SteamStillRunning,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {kStillRunning}},
+        {"a client that outlives its end",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({7})},
+         L"alice",
+         nullptr,
+         ForgetOutcome::SteamStillRunning,
+         false,
+         true,
+         0,
+         std::nullopt,
+         {kStillRunning}},
+        {"another switch holds the lock",
+         {Clients({7})},
+         L"alice",
+         [](FakeEnvironment& env) { env.lockTaken = false; },
+         ForgetOutcome::SteamStillRunning,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {kStillRunning}},
+        {"read-only: nothing is stopped",
+         {Clients({7})},
+         L"alice",
+         [](FakeEnvironment& env) { env.readOnly.insert(kLoginUsers); },
+         ForgetOutcome::NotRemoved,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "只读）"}}},
+        {"the original cannot be saved",
+         {Clients({7}), Clients({7}), Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.saveOriginalFails = true; },
+         ForgetOutcome::NotRemoved,
+         false,
+         true,
+         1,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "写入失败）"}}},
+        {"held",
+         {Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.patchAnswers[kLoginUsers] = SteamFileOutcome::Held; },
+         ForgetOutcome::NotRemoved,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "被占用）"}}},
+        {"changed meanwhile",
+         {Clients({7}), Clients({7}), Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.patchAnswers[kLoginUsers] = SteamFileOutcome::ChangedMeanwhile; },
+         ForgetOutcome::NotRemoved,
+         false,
+         true,
+         1,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "写入时被更改）"}}},
+        {"does not read",
+         {Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.files[kLoginUsers] = "\"users\"\n{\n"; },
+         ForgetOutcome::NotRemoved,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "无法读取）"}}},
+        {"missing",
+         {Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.files.erase(kLoginUsers); },
+         ForgetOutcome::NotRemoved,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "无法读取）"}}},
+        {"AutoLoginUser refused",
+         {Clients({7}), Clients({7}), Clients({})},
+         L"Alice",
+         [](FakeEnvironment& env) { env.refuseAutoLoginUser = true; },
+         ForgetOutcome::Removed,
+         true,
+         true,
+         1,
+         std::nullopt,
+         {kWriteFailed}},
+        {"a client ended by force does not start again",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.onTerminate = [&env] { env.startedId = 0; }; },
+         ForgetOutcome::Removed,
+         true,
+         true,
+         1,
+         L"",
+         {kStartFailed}},
+        {"a forced end cut loginusers.vdf, put back",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         L"alice",
+         [original](FakeEnvironment& env) {
+             env.onTerminate = [&env, original] { env.files[kLoginUsers] = original.substr(0, 40); };
+         },
+         ForgetOutcome::Removed,
+         true,
+         true,
+         1,
+         L"",
+         {}},
+        {"a forced end cut loginusers.vdf, not put back",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         L"alice",
+         [original](FakeEnvironment& env) {
+             env.onTerminate = [&env, original] { env.files[kLoginUsers] = original.substr(0, 40); };
+             env.restoreAnswers[kLoginUsers] = SteamFileOutcome::WriteFailed;
+         },
+         ForgetOutcome::NotRemoved,
+         false,
+         true,
+         1,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText +
+                              "恢复失败，原内容已保存为 "
+                              "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept）"}}},
+        {"a forced end cut config.vdf, not put back",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) {
+             env.onTerminate = [&env] { env.files[kConfig] = "\"InstallConfigStore\"\n{"; };
+             env.restoreAnswers[kConfig] = SteamFileOutcome::WriteFailed;
+         },
+         ForgetOutcome::Removed,
+         true,
+         true,
+         1,
+         L"",
+         {{kUnwrittenBox, configLine}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env = WithSteamFiles();
+        env.lists = c.lists;
+        env.texts["AutoLoginUser"] = c.autoLoginUser;
+        if (c.setUp) c.setUp(env);
+        const std::string before = env.files.count(kLoginUsers) != 0 ? env.files[kLoginUsers] : std::string();
+        EXPECT_EQ(RunForget(L"alice", env), c.outcome);
+        if (c.removed) {
+            EXPECT_EQ(env.files[kLoginUsers], WithoutAlice(original));
+            EXPECT_EQ(env.files[kRemovedCopy], original);
+        } else {
+            EXPECT_EQ(env.files.count(kRemovedCopy), 0u);
+            if (c.outcome != ForgetOutcome::Removed && env.restored.empty() &&
+                env.files.count(kLoginUsers) != 0 && !env.onTerminate)
+                EXPECT_EQ(env.files[kLoginUsers], before);
+        }
+        EXPECT_EQ(IndexOf(env.calls, "request shutdown") < env.calls.size(), c.stopped);
+        EXPECT_EQ(ClientStarts(env), c.startedAgain);
+        const auto written = env.writtenStrings.find("AutoLoginUser");
+        EXPECT_EQ(written != env.writtenStrings.end(), c.autoLoginUserWritten.has_value());
+        if (written != env.writtenStrings.end() && c.autoLoginUserWritten)
+            EXPECT_EQ(written->second, *c.autoLoginUserWritten);
+        EXPECT_EQ(env.messages, c.messages);
+        // Nothing else of the switch: no other value, no other file patched.
+        EXPECT_TRUE(env.writtenDwords.empty());
+        EXPECT_EQ(IndexOf(env.calls, "patch C:\\Steam\\config\\config.vdf"), env.calls.size());
+        // Every box after the client came back; and it comes back as it was asked to quit,
+        // without arguments.
+        const std::size_t start = IndexOf(env.calls, "start");
+        for (std::size_t i = 0; i < env.calls.size() && start < env.calls.size(); ++i)
+            if (env.calls[i].rfind("message ", 0) == 0) EXPECT_GT(i, start);
+        for (const StartCall& start : env.starts)
+            if (start.commandLine.find(L"-shutdown") == std::wstring::npos) {
+                EXPECT_EQ(start.applicationPath, L"C:\\Steam\\steam.exe");
+                EXPECT_EQ(start.commandLine, L"\"C:\\Steam\\steam.exe\" ");
+            }
+    }
+}
+
+// The order: lock, the clean stop, the file, then the registry, then the client.
+TEST(Forget, TheFileIsWrittenAfterTheStopAndBeforeTheClientReturns) {
+    FakeEnvironment env = WithSteamFiles();
+    env.lists = {Clients({7}), Clients({7}), Clients({})};
+    env.texts["AutoLoginUser"] = L"alice";
+    EXPECT_EQ(RunForget(L"ALICE", env), ForgetOutcome::Removed);
+    EXPECT_EQ(env.calls.front(), "lock 20000");
+    const std::size_t wait = IndexOf(env.calls, "wait 7,4242 10000");
+    const std::size_t patch = IndexOf(env.calls, "patch saving original C:\\Steam\\config\\loginusers.vdf");
+    const std::size_t registry = IndexOf(env.calls, "write Software\\Valve\\Steam\\AutoLoginUser");
+    const std::size_t start = IndexOf(env.calls, "start");
+    EXPECT_LT(wait, patch);
+    EXPECT_LT(patch, registry);
+    EXPECT_LT(registry, start);
+    EXPECT_LT(start, env.calls.size());
+}
+
+// A record of the name under two keys and in another case: every one goes.
+TEST(Forget, EveryRecordOfTheNameGoes) {
+    FakeEnvironment env = WithSteamFiles();
+    const std::string twice =
+        "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"Alice\"\n\t}\n\t\"2\"\n\t{"
+        "\n\t\t\"AccountName\"\t\t\"bob\"\n"
+        "\t}\n\t\"3\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t}\n}\n";
+    env.files[kLoginUsers] = twice;
+    EXPECT_EQ(RunForget(L"ALICE", env), ForgetOutcome::Removed);
+    EXPECT_EQ(env.files[kLoginUsers], "\"users\"\n{\n\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t}\n}\n");
+    EXPECT_EQ(env.files[kRemovedCopy], twice);
 }
 
 TEST(WideToUtf8, AsSteamsFilesHoldNames) {
