@@ -198,12 +198,12 @@ struct BoxButtons {
 
 // The box both kinds share: lays it out for its text and buttons at the owner's DPI, runs it
 // modal over its owner and returns the index of the button chosen.
-int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned icon, const BoxButtons& spec) {
+int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned icon, const BoxButtons& buttons) {
     auto state = std::make_unique<MessageBoxState>();
     state->text.text = base::Cp936ToWide(text);
     state->icon = icon;
-    state->buttonCount = spec.count;
-    state->cancelling = spec.cancelling;
+    state->buttonCount = buttons.count;
+    state->cancelling = buttons.cancelling;
 
     // The layout is stated at 96 DPI; the text is measured in the font it will be drawn with, at
     // the DPI the box opens at (its owner's), and given back at 96 DPI, rounded up.
@@ -214,7 +214,7 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     const int textHeight = UnscaleCovering(static_cast<int>(std::ceil(measured.Height)), dpi);
     const bool hasIcon = (icon & 0xF0) != 0;
     const int iconSpace = hasIcon ? kIconSize + kIconGap : 0;
-    const int buttonsWidth = spec.count * kButtonWidth + (spec.count - 1) * kButtonGap;
+    const int buttonsWidth = buttons.count * kButtonWidth + (buttons.count - 1) * kButtonGap;
     const int width =
         std::max({kMinWidth, 2 * kPadding + iconSpace + textWidth, 2 * kPadding + buttonsWidth});
     const int body = std::max(hasIcon ? kIconSize : 0, textHeight);
@@ -231,7 +231,7 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     const DWORD exStyle = ownerShown ? 0 : WS_EX_APPWINDOW;
     HWND box = state->host.Create(base::Cp936ToWide(title), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, exStyle,
                                   owner, SIZE{width, height}, PlaceBox);
-    if (box == nullptr) return spec.cancelling;
+    if (box == nullptr) return buttons.cancelling;
     state->host.Bind(kBackground, 255, kCaptionTitle | kCaptionClose);
     state->host.SetAccessibleRole(ROLE_SYSTEM_DIALOG);
     state->text.Attach(box, textBox);
@@ -246,18 +246,18 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     MessageBoxState* raw = state.get();
     const int buttonTop = height - kFooterHeight + (kFooterHeight - kButtonHeight) / 2;
     int x = width - kPadding - buttonsWidth;
-    for (int i = 0; i < spec.count; ++i) {
-        state->buttons[i].Create(box, x, buttonTop, kButtonWidth, kButtonHeight, spec.captions[i]);
+    for (int i = 0; i < buttons.count; ++i) {
+        state->buttons[i].Create(box, x, buttonTop, kButtonWidth, kButtonHeight, buttons.captions[i]);
         state->buttons[i].OnClick([raw, i] { raw->Choose(i); });
         x += kButtonWidth + kButtonGap;
     }
     // The buttons are the box's only tab stops, the first one focused: move on to the caller's.
-    for (int i = 0; i < spec.focused; ++i) state->host.MoveFocus(false);
-    state->buttons[spec.focused].SetDefault();
+    for (int i = 0; i < buttons.focused; ++i) state->host.MoveFocus(false);
+    state->buttons[buttons.focused].SetDefault();
 
     // With a choice to make, the user sees from the start which button Enter presses: the focus
     // cue is drawn without waiting for the keyboard to be used.
-    if (spec.count > 1) SendMessageW(box, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    if (buttons.count > 1) SendMessageW(box, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 
     const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
     if (disableOwner) EnableWindow(owner, FALSE);
@@ -281,7 +281,7 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
 
     // The owner first: activation then returns to it, not to some other program.
     if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
-    const int chosen = state->Done() ? state->chosen : spec.cancelling;
+    const int chosen = state->Done() ? state->chosen : buttons.cancelling;
     for (Button& button : state->buttons) button.Release();
     state->text.Detach();
     state->host.Destroy();
