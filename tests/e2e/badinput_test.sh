@@ -299,7 +299,10 @@ run_case() {
         *) cp "$FIXTURES/$vdf.vdf" "$vdf_file" ;;
     esac
     local i
+    # A second client of the folder stays one (a start beside a running client hands over).
+    [ "$clients" -gt 1 ] && touch "$STEAM_DIR_UNIX/standin-no-handoff"
     for i in $(seq "$clients"); do start_standin; done
+    rm -f "$STEAM_DIR_UNIX/standin-no-handoff"
     local vdf_copy="$E2E_DIR/vdf-before"
     rm -f "$vdf_copy"
     [ -f "$vdf_file" ] && cp "$vdf_file" "$vdf_copy"

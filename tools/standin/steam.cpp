@@ -20,6 +20,8 @@
 // client saves its own copies on exit), logs "ended=shutdown" and ends. Files beside it change
 // that, as a hung or crashing client would:
 //   standin-ignore-shutdown     the request is ignored (the switch has to terminate it);
+//   standin-no-handoff          a start while another runs stays as a second client (two clients
+//                               of one folder, as a second copy started another way would be);
 //   standin-truncate-on-shutdown  loginusers.vdf and the signed-in account's localconfig.vdf are
 //                               cut in half, then the request is ignored.
 #include <windows.h>
@@ -177,7 +179,10 @@ int main() {
     }
 
     // A client of this folder runs: it takes the arguments over.
-    if (HANDLE running = OpenEventW(SYNCHRONIZE, FALSE, EventName(folder).c_str())) {
+    HANDLE running = Exists(folder + L"standin-no-handoff")
+                         ? nullptr
+                         : OpenEventW(SYNCHRONIZE, FALSE, EventName(folder).c_str());
+    if (running != nullptr) {
         CloseHandle(running);
         AppendLog(log, "handoff=" + Utf8(GetCommandLineW()) + "\n");
         return 0;
