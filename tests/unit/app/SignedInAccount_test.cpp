@@ -89,7 +89,9 @@ void SetText(const wchar_t* name, const wchar_t* text) {
 }
 
 // A process named steam.exe of this session that waits until it is terminated: a copy of the
-// system's command interpreter reading a pipe nobody writes to.
+// system's command interpreter reading a pipe nobody writes to. It runs without a console and
+// writes nowhere: a console host started for it can outlive it, and one holding this program's
+// output would keep the test runner waiting for that output to end.
 class FakeClient {
 public:
     FakeClient() {
@@ -108,15 +110,18 @@ public:
         pipeRead_.Reset(read);
         pipeWrite_.Reset(write);
         SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+        nowhere_.Reset(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                   OPEN_EXISTING, 0, nullptr));
+        if (!nowhere_) return;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = read;
-        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdOutput = nowhere_.Get();
+        startup.hStdError = nowhere_.Get();
         std::wstring command = L"\"" + path_ + L"\" /q /k";
         PROCESS_INFORMATION info{};
-        if (!CreateProcessW(path_.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+        if (!CreateProcessW(path_.c_str(), command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
                             nullptr, &startup, &info))
             return;
         process_.Reset(info.hProcess);
@@ -141,6 +146,7 @@ private:
     std::wstring path_;
     base::UniqueKernelHandle pipeRead_;
     base::UniqueKernelHandle pipeWrite_;
+    base::UniqueKernelHandle nowhere_;
     base::UniqueKernelHandle process_;
     DWORD id_ = 0;
 };
