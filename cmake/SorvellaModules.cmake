@@ -34,6 +34,13 @@ function(sorvella_windows_targets)
     if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
       list(APPEND lean_options -Oz)
     endif()
+    # Where the build asks for size, no local copies of shared functions with their arguments
+    # rewritten (GCC's "isra" clones): each file made its own copy of the string members it
+    # calls (the move assignment eight times, the allocation helper twenty times), instead of
+    # calling the one copy all files share. About 7.5 KB.
+    if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+      list(APPEND lean_options -fno-ipa-sra)
+    endif()
   else()
     set(lean_options "")
   endif()
