@@ -68,11 +68,22 @@ UNWRITTEN_BOX="部分 Steam 文件未写入"
 
 # read_unwritten_box: waits for the box, reads it as a screen reader does (BOX_TEXT) and presses
 # its button (the new client's console window holds the focus, so keys would not reach the box).
+# The box is read until its button is there, and pressed again while it stays open: once in
+# a full run a press found the box and failed.
 read_unwritten_box() {
+    local i
     wait_window "$UNWRITTEN_BOX" 60 >/dev/null || fail "$SCENARIO: no box titled $UNWRITTEN_BOX"
-    BOX_TEXT=$(wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" 2>/dev/null | tr -d '\r')
-    wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" press 确认 >/dev/null 2>&1 ||
-        fail "$SCENARIO: the box's button could not be pressed"
+    for i in $(seq 50); do
+        BOX_TEXT=$(wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" 2>/dev/null | tr -d '\r')
+        printf '%s\n' "$BOX_TEXT" | cut -f3 | grep -qx 确认 && break
+        sleep 0.1
+    done
+    for i in 1 2 3; do
+        wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" press 确认 >"$E2E_DIR/press.out" 2>&1 && return 0
+        window_visible "$UNWRITTEN_BOX" || break
+        sleep 0.2
+    done
+    fail "$SCENARIO: the box's button could not be pressed ($(tr -d '\r' <"$E2E_DIR/press.out"))"
 }
 
 # switch_with_box ACCOUNT: the switch, then the box about Steam's files that were not written
