@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
-#include "accounts/LoadAccounts.h"
+#include "accounts/AccountFile.h"
+#include "accounts/SteamPath.h"
 #include "app/AccountPicker.h"
 #include "app/ActiveProcess_win.h"
 #include "app/CommandLine.h"
@@ -35,7 +36,6 @@ int StartUp() {
     ui::SetDefaultFont("微软雅黑", 12, kClearTypeGridFit);
     // With -user= the switch wins and -tray is ignored.
     if (trayGiven && RequestedUserWide.empty()) return RunResident();
-    BuildMainWindow();
     // A state the program does not know is told before anything is read, stopped or written.
     SignInState state = SignInState::Keep;
     if (stateGiven && !ParseSignInStateName(stateWide, state)) {
@@ -43,10 +43,21 @@ int StartUp() {
                            "未知的登录状态：" + base::WideToCp936(stateWide) + "（可用 online、invisible、offline）");
         base::EndProgram(0);
     }
-    (void)LoadAccounts(AccountList, SteamDirectoryWide, ShowProgramMessage);
-    FillAccountPicker();
-    // Without -user= a state changes nothing.
+    // Without the Steam directory there is nothing this program can do.
+    SteamDirectoryWide = ReadSteamPathWide();
+    if (SteamDirectoryWide.empty()) {
+        ShowProgramMessage("失败", "Steam目录读取失败");
+        base::EndProgram(0);
+    }
+    // The list is read before the window is built, and -user= switches before it too: a switch
+    // that starts the client ends the program, and the window, which the switch does not use,
+    // would only hold it up. A file that does not read is told first, as the window would tell
+    // it. A switch that does not end the program leaves the window to come up as it does without
+    // -user=, which a state does not change.
+    (void)LoadAccountsFromDirectory(SteamDirectoryWide, AccountList, ShowProgramMessage);
     if (!RequestedUserWide.empty()) SwitchToAccount(RequestedUserWide, /*endWhenSteamRuns=*/true, state);
+    BuildMainWindow();
+    FillAccountPicker();
     ShowMainWindow();
     RunMessageLoop(MainWindow, 1);
     return 0;
