@@ -297,8 +297,8 @@ int StagesCommand() {
                             NewModules(m3, m4).c_str());
                 std::printf(
                     "figure stages_first_gdiplus_ms %.2f\nfigure stages_first_window_ms %.2f\n"
-                    "figure stages_first_show_ms %.2f\n",
-                    (t0 - ts) * 1e3, (t1 - t0) * 1e3, (t5 - t3) * 1e3);
+                    "figure stages_first_load_ms %.2f\nfigure stages_first_show_ms %.2f\n",
+                    (t0 - ts) * 1e3, (t1 - t0) * 1e3, (t3 - t1) * 1e3, (t5 - t3) * 1e3);
             }
             if (i == 0) continue;  // warms the caches and the heap
             window.push_back(t1 - t0);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures Sorvella against its floors under Wine and prints every figure beside its goal:
 #   0. where a start-up goes: the system libraries the product imports and those it loads on first
-#      use of an action, each timed in fresh processes (bench/startup_stages libraries)
+#      use of an action, each timed in fresh processes (bench/startup_stages libraries); then
+#      (0b) the stages of a start-up inside one process: GDI+ and the font, the window and its
+#      controls, the file and the picker, showing and the first paint (bench/startup_stages)
 #   1. start-ups, from process creation until the main window is visible, each right after a
 #      start of a window that starts GDI+ and draws its caption and of an empty 272x215 window
 #      (the floors), medians of RUNS: the demo accounts, 10,000
@@ -130,6 +132,10 @@ echo "== 0. system libraries: the product's imports, then those it loads on firs
 run 'C:\bench\startup_stages.exe' libraries 'C:\bench\Sorvella.exe' 'C:\bench\load_libraries.exe' "$runs" |
     grep -v '^figure' || true
 echo
+echo "== 0b. a start-up's stages inside one process (bench/startup_stages): the process's first round,"
+echo "   then medians of later rounds at each size"
+run 'C:\bench\startup_stages.exe' | grep -v '^figure' || true
+echo
 echo "== 1. start-ups: window drawn with GDI+ | empty 272x215 window | Sorvella, one right after the other,"
 echo "   $runs rounds"
 variants=(demo 'C:\BenchSteam')
@@ -169,15 +175,26 @@ run 'C:\bench\resident_memory.exe' 'C:\bench\Sorvella.exe'
 # --- summary -------------------------------------------------------------------------------
 # Where a missed figure's time goes, from what this run measured beside it.
 reason_of() {
+    local stages
+    stages="Sorvella's first start-up in one process, stage by stage (section 0b): GDI+ and its font"
+    stages+=" $(figure stages_first_gdiplus_ms) ms, the hidden window and its controls"
+    stages+=" $(figure stages_first_window_ms) ms, the file and the picker $(figure stages_first_load_ms) ms,"
+    stages+=" showing and the first paint $(figure stages_first_show_ms) ms"
     case $1 in
-        "1. start-up, demo"* | "   demo accounts / window drawn"* | "   10,000"*)
+        "1. start-up, demo"* | "   demo accounts / window drawn"*)
             echo "the floor drawn with GDI+ alone takes $(figure startup_drawn_floor_ratio)x the empty window" \
-                "(gdiplus.dll and what it brings: $(figure library_ms_gdiplus.dll) ms in section 0); the rest is" \
-                "the page, its controls, icons and the accounts (bench/startup_stages: first round)" ;;
-        "   100,000"*) echo "the load of a 24 MB file (section 3: parse and list, first touches of new memory)" ;;
+                "(gdiplus.dll and what it brings: $(figure library_ms_gdiplus.dll) ms in section 0); $stages" ;;
+        "   10,000"*)
+            echo "as the demo accounts, and the file: 10,000 accounts load in $(figure stages_load_ms_10000) ms" \
+                "and fill the picker in $(figure stages_picker_ms_10000) ms (section 0b, later rounds); $stages" ;;
+        "   100,000"*)
+            echo "the load of a 24 MB file before the first frame: $(figure stages_load_ms_100000) ms, and" \
+                "$(figure stages_picker_ms_100000) ms to fill the picker (section 0b, later rounds; section 3:" \
+                "parse and list, first touches of new memory)" ;;
         "   the switch less"*)
-            echo "Sorvella builds its window, page and accounts before acting on -user= (the start-up order);" \
-                "the file steps are the minimal switcher's too" ;;
+            echo "the minimal switcher takes the same file steps; Sorvella starts as a window program first" \
+                "(its imports, section 0; GDI+ and its font $(figure stages_first_gdiplus_ms) ms, section 0b)" \
+                "and reads SteamPath before it acts on -user=" ;;
         "4a."*) echo "the product's size: build/win32 with -Wl,-Map shows where it goes (docs/performance.md)" ;;
         "4c."*) echo "GDI+'s font and the page's bitmaps and icons beside the empty window" ;;
         *) echo "see docs/performance.md" ;;
