@@ -313,6 +313,8 @@ int StagesCommand() {
                     Median(total) * 1e3, Median(release) * 1e3);
         std::printf("figure stages_load_ms_%zu %.2f\nfigure stages_picker_ms_%zu %.2f\n", accounts,
                     Median(load) * 1e3, accounts, Median(picker) * 1e3);
+        std::printf("figure stages_window_ms_%zu %.2f\nfigure stages_show_ms_%zu %.2f\n", accounts,
+                    Median(window) * 1e3, accounts, Median(show) * 1e3);
     }
     DeleteFileW(file.c_str());
     RemoveDirectoryW((steam + L"\\config").c_str());

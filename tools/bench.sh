@@ -176,17 +176,20 @@ run 'C:\bench\resident_memory.exe' 'C:\bench\Sorvella.exe'
 # Where a missed figure's time goes, from what this run measured beside it.
 reason_of() {
     local stages
-    stages="Sorvella's first start-up in one process, stage by stage (section 0b): GDI+ and its font"
-    stages+=" $(figure stages_first_gdiplus_ms) ms, the hidden window and its controls"
-    stages+=" $(figure stages_first_window_ms) ms, the file and the picker $(figure stages_first_load_ms) ms,"
-    stages+=" showing and the first paint $(figure stages_first_show_ms) ms"
+    stages="Sorvella's page beyond that, stage by stage in one process (section 0b, 100 accounts,"
+    stages+=" later rounds): the hidden window and its controls $(figure stages_window_ms_100) ms, the file"
+    stages+=" and the picker $(figure stages_load_ms_100) + $(figure stages_picker_ms_100) ms, showing and"
+    stages+=" the first paint $(figure stages_show_ms_100) ms; a process's first window also starts the"
+    stages+=" display driver (first round: $(figure stages_first_window_ms) ms for the window), which the"
+    stages+=" floors pay as well"
     case $1 in
         "1. start-up, demo"* | "   demo accounts / window drawn"*)
             echo "the floor drawn with GDI+ alone takes $(figure startup_drawn_floor_ratio)x the empty window" \
                 "(gdiplus.dll and what it brings: $(figure library_ms_gdiplus.dll) ms in section 0); $stages" ;;
         "   10,000"*)
-            echo "as the demo accounts, and the file: 10,000 accounts load in $(figure stages_load_ms_10000) ms" \
-                "and fill the picker in $(figure stages_picker_ms_10000) ms (section 0b, later rounds); $stages" ;;
+            echo "the demo accounts' start-up and the file: 10,000 accounts load in" \
+                "$(figure stages_load_ms_10000) ms and fill the picker in $(figure stages_picker_ms_10000) ms" \
+                "(section 0b, later rounds); the demo accounts are $(figure startup_demo_ratio)x in this run" ;;
         "   100,000"*)
             echo "the load of a 24 MB file before the first frame: $(figure stages_load_ms_100000) ms, and" \
                 "$(figure stages_picker_ms_100000) ms to fill the picker (section 0b, later rounds; section 3:" \
@@ -194,7 +197,7 @@ reason_of() {
         "   the switch less"*)
             echo "the minimal switcher takes the same file steps; Sorvella starts as a window program first" \
                 "(its imports, section 0; GDI+ and its font $(figure stages_first_gdiplus_ms) ms, section 0b)" \
-                "and reads SteamPath before it acts on -user=" ;;
+                "and reads the account list before it acts on -user=" ;;
         "4a."*) echo "the product's size: build/win32 with -Wl,-Map shows where it goes (docs/performance.md)" ;;
         "4c."*) echo "GDI+'s font and the page's bitmaps and icons beside the empty window" ;;
         *) echo "see docs/performance.md" ;;
