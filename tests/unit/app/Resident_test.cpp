@@ -6,36 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cwchar>
 #include <string>
 
 #include "app/TrayIcon_win.h"
 #include "base/Handles.h"
+#include "tests/support/BuiltProgramTest.h"
 
 namespace {
 
-class ResidentTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The icon comes from the built program, as the resident takes it from itself.
-        const char* unixPath = std::getenv("SORVELLA_EXE");
-        ASSERT_NE(unixPath, nullptr) << "SORVELLA_EXE names the built program";
-        std::string path = unixPath;
-        if (!path.empty() && path[0] == '/') {
-            for (char& c : path)
-                if (c == '/') c = '\\';
-            path = "Z:" + path;
-        }
-        module_ =
-            LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(module_, nullptr) << path;
-    }
-    void TearDown() override {
-        if (module_) FreeLibrary(module_);
-    }
-    HMODULE module_ = nullptr;
-};
+// The icon comes from the built program, as the resident takes it from itself.
+class ResidentTest : public BuiltProgramTest {};
 
 // The side of an icon's colour bitmap.
 int IconBitmapSide(HICON icon) {

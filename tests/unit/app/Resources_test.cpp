@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/Handles.h"
 #include "res/Resource.h"
+#include "tests/support/BuiltProgramTest.h"
 
 namespace {
 
@@ -27,24 +27,8 @@ struct GroupIconHeader {
 };
 #pragma pack(pop)
 
-class Resources : public ::testing::Test {
+class Resources : public BuiltProgramTest {
 protected:
-    void SetUp() override {
-        const char* unixPath = std::getenv("SORVELLA_EXE");
-        ASSERT_NE(unixPath, nullptr) << "SORVELLA_EXE names the built program";
-        std::string path = unixPath;
-        if (!path.empty() && path[0] == '/') {  // a Unix path under Wine: drive Z is the root
-            for (char& c : path)
-                if (c == '/') c = '\\';
-            path = "Z:" + path;
-        }
-        module_ =
-            LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(module_, nullptr) << path;
-    }
-    void TearDown() override {
-        if (module_) FreeLibrary(module_);
-    }
     std::string Resource(LPCSTR type, LPCSTR name) const {
         HRSRC found = FindResourceA(module_, name, type);
         if (!found) return {};
@@ -52,7 +36,6 @@ protected:
         const char* bytes = static_cast<const char*>(LockResource(loaded));
         return std::string(bytes, SizeofResource(module_, found));
     }
-    HMODULE module_ = nullptr;
 };
 
 // Every frame of the application icon, as the group lists it: 32 bits each, PNG-compressed
