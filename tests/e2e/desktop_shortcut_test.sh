@@ -13,7 +13,10 @@ MAIN_TITLE="Sorvella V1.4"
 FIELD_X=100 FIELD_Y=50
 
 # A new prefix links the desktop folder to the Unix home folder: give it a folder of its own.
-profile=$(wine cmd /c echo %USERPROFILE% 2>/dev/null | tr -d '\r')
+# Through a file, not a pipe: a Wine service this process may bring up keeps a pipe open, and
+# the command substitution would wait for it without end (seen once in a full run).
+wine cmd /c echo %USERPROFILE% >"$E2E_DIR/profile" 2>/dev/null </dev/null
+profile=$(tr -d '\r' <"$E2E_DIR/profile")
 desktop=$(winepath -u "$profile" 2>/dev/null)/Desktop
 [ -L "$desktop" ] && rm "$desktop"
 mkdir -p "$desktop"
