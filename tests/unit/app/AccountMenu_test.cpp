@@ -14,8 +14,8 @@
 #include "app/MainWindow.h"
 #include "app/Switch.h"
 #include "base/Text.h"
-#include "tests/support/QuietSwitchEnvironment.h"
 #include "ui/Toolkit.h"
+#include "tests/support/QuietSwitchEnvironment.h"
 #include "unit/ui/AccessibleReader.h"
 
 namespace {
