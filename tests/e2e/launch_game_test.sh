@@ -4,6 +4,9 @@
 # puts the game it played last first, and the first item of "启动游戏(&G)" switches to the account
 # with "-applaunch APPID" as the client's last two arguments (any other -applaunch left out). On
 # the account signed in now the same item hands the arguments over to the running client.
+# the account's first game in "创建游戏快捷方式(&C)" makes the shortcut that does the same when opened.
+# Wine hands every saved shortcut to its desktop-entry writer: kept off.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 TODAY="$SORVELLA_SOURCE/tests/fixtures/today"
@@ -45,7 +48,7 @@ reset() {
     manifest "$apps" 440 "Team Fortress 2"
     manifest "$apps" 228980 "Steamworks Common Redistributables"
     manifest "$apps" 1 "Aardvark"
-    manifest "$lib" 570 "Dota 2"
+    manifest "$lib" 570 "Dota 2™"
     manifest "$lib" 730 "Counter-Strike 2" 1026
     played 39735049 "570 1600000000" "440 1700000000"  # alice
     played 39735160 "440 1600000000" "570 1700000000"  # bob
@@ -55,12 +58,13 @@ reset() {
     CLIENT_PID=$(standin_log | sed -n 's/^pid=//p' | tail -n1)
 }
 
-# first_game WIN: the account menu, "启动游戏(&G)" (the sixth item), its first game.
+# first_game WIN [ITEM]: the account menu, "启动游戏(&G)" (the sixth item; the seventh is
+# "创建游戏快捷方式(&C)"), its first game.
 first_game() {
     press_key "$1" shift+F10 2>/dev/null
     sleep 1
     local i
-    for i in 1 2 3 4 5 6; do xdotool key --window "$1" Down sleep 0.1 2>/dev/null; done
+    for i in $(seq "${2:-6}"); do xdotool key --window "$1" Down sleep 0.1 2>/dev/null; done
     xdotool key --window "$1" Right sleep 0.5 key --window "$1" Return 2>/dev/null
 }
 
@@ -105,4 +109,36 @@ done
 standin_log | grep -q '^ended=' && fail "$SCENARIO: the client was stopped"
 [ "$(standin_log | grep -c '^pid=')" = 1 ] || fail "$SCENARIO: another client started: $(standin_log)"
 note "$SCENARIO: handed over -applaunch 440"
+
+# 3. bob's first game as a desktop shortcut, named with the game's own characters; opened, it
+# switches to bob and starts the game.
+SCENARIO="shortcut"
+reset
+wine cmd /c echo %USERPROFILE% >"$E2E_DIR/profile" 2>/dev/null </dev/null
+desktop=$(winepath -u "$(tr -d '\r' <"$E2E_DIR/profile")" 2>/dev/null)/Desktop
+[ -L "$desktop" ] && rm "$desktop"
+mkdir -p "$desktop"
+sorvella_start
+win=$(wait_window "$MAIN_TITLE" 30) || fail "$SCENARIO: no main window"
+sleep 0.5
+press_key "$win" Down 2>/dev/null
+sleep 0.3
+first_game "$win" 7
+box=$(wait_window "已创建快捷方式" 30) || fail "$SCENARIO: no box titled 已创建快捷方式"
+close_window "$box"
+sleep 0.5
+close_window "$win"
+[ "$(wait_exit 20)" = 0 ] || fail "$SCENARIO: exit code"
+link="$desktop/bob - Dota 2™.lnk"
+[ -f "$link" ] || fail "$SCENARIO: no shortcut; the desktop holds: $(ls "$desktop")"
+python3 -c 'import sys; sys.exit(0 if sys.argv[2].encode("utf-16-le") in open(sys.argv[1], "rb").read() else 1)' \
+    "$link" '-user=bob -applaunch 570' || fail "$SCENARIO: the arguments are not -user=bob -applaunch 570"
+(cd "$desktop" && wine start /wait 'bob - Dota 2™.lnk' >/dev/null 2>&1)
+for i in $(seq 100); do
+    [ "$(standin_log | grep -c '^pid=')" -ge 2 ] && break
+    sleep 0.05
+done
+[ "$(standin_log | grep '^cmdline=' | tail -n1)" = 'cmdline="C:\Steam\steam.exe"  -applaunch 570' ] ||
+    fail "$SCENARIO: client command line $(standin_log | grep '^cmdline=' | tail -n1)"
+note "$SCENARIO: made, opened: bob with -applaunch 570"
 note "ok"
