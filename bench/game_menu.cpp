@@ -78,6 +78,33 @@ std::string Manifest(unsigned appId, unsigned library) {
            "\t\"UserConfig\"\n\t{\n\t\t\"language\"\t\t\"english\"\n\t}\n}\n";
 }
 
+// Where a first read's time goes: the system's part, each manifest opened, read whole and closed,
+// with no parsing.
+double RawReadMs(const std::wstring& root, unsigned libraries) {
+    const double start = bench::Now();
+    std::string bytes;
+    for (unsigned library = 0; library < libraries; ++library) {
+        const std::wstring folder =
+            (library == 0 ? root + L"\\Steam" : root + L"\\Library" + std::to_wstring(library)) +
+            L"\\steamapps";
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"\\appmanifest_*.acf").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do {
+            HANDLE file = CreateFileW((folder + L"\\" + found.cFileName).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+            if (file == INVALID_HANDLE_VALUE) continue;
+            bytes.resize(found.nFileSizeLow);
+            DWORD got = 0;
+            ReadFile(file, bytes.data(), found.nFileSizeLow, &got, nullptr);
+            CloseHandle(file);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return (bench::Now() - start) * 1000;
+}
+
 double MenuMs() {
     const double start = bench::Now();
     const base::UniqueMenu menu = BuildAccountFieldMenu();
@@ -142,6 +169,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%-52s %8.2f ms\n", "the first menu (reads every file), process's first", first);
     std::printf("%-52s %8.2f ms\n", "a first read again (files cached by the system)", bench::Median(reread));
+    std::printf("%-52s %8.2f ms\n", "  of which the system's: open, read, close each file",
+                RawReadMs(root, libraries));
     std::printf("%-52s %8.2f ms (a frame: 16.7 ms)\n", "a later menu (files unchanged), median of 21",
                 bench::Median(again));
     std::printf("figure game_menu_first_ms %.2f\n", first);
