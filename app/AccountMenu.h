@@ -8,7 +8,8 @@
 #include "base/Handles.h"
 
 // The menu, in this order: "创建桌面快捷方式", "创建隐身登录快捷方式", a separator, "隐身登录",
-// "离线模式登录", "在线登录", a separator, "从此电脑移除账户…"; every item greyed while no account
+// "离线模式登录", "在线登录", the game submenus "启动游戏(&G)" and "创建游戏快捷方式(&C)" (GameMenu.h),
+// a separator, "从此电脑移除账户…"; every item greyed while no account
 // is shown in AccountPicker.
 constexpr UINT kCreateShortcutCommand = 1;
 constexpr UINT kCreateInvisibleShortcutCommand = 2;

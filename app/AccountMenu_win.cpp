@@ -7,6 +7,7 @@
 
 #include "app/DesktopShortcut.h"
 #include "app/ForgetQuestion.h"
+#include "app/GameMenu.h"
 #include "app/Globals.h"
 #include "app/Switch.h"
 #include "base/Text.h"
@@ -54,6 +55,7 @@ base::UniqueMenu BuildAccountFieldMenu() {
     item(kSignInInvisibleCommand, "隐身登录");
     item(kSignInOfflineCommand, "离线模式登录");
     item(kSignInOnlineCommand, "在线登录");
+    AppendGameSubmenus(menu.Get(), state == MF_ENABLED);
     // Last and apart from the rest: the one item that takes something away.
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     item(kForgetAccountCommand, "从此电脑移除账户…");
@@ -73,6 +75,7 @@ void CarryOutAccountMenuCommand(UINT command) {
     // Read after the menu: its loop dispatched messages meanwhile.
     if (!AccountShown()) return;
     const std::string account = AccountPicker.ItemText(AccountPicker.CurrentIndex());
+    if (CarryOutGameCommand(command, account)) return;
     switch (command) {
         case kCreateShortcutCommand:
         case kCreateInvisibleShortcutCommand:

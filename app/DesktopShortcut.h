@@ -3,6 +3,7 @@
 // -user=NAME. Made from the account field's context menu (app/AccountMenu.h).
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // How writing a shortcut went: the file written, or a one-sentence reason (code-page-936 text).
@@ -27,3 +28,16 @@ struct ShortcutResult {
 // The menu item: writes the account's shortcut to the user's desktop folder, with Sorvella's own
 // path as the target and the Steam client's icon, and tells the user how it went in a box.
 void CreateDesktopShortcut(const std::string& account, bool invisible = false);
+
+// A game's shortcut: folder\"NAME - GAME.lnk" (GameShortcutFileName, app/GameLaunch.h) starts
+// program with "-user=NAME -applaunch APPID", so it switches to the account and starts the game;
+// its description is "切换到 Steam 账户 NAME 并启动 GAME". The game's name (Steam's UTF-8) reaches
+// the link as UTF-16. Otherwise as WriteAccountShortcut.
+[[nodiscard]] ShortcutResult WriteGameShortcut(const std::wstring& folder, const std::string& account,
+                                               const std::string& gameNameUtf8, std::uint32_t appId,
+                                               const std::wstring& program, const std::wstring& steamExe);
+
+// The game submenu's item: the game's shortcut on the user's desktop, told as CreateDesktopShortcut
+// tells it.
+void CreateGameDesktopShortcut(const std::string& account, const std::string& gameNameUtf8,
+                               std::uint32_t appId);

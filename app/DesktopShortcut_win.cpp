@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "accounts/InstalledGames.h"
+#include "app/GameLaunch.h"
 #include "app/Globals.h"
 #include "app/ShortcutName.h"
 #include "base/Registry.h"
@@ -110,10 +112,14 @@ std::wstring ProgramPath() {
 
 }  // namespace
 
-ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::string& account,
-                                    const std::wstring& program, const std::wstring& steamExe, bool invisible) {
+namespace {
+
+// Writes folder\fileName: a link to program with these arguments and description (see
+// WriteAccountShortcut).
+ShortcutResult WriteShortcutFile(const std::wstring& folder, const std::wstring& fileName,
+                                 const std::wstring& arguments, const std::wstring& description,
+                                 const std::wstring& program, const std::wstring& steamExe) {
     ShortcutResult result;
-    const std::wstring fileName = ShortcutFileName(base::Cp936ToWide(account), invisible);
     const std::string shownName = "“" + base::WideToCp936(fileName) + "”";
     result.path = JoinPath(folder, fileName);
     if (program.empty()) {
@@ -126,9 +132,6 @@ ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::strin
     for (wchar_t& c : icon)
         if (c == L'/') c = L'\\';
     if (!IsFile(icon)) icon = program;
-    const std::wstring arguments = ShortcutArguments(base::Cp936ToWide(account), invisible);
-    const std::wstring description = base::Cp936ToWide("切换到 Steam 账户 " + account +
-                                                       (invisible ? " 并隐身登录 Steam" : " 并启动 Steam"));
 
     ComApartment com;
     ComRef<IShellLinkW> link;
@@ -164,29 +167,88 @@ ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::strin
     return result;
 }
 
-void CreateDesktopShortcut(const std::string& account, bool invisible) {
+}  // namespace
+
+ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::string& account,
+                                    const std::wstring& program, const std::wstring& steamExe,
+                                    bool invisible) {
+    const std::wstring description = base::Cp936ToWide("切换到 Steam 账户 " + account +
+                                                       (invisible ? " 并隐身登录 Steam" : " 并启动 Steam"));
+    return WriteShortcutFile(folder, ShortcutFileName(base::Cp936ToWide(account), invisible),
+                             ShortcutArguments(base::Cp936ToWide(account), invisible), description, program,
+                             steamExe);
+}
+
+ShortcutResult WriteGameShortcut(const std::wstring& folder, const std::string& account,
+                                 const std::string& gameNameUtf8, std::uint32_t appId,
+                                 const std::wstring& program, const std::wstring& steamExe) {
+    // The game's name goes to the link as UTF-16 straight from Steam's UTF-8.
+    const std::wstring accountWide = base::Cp936ToWide(account);
+    const std::wstring gameWide = Utf8ToWide(gameNameUtf8);
+    const std::wstring description =
+        base::Cp936ToWide("切换到 Steam 账户 ") + accountWide + base::Cp936ToWide(" 并启动 ") + gameWide;
+    return WriteShortcutFile(folder, GameShortcutFileName(accountWide, gameWide),
+                             GameShortcutArguments(accountWide, appId), description, program, steamExe);
+}
+
+namespace {
+
+// The user's desktop folder; false, after the box "失败" saying why, when there is none.
+bool FindDesktop(std::wstring& folder) {
     // shell32 comes in with the first shortcut: a start that makes none never loads it.
     const auto knownFolderPath =
         base::SystemFunction<decltype(&::SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
     if (knownFolderPath == nullptr) {
         ShowProgramMessage("失败", LastErrorReason("找不到桌面文件夹"));
-        return;
+        return false;
     }
     wchar_t* found = nullptr;
     const HRESULT hr = knownFolderPath(FOLDERID_Desktop, 0, nullptr, &found);
     const std::unique_ptr<wchar_t, CoTaskMemDelete> desktop(found);
     if (FAILED(hr) || desktop == nullptr) {
         ShowProgramMessage("失败", FAILED(hr) ? FailureReason("找不到桌面文件夹", hr) : "找不到桌面文件夹");
-        return;
+        return false;
     }
+    folder = desktop.get();
+    return true;
+}
+
+// A shortcut's name as the desktop shows it, without ".lnk".
+std::string ShownName(std::wstring fileName) {
+    fileName.resize(fileName.size() - 4);
+    return base::WideToCp936(fileName);
+}
+
+}  // namespace
+
+void CreateDesktopShortcut(const std::string& account, bool invisible) {
+    std::wstring desktop;
+    if (!FindDesktop(desktop)) return;
     const std::wstring steamExe = base::ReadRegistryWideText(L"Software\\Valve\\Steam", L"SteamExe");
-    const ShortcutResult result = WriteAccountShortcut(desktop.get(), account, ProgramPath(), steamExe, invisible);
+    const ShortcutResult result = WriteAccountShortcut(desktop, account, ProgramPath(), steamExe, invisible);
     if (!result.written) {
         ShowProgramMessage("失败", result.reason);
         return;
     }
-    std::wstring shown = ShortcutFileName(base::Cp936ToWide(account), invisible);
-    shown.resize(shown.size() - 4);  // as the desktop shows it, without ".lnk"
     ShowProgramMessage("已创建快捷方式",
-                       "已在桌面创建“" + base::WideToCp936(shown) + "”，打开它即切换到这个账户");
+                       "已在桌面创建“" + ShownName(ShortcutFileName(base::Cp936ToWide(account), invisible)) +
+                           "”，打开它即切换到这个账户");
+}
+
+void CreateGameDesktopShortcut(const std::string& account, const std::string& gameNameUtf8,
+                               std::uint32_t appId) {
+    std::wstring desktop;
+    if (!FindDesktop(desktop)) return;
+    const std::wstring steamExe = base::ReadRegistryWideText(L"Software\\Valve\\Steam", L"SteamExe");
+    const ShortcutResult result =
+        WriteGameShortcut(desktop, account, gameNameUtf8, appId, ProgramPath(), steamExe);
+    if (!result.written) {
+        ShowProgramMessage("失败", result.reason);
+        return;
+    }
+    const std::wstring gameWide = Utf8ToWide(gameNameUtf8);
+    ShowProgramMessage("已创建快捷方式",
+                       "已在桌面创建“" +
+                           ShownName(GameShortcutFileName(base::Cp936ToWide(account), gameWide)) +
+                           "”，打开它即切换到这个账户并启动 " + base::WideToCp936(gameWide));
 }

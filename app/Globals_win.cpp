@@ -1,5 +1,6 @@
 #include "app/Globals.h"
 
+#include "accounts/InstalledGames.h"
 #include "app/AccountPicker.h"
 #include "ui/Toolkit.h"
 
@@ -46,6 +47,8 @@ void ReleaseMainWindow() noexcept {
     AboutButton.Release();
     AvatarPicture.Release();
     ReleaseAvatarLookup();
+    // The games the account menu listed: the next window reads them when its menu first opens.
+    ReleaseKeptGames();
     AccountList.Clear();
     ReleaseText(SteamDirectoryWide);
 }

@@ -2,6 +2,7 @@
 // The switch bound to the main window: the account comes from the picker or the new-account
 // box, the pass-through arguments from the command line, and the window shows the switch at
 // work and takes no second action meanwhile.
+#include <cstdint>
 #include <string>
 
 #include "accounts/VdfPatch.h"
@@ -17,8 +18,10 @@ void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns,
                      SignInState state = SignInState::Keep);
 // The Launch button: switches to the account selected in the picker.
 void LaunchSelectedAccount();
-// The account menu's sign-in items: the same, in a state.
-void LaunchSelectedAccountAs(SignInState state);
+// The account menu's sign-in items: the same, in a state. With a game (gameAppId not 0) the client
+// is handed "-applaunch APPID" as its last two arguments, in place of any other -applaunch
+// (GameLaunchArguments, app/GameLaunch.h), on a switch and on a hand-over alike.
+void LaunchSelectedAccountAs(SignInState state, std::uint32_t gameAppId = 0);
 // The New button: asks for an account name (in a box owned by the main window) and switches to it.
 void PrepareNewAccount();
 // The system the three calls above act on: null (the default) is the real one. Tests hand in a

@@ -1,6 +1,7 @@
 #include "app/Switch.h"
 
 #include "app/AccountPicker.h"
+#include "app/GameLaunch.h"
 #include "app/Globals.h"
 #include "base/Text.h"
 #include "switching/ForgetProcedure.h"
@@ -101,13 +102,15 @@ void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns, Sig
 
 void LaunchSelectedAccount() { LaunchSelectedAccountAs(SignInState::Keep); }
 
-void LaunchSelectedAccountAs(SignInState state) {
+void LaunchSelectedAccountAs(SignInState state, std::uint32_t gameAppId) {
     const int index = AccountPicker.CurrentIndex();
+    const std::wstring passThroughWide =
+        gameAppId == 0 ? PassThroughArgumentsWide : GameLaunchArguments(PassThroughArgumentsWide, gameAppId);
     // The item's text is code page 936, as the picker keeps it.
     const std::wstring textWide =
         index == 0 ? std::wstring() : base::Cp936ToWide(AccountPicker.ItemText(index));
     WithEnvironment(textWide, [&](SwitchEnvironment& env) {
-        (void)RunLaunchSelected(index, textWide, PassThroughArgumentsWide, env, state);
+        (void)RunLaunchSelected(index, textWide, passThroughWide, env, state);
     });
 }
 

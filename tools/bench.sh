@@ -25,6 +25,9 @@
 #      menu was opened once) against the main window's with the demo accounts
 #   5. start-up with the accounts' pictures: 100 accounts with an avatar each, and 10,000
 #      accounts of which 100 have one, against the same empty window
+#   6. the account menu with its game submenus over 2,000 installed games in 5 libraries
+#      (bench/game_menu): the first build, which reads every manifest, and a later one, against a
+#      frame
 # Every figure is a ratio of things measured side by side in this run. Nothing here fails on a
 # figure: the summary names the misses. The script fails only when it cannot build or run what it
 # measures.
@@ -80,7 +83,7 @@ accounts_dir="$WINEPREFIX/drive_c/BenchAccounts"
 rm -rf "$bench_dir" "$steam_dir" "$accounts_dir"
 mkdir -p "$bench_dir" "$steam_dir/config" "$accounts_dir"
 cp "$build64/Sorvella.exe" "$build64/bench/launch_timer.exe" "$build64/bench/load_accounts.exe" \
-    "$build64/bench/resident_memory.exe" \
+    "$build64/bench/resident_memory.exe" "$build64/bench/game_menu.exe" \
     "$build64/bench/make_vdf.exe" "$build64/bench/startup_stages.exe" "$floor/empty_window.exe" \
     "$floor/do_nothing.exe" "$floor/min_switch.exe" "$floor/gdiplus_window.exe" "$floor/load_libraries.exe" \
     "$bench_dir/"
@@ -171,6 +174,9 @@ peak accounts_100000 'Sorvella V1.4' 'C:\bench\Sorvella.exe'
 wine reg add "$key" /v SteamPath /t REG_SZ /d 'C:\BenchSteam' /f >/dev/null 2>&1
 echo "-- the notification-area resident idle, private memory, demo accounts"
 run 'C:\bench\resident_memory.exe' 'C:\bench\Sorvella.exe'
+echo
+echo "== 6. the account menu with the game submenus: 2,000 installed games in 5 libraries"
+run 'C:\bench\game_menu.exe' 2000 5 | grep -v '^figure' || true
 
 # --- summary -------------------------------------------------------------------------------
 # Where a missed figure's time goes, from what this run measured beside it.
@@ -283,6 +289,9 @@ goal_line "    the same after its menu was opened once" \
     "$(ratio_of "$(figure resident_after_menu_private_kb)" "$(figure main_window_private_kb)")" "< 1x" 0.999
 goal_line "    resident idle / after its menu / main window, private KB" \
     "$(figure resident_idle_private_kb) / $(figure resident_after_menu_private_kb) / $(figure main_window_private_kb)" ""
+goal_line "6. account menu after the first, 2,000 games in 5 libraries, ms" "$(figure game_menu_again_ms)" \
+    "<= 16.7 (a frame)" 16.7
+goal_line "   the first menu, which reads them all, ms" "$(figure game_menu_first_ms)" "(for reading)"
 echo
 if [ ${#misses[@]} -eq 0 ]; then
     echo "every goal met"

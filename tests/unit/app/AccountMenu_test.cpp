@@ -101,8 +101,9 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
 
         const base::UniqueMenu menu = BuildAccountFieldMenu();
         ASSERT_TRUE(menu);
+        constexpr UINT kSubmenu = 0xFFFF;
         const struct {
-            UINT command;  // 0: the separator
+            UINT command;  // 0: the separator; kSubmenu: a submenu
             const char* text;
         } expected[] = {{kCreateShortcutCommand, "创建桌面快捷方式"},
                         {kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式"},
@@ -110,16 +111,27 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
                         {kSignInInvisibleCommand, "隐身登录"},
                         {kSignInOfflineCommand, "离线模式登录"},
                         {kSignInOnlineCommand, "在线登录"},
+                        {kSubmenu, "启动游戏(&G)"},
+                        {kSubmenu, "创建游戏快捷方式(&C)"},
                         {0, ""},
                         {kForgetAccountCommand, "从此电脑移除账户…"}};
-        ASSERT_EQ(GetMenuItemCount(menu.Get()), 8);
-        for (int position = 0; position < 8; ++position) {
+        ASSERT_EQ(GetMenuItemCount(menu.Get()), 10);
+        for (int position = 0; position < 10; ++position) {
             const auto& item = expected[position];
-            if (item.command == 0) {
+            if (item.command == kSubmenu) {
+                // The unit tests' prefix has no Steam folder: no game, one greyed line.
+                HMENU submenu = GetSubMenu(menu.Get(), position);
+                ASSERT_NE(submenu, nullptr) << item.text;
+                EXPECT_EQ(GetMenuItemCount(submenu), 1);
+                wchar_t none[64] = {};
+                GetMenuStringW(submenu, 0, none, 64, MF_BYPOSITION);
+                EXPECT_EQ(std::wstring(none), base::Cp936ToWide("无已安装的游戏"));
+                EXPECT_NE(GetMenuState(submenu, 0, MF_BYPOSITION) & MF_GRAYED, 0u);
+            } else if (item.command == 0) {
                 EXPECT_NE(GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_SEPARATOR, 0u);
                 continue;
             }
-            EXPECT_EQ(GetMenuItemID(menu.Get(), position), item.command);
+            if (item.command != kSubmenu) EXPECT_EQ(GetMenuItemID(menu.Get(), position), item.command);
             wchar_t text[64] = {};
             GetMenuStringW(menu.Get(), position, text, 64, MF_BYPOSITION);
             EXPECT_EQ(std::wstring(text), base::Cp936ToWide(item.text));
@@ -146,7 +158,7 @@ TEST_F(AccountFieldMenuTest, RightClickAndKeyboardOpenTheMenuOnTheField) {
         SCOPED_TRACE(c.name);
         const MenuSeen seen = OpenContextMenu(c.lParam);
         ASSERT_TRUE(seen.shown);
-        EXPECT_EQ(seen.count, 8);
+        EXPECT_EQ(seen.count, 10);
         EXPECT_EQ(seen.text, base::Cp936ToWide("创建桌面快捷方式"));
         EXPECT_NE(seen.state & MF_GRAYED, 0u);  // the list is empty
         EXPECT_NE(seen.forgetState & MF_GRAYED, 0u);

@@ -230,4 +230,28 @@ TEST_F(DesktopShortcutTest, FailureIsToldAndLeavesNothingHalfWritten) {
     EXPECT_NE(GetFileAttributesW((desktop_ + L"\\Steam - alice.lnk").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
+// A game's shortcut: the account and the game in its name and description (the game's name from
+// Steam's UTF-8 as UTF-16, with the characters code page 936 lacks), the game's id in its
+// arguments; a failure names the file.
+TEST_F(DesktopShortcutTest, GameShortcutStartsTheGameAsTheAccount) {
+    const ShortcutResult result = WriteGameShortcut(
+        desktop_, "张伟 two", u8"Rainbow Six\u00AE: Siege\u2122 \u30A2", 359550, program_, steamExe_);
+    ASSERT_TRUE(result.written) << result.reason;
+    const std::wstring fileName = L"张伟 two - Rainbow Six\u00AE_ Siege\u2122 \u30A2.lnk";
+    EXPECT_EQ(result.path, desktop_ + L"\\" + fileName);
+    const LinkFields link = ReadLink(result.path);
+    ASSERT_TRUE(link.loaded);
+    EXPECT_EQ(link.path, program_);
+    EXPECT_EQ(link.arguments, L"\"-user=张伟 two\" -applaunch 359550");
+    EXPECT_EQ(link.workingDirectory, FolderOf(program_));
+    EXPECT_EQ(link.iconPath, steamExe_);
+    EXPECT_EQ(link.description, L"切换到 Steam 账户 张伟 two 并启动 Rainbow Six\u00AE: Siege\u2122 \u30A2");
+    EXPECT_EQ(Listing(desktop_), std::vector<std::wstring>{fileName});
+
+    RemoveTree(desktop_);
+    const ShortcutResult failed = WriteGameShortcut(desktop_, "alice", "Dota 2", 570, program_, steamExe_);
+    EXPECT_FALSE(failed.written);
+    EXPECT_NE(failed.reason.find("alice - Dota 2.lnk"), std::string::npos) << failed.reason;
+}
+
 }  // namespace

@@ -1,0 +1,85 @@
+#include "app/GameMenu.h"
+
+#include <vector>
+
+#include "accounts/InstalledGames.h"
+#include "accounts/SteamId.h"
+#include "app/DesktopShortcut.h"
+#include "app/Globals.h"
+#include "app/Switch.h"
+#include "base/Handles.h"
+#include "base/Text.h"
+
+namespace {
+
+// The games the last menu listed, and for which account: a command refers to them.
+struct ListedGames {
+    std::string account;
+    std::vector<InstalledGame> games;
+};
+ListedGames Listed;
+
+// The account id of the record shown for the account: the last record with that name, the rule
+// of the details beneath the picker. False when it has no SteamID64 key.
+bool AccountIdOf(const std::string& account, std::uint64_t& accountId) {
+    for (std::size_t position = AccountList.Count(); position >= 1; --position) {
+        const SteamAccount record = AccountList.At(position);
+        if (record.AccountName == account) return AccountIdOfKey(record.SteamId, accountId);
+    }
+    return false;
+}
+
+base::UniqueMenu GameSubmenu(UINT firstCommand) {
+    base::UniqueMenu submenu(CreatePopupMenu());
+    if (!submenu) return submenu;
+    if (Listed.games.empty()) {
+        AppendMenuW(submenu.Get(), MF_STRING | MF_GRAYED, firstCommand,
+                    base::Cp936ToWide("无已安装的游戏").c_str());
+        return submenu;
+    }
+    // Names straight from Steam's UTF-8 to UTF-16: code page 936 lacks ™, ® and kana.
+    for (std::size_t i = 0; i < Listed.games.size(); ++i)
+        AppendMenuW(submenu.Get(), MF_STRING, firstCommand + static_cast<UINT>(i),
+                    GameMenuText(Listed.games[i].nameUtf8).c_str());
+    return submenu;
+}
+
+void AppendSubmenu(HMENU menu, base::UniqueMenu submenu, UINT state, const char* text) {
+    if (!submenu) return;
+    if (AppendMenuW(menu, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(submenu.Get()),
+                    base::Cp936ToWide(text).c_str()))
+        (void)submenu.Release();  // the menu owns it now
+}
+
+}  // namespace
+
+void AppendGameSubmenus(HMENU menu, bool accountShown) {
+    Listed = ListedGames{};
+    if (accountShown) {
+        Listed.account = AccountPicker.ItemText(AccountPicker.CurrentIndex());
+        std::uint64_t accountId = 0;
+        const std::vector<GamePlayed> none;
+        const std::vector<GamePlayed>& played =
+            AccountIdOf(Listed.account, accountId) ? KeptLastPlayed(SteamDirectoryWide, accountId) : none;
+        Listed.games = OrderGamesForMenu(KeptInstalledGames(SteamDirectoryWide), played);
+    }
+    const UINT state = accountShown ? MF_ENABLED : MF_GRAYED;
+    AppendSubmenu(menu, GameSubmenu(kLaunchGameFirstCommand), state, "启动游戏(&G)");
+    AppendSubmenu(menu, GameSubmenu(kGameShortcutFirstCommand), state, "创建游戏快捷方式(&C)");
+}
+
+bool CarryOutGameCommand(UINT command, const std::string& account) {
+    const bool launch =
+        command >= kLaunchGameFirstCommand && command < kLaunchGameFirstCommand + kGameMenuLimit;
+    const bool shortcut =
+        command >= kGameShortcutFirstCommand && command < kGameShortcutFirstCommand + kGameMenuLimit;
+    if (!launch && !shortcut) return false;
+    const std::size_t index = command - (launch ? kLaunchGameFirstCommand : kGameShortcutFirstCommand);
+    if (account != Listed.account || index >= Listed.games.size()) return true;
+    const InstalledGame game = Listed.games[index];
+    if (launch)
+        LaunchSelectedAccountAs(SignInState::Keep, game.appId);
+    else
+        CreateGameDesktopShortcut(account, game.nameUtf8, game.appId);
+    return true;
+}
