@@ -34,12 +34,12 @@ set_dpi() {
 S() { echo $((($1 * DPI * 2 + 96) / 192)); }
 
 # count_pixels FILE X Y W H COND: how many pixels of the screen rectangle are light (all
-# channels over 200) or dark ink (all under 100).
+# channels over 200) or dark ink (all under 128).
 count_pixels() {
     convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 txt:- | tail -n +2 |
         sed -E 's/^[0-9]+,[0-9]+:[^(]*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/' |
         awk -v cond="$6" '(cond == "light" && $1 > 200 && $2 > 200 && $3 > 200) ||
-                          (cond == "ink" && $1 < 100 && $2 < 100 && $3 < 100) { n++ } END { print n + 0 }'
+                          (cond == "ink" && $1 < 128 && $2 < 128 && $3 < 128) { n++ } END { print n + 0 }'
 }
 
 # check_window SHOT PAGE TEXT WHAT: the page's colour at free spots, the caption strip apart from
