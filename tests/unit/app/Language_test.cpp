@@ -103,3 +103,15 @@ TEST(LanguageArgument, BeginsWithLangFolded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test run's Wine speaks Chinese (LANG=zh_CN.UTF-8, as tools/test.sh sets it): the system's
+// list, read for real, gives Chinese. A language chosen by -lang= is taken without asking.
+TEST(ProgramLanguage, ReadFromTheSystem) {
+    EXPECT_EQ(ReadProgramLanguage(false, Language::kEnglish), Language::kChinese);
+    EXPECT_EQ(ReadProgramLanguage(true, Language::kEnglish), Language::kEnglish);
+    EXPECT_EQ(ReadProgramLanguage(true, Language::kChinese), Language::kChinese);
+}
+
+}  // namespace
