@@ -264,8 +264,8 @@ int StagesCommand() {
             const bool first = i == 0 && accounts == 100;  // the process's first window
             const std::vector<std::wstring> m0 = first ? Modules() : std::vector<std::wstring>();
             const double tl = Now();
-            // As StartUp does: the language of the texts, then the theme (read there by the first
-            // drawing; here on its own, so it is timed apart).
+            // As StartUp does: the language of the texts, then the theme (read there as the window
+            // is bound; here on its own as well, so it is timed apart).
             ProgramLanguage = ReadProgramLanguage(false, Language::kChinese);
             ui::ReadTheme();
             const double ts = Now();

@@ -180,6 +180,9 @@ void Host::SetIcons() {
 
 void Host::Bind(int opacity, unsigned captionItems) {
     if (window_ == nullptr) return;
+    // The theme as it is now: a window built later (the resident's, a box) may come after a
+    // change that no window of ours was there to hear.
+    ReadTheme();
     captionItems_ = captionItems;
 
     // A fixed-size skinned window: no maximise box, no sizing frame.

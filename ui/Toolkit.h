@@ -23,7 +23,7 @@ void SetDefaultFont(std::string_view face, float size, int textRenderingHint);
 
 // The colours follow Windows: the light palette, the dark one while apps use the dark theme
 // (HKCU\...\Themes\Personalize AppsUseLightTheme = 0), or the system's own colours while high
-// contrast is on. The first drawing reads the setting; ReadTheme reads it now. The toolkit's
+// contrast is on. Binding a window reads the setting (ReadTheme reads it at once); the toolkit's
 // windows read it again and repaint when the system says it changed.
 void ReadTheme() noexcept;
 // A window with a system frame (a dialog of the system's) gets the dark title bar while the dark

@@ -1,9 +1,14 @@
 #include "ui/Palette.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+
+#include "UiTestSupport.h"
+#include "ui/Palette_win.h"
 
 namespace {
 
@@ -195,6 +200,77 @@ TEST(ThemeChoice, HighContrastThenTheAppsSetting) {
     for (const auto& c : cases)
         EXPECT_EQ(ui::ChooseTheme(c.highContrast, c.valueRead, c.value), c.theme)
             << c.highContrast << c.valueRead << c.value;
+}
+
+// The apps' light or dark value in this test's registry, written as Settings writes it and
+// removed again at the end (the test prefix has none).
+class AppsThemeValue {
+public:
+    AppsThemeValue() = default;
+    ~AppsThemeValue() { Remove(); }
+    AppsThemeValue(const AppsThemeValue&) = delete;
+    AppsThemeValue& operator=(const AppsThemeValue&) = delete;
+
+    void Set(DWORD value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key, L"AppsUseLightTheme", 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&value), sizeof value),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    void Remove() { (void)RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"AppsUseLightTheme"); }
+
+private:
+    static constexpr wchar_t kKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+};
+
+void Tell(HWND window, WPARAM wParam, const wchar_t* area) {
+    SendMessageW(window, WM_SETTINGCHANGE, wParam, reinterpret_cast<LPARAM>(area));
+}
+
+// A page reads the setting again when the system says that it, or high contrast, or the system's
+// colours changed, and only then; a page bound later reads it as it is then.
+TEST(ThemeFollowing, ReadWhenTheSystemSaysItChanged) {
+    using ui::detail::CurrentTheme;
+    AppsThemeValue value;
+    value.Remove();
+    uitest::TestPage page;
+    ASSERT_EQ(CurrentTheme(), Theme::kLight);
+
+    value.Set(0);
+    Tell(page.window, 0, L"Policy");
+    Tell(page.window, SPI_SETDESKWALLPAPER, nullptr);
+    EXPECT_EQ(CurrentTheme(), Theme::kLight) << "read on a message about something else";
+    Tell(page.window, 0, L"ImmersiveColorSet");
+    EXPECT_EQ(CurrentTheme(), Theme::kDark);
+    EXPECT_EQ(ui::detail::CurrentPalette(), ui::PaletteFor(Theme::kDark, SystemColors{}));
+
+    value.Set(1);
+    SendMessageW(page.window, WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(CurrentTheme(), Theme::kLight);
+
+    value.Set(0);
+    Tell(page.window, SPI_SETHIGHCONTRAST, nullptr);
+    EXPECT_EQ(CurrentTheme(), Theme::kDark);
+
+    // Unheard: no message came, and the next window bound takes the value as it is.
+    value.Remove();
+    EXPECT_EQ(CurrentTheme(), Theme::kDark);
+    {
+        uitest::TestPage later;
+        EXPECT_EQ(CurrentTheme(), Theme::kLight);
+    }
+    value.Set(0);
+    {
+        uitest::TestPage later;
+        EXPECT_EQ(CurrentTheme(), Theme::kDark);
+    }
+    value.Remove();
+    Tell(page.window, 0, L"ImmersiveColorSet");
+    EXPECT_EQ(CurrentTheme(), Theme::kLight);
 }
 
 }  // namespace
