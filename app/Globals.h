@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accounts/AccountList.h"
+#include "app/Language.h"
 #include "ui/Picture.h"
 #include "ui/Toolkit.h"
 
@@ -15,6 +16,10 @@
 extern std::wstring RequestedUserWide;
 extern std::vector<std::wstring> CommandArgsWide;
 extern std::wstring PassThroughArgumentsWide;
+// The language of the program's texts, chosen at start-up (app/Language.h), and whether a -lang=
+// argument chose it.
+extern Language ProgramLanguage;
+extern bool ProgramLanguageGiven;
 extern HWND MainWindow;
 extern ui::Page MainPage;
 extern ui::DropDownList AccountPicker;

@@ -7,6 +7,8 @@
 std::wstring RequestedUserWide;
 std::vector<std::wstring> CommandArgsWide;
 std::wstring PassThroughArgumentsWide;
+Language ProgramLanguage = Language::kChinese;
+bool ProgramLanguageGiven = false;
 HWND MainWindow = nullptr;
 ui::Page MainPage;
 ui::DropDownList AccountPicker;

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr COLORREF kPageBackground = 0xFFFEFE;
 constexpr int kOpaque = 255;
 
 // The Launch button's image: the program's own .ico file, kept as raw bytes in the resources.
@@ -39,8 +38,7 @@ void GiveLaunchIcon() {
 
 void BuildMainWindow() {
     MainWindow = MainPage.CreateTopLevel(SORVELLA_CAPTION, 272, 215);
-    MainPage.Bind(MainWindow, kPageBackground, kOpaque,
-                  ui::kCaptionTitle | ui::kCaptionClose | ui::kCaptionMinimize);
+    MainPage.Bind(MainWindow, kOpaque, ui::kCaptionTitle | ui::kCaptionClose | ui::kCaptionMinimize);
 
     AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
     AccountPicker.SetAccessibleName("账户");

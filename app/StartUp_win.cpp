@@ -6,6 +6,7 @@
 #include "app/ActiveProcess_win.h"
 #include "app/CommandLine.h"
 #include "app/Globals.h"
+#include "app/Language.h"
 #include "app/MainWindow.h"
 #include "app/Resident.h"
 #include "app/Switch.h"
@@ -24,15 +25,23 @@ int StartUp() {
     std::wstring stateWide;
     bool stateGiven = false;
     bool trayGiven = false;
+    Language languageArgument = Language::kChinese;
+    ProgramLanguageGiven = false;
     for (const std::wstring& argument : CommandArgsWide) {
         // -tray is the program's own and never reaches the client.
         if (IsTraySwitch(argument)) {
             trayGiven = true;
             continue;
         }
+        // So is -lang=: the last one that names a language chooses; other values choose nothing.
+        if (IsLanguageSwitch(argument)) {
+            if (ParseLanguageSwitch(argument, languageArgument)) ProgramLanguageGiven = true;
+            continue;
+        }
         SortArgument(argument, RequestedUserWide, stateWide, stateGiven, PassThroughArgumentsWide);
     }
 
+    ProgramLanguage = ReadProgramLanguage(ProgramLanguageGiven, languageArgument);
     ui::SetDefaultFont("微软雅黑", 12, kClearTypeGridFit);
     // With -user= the switch wins and -tray is ignored.
     if (trayGiven && RequestedUserWide.empty()) return RunResident();

@@ -2,7 +2,8 @@
 // nothing here passes or fails.
 //
 //   startup_stages
-//       In one process: GDI+ started and the font made, the window built hidden, the accounts
+//       In one process: the language and the theme chosen (the system's settings read), GDI+
+//       started and the font made, the window built hidden, the accounts
 //       loaded from a generated loginusers.vdf on disk, the picker filled, the window shown and
 //       painted once. The first round is the process's first (as a start-up meets it) and is
 //       printed alone, with the system libraries each stage brought in; then the median of
@@ -27,6 +28,7 @@
 #include "accounts/AccountFile.h"
 #include "app/AccountPicker.h"
 #include "app/Globals.h"
+#include "app/Language.h"
 #include "app/MainWindow.h"
 #include "bench/AccountFiles.h"
 #include "bench/BenchClock.h"
@@ -138,8 +140,8 @@ int LibrariesCommand(const std::wstring& product, const std::wstring& loader, in
             lstrcmpiA(name.c_str(), "kernel32.dll") != 0 && lstrcmpiA(name.c_str(), "msvcrt.dll") != 0)
             order.push_back(name);
     const std::size_t imported = order.size();
-    for (const char* later :
-         {"shell32.dll", "wtsapi32.dll", "oleacc.dll", "oleaut32.dll", "comctl32.dll", "ole32.dll"})
+    for (const char* later : {"shell32.dll", "wtsapi32.dll", "oleacc.dll", "oleaut32.dll", "comctl32.dll",
+                              "ole32.dll", "dwmapi.dll"})
         if (std::none_of(order.begin(), order.end(),
                          [&](const std::string& o) { return lstrcmpiA(o.c_str(), later) == 0; }))
             order.emplace_back(later);
@@ -248,8 +250,8 @@ int StagesCommand() {
     CreateDirectoryW((steam + L"\\config").c_str(), nullptr);
     const std::wstring file = steam + L"\\config\\loginusers.vdf";
 
-    std::printf("%9s %10s %9s %9s %9s %9s %9s %9s\n", "accounts", "bytes", "window", "load", "picker", "show",
-                "total", "release");
+    std::printf("%9s %10s %9s %9s %9s %9s %9s %9s %9s\n", "accounts", "bytes", "language", "window", "load",
+                "picker", "show", "total", "release");
     for (const std::size_t accounts : {100, 10000, 100000}) {
         const std::string vdf = accountfiles::Normal(accounts);
         if (!WriteFileBytes(file, vdf)) {
@@ -257,10 +259,15 @@ int StagesCommand() {
             return 0;
         }
         const int rounds = accounts <= 10000 ? 9 : 5;
-        std::vector<double> window, load, picker, show, total, release;
+        std::vector<double> language, window, load, picker, show, total, release;
         for (int i = 0; i <= rounds; ++i) {
             const bool first = i == 0 && accounts == 100;  // the process's first window
             const std::vector<std::wstring> m0 = first ? Modules() : std::vector<std::wstring>();
+            const double tl = Now();
+            // As StartUp does: the language of the texts, then the theme (read there as the window
+            // is bound; here on its own as well, so it is timed apart).
+            ProgramLanguage = ReadProgramLanguage(false, Language::kChinese);
+            ui::ReadTheme();
             const double ts = Now();
             (void)ui::StartModule();  // the release below shuts it down
             ui::SetDefaultFont("微软雅黑", 12, 5);
@@ -287,6 +294,7 @@ int StagesCommand() {
             if (!loaded || AccountList.Count() != 0) std::printf("round %d: not loaded or not released\n", i);
             if (first) {
                 std::printf("first round of the process, 100 accounts:\n");
+                std::printf("  language+theme %6.2fms\n", (ts - tl) * 1e3);
                 std::printf("  GDI+ and font %7.2fms  libraries: %s\n", (t0 - ts) * 1e3,
                             NewModules(m0, m1).c_str());
                 std::printf("  window        %7.2fms  libraries: %s\n", (t1 - t0) * 1e3,
@@ -296,11 +304,13 @@ int StagesCommand() {
                 std::printf("  show + paint  %7.2fms  libraries: %s\n", (t5 - t3) * 1e3,
                             NewModules(m3, m4).c_str());
                 std::printf(
+                    "figure stages_first_language_theme_ms %.2f\n"
                     "figure stages_first_gdiplus_ms %.2f\nfigure stages_first_window_ms %.2f\n"
                     "figure stages_first_load_ms %.2f\nfigure stages_first_show_ms %.2f\n",
-                    (t0 - ts) * 1e3, (t1 - t0) * 1e3, (t3 - t1) * 1e3, (t5 - t3) * 1e3);
+                    (ts - tl) * 1e3, (t0 - ts) * 1e3, (t1 - t0) * 1e3, (t3 - t1) * 1e3, (t5 - t3) * 1e3);
             }
             if (i == 0) continue;  // warms the caches and the heap
+            language.push_back(ts - tl);
             window.push_back(t1 - t0);
             load.push_back(t2 - t1);
             picker.push_back(t3 - t2);
@@ -308,11 +318,12 @@ int StagesCommand() {
             total.push_back(t4 - t0);
             release.push_back(t6 - t5);
         }
-        std::printf("%9zu %10zu %7.2fms %7.2fms %7.2fms %7.2fms %7.2fms %7.2fms\n", accounts, vdf.size(),
-                    Median(window) * 1e3, Median(load) * 1e3, Median(picker) * 1e3, Median(show) * 1e3,
-                    Median(total) * 1e3, Median(release) * 1e3);
+        std::printf("%9zu %10zu %7.2fms %7.2fms %7.2fms %7.2fms %7.2fms %7.2fms %7.2fms\n", accounts,
+                    vdf.size(), Median(language) * 1e3, Median(window) * 1e3, Median(load) * 1e3,
+                    Median(picker) * 1e3, Median(show) * 1e3, Median(total) * 1e3, Median(release) * 1e3);
         std::printf("figure stages_load_ms_%zu %.2f\nfigure stages_picker_ms_%zu %.2f\n", accounts,
                     Median(load) * 1e3, accounts, Median(picker) * 1e3);
+        std::printf("figure stages_language_theme_ms_%zu %.2f\n", accounts, Median(language) * 1e3);
         std::printf("figure stages_window_ms_%zu %.2f\nfigure stages_show_ms_%zu %.2f\n", accounts,
                     Median(window) * 1e3, accounts, Median(show) * 1e3);
     }
@@ -320,8 +331,8 @@ int StagesCommand() {
     RemoveDirectoryW((steam + L"\\config").c_str());
     RemoveDirectoryW(steam.c_str());
     std::printf(
-        "medians; window: the hidden window and its controls; load: the file read, rewritten,\n"
-        "converted, parsed and listed; picker: filled; show: shown and painted once; release:\n"
-        "what the program frees at its end\n");
+        "medians; language: the texts' language and the theme chosen; window: the hidden window\n"
+        "and its controls; load: the file read, rewritten, converted, parsed and listed; picker:\n"
+        "filled; show: shown and painted once; release: what the program frees at its end\n");
     return 0;
 }

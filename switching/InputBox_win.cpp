@@ -183,6 +183,8 @@ HRESULT CALLBACK InputBoxCallback(HWND dialog, UINT notification, WPARAM wParam,
     auto& state = *reinterpret_cast<InputBoxState*>(data);
     switch (notification) {
         case TDN_DIALOG_CONSTRUCTED:
+            // The system draws this dialog: only its title bar follows the dark theme.
+            ui::FollowThemeInFrame(dialog);
             PlaceField(dialog, state);
             return 1;
         case TDN_BUTTON_CLICKED:

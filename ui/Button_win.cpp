@@ -39,15 +39,18 @@ struct Button::Impl final : detail::Element {
         const int dpi = Dpi();
         TakeIconFor(dpi);
         const bool pressed = state.pressed || spaceDown;
-        const COLORREF face = pressed     ? theme::kPressedFace
-                              : state.hot ? theme::kHotFace
-                                          : theme::kControlFace;
-        const COLORREF border = pressed     ? theme::kPressedBorder
-                                : state.hot ? theme::kHotBorder
-                                            : theme::kControlBorder;
+        const ui::Role face = pressed     ? ui::Role::kButtonPressedFace
+                              : state.hot ? ui::Role::kButtonHotFace
+                                          : ui::Role::kButtonFace;
+        const ui::Role border = pressed     ? ui::Role::kButtonPressedBorder
+                                : state.hot ? ui::Role::kButtonHotBorder
+                                            : ui::Role::kButtonBorder;
+        const ui::Role text = pressed     ? ui::Role::kButtonPressedText
+                              : state.hot ? ui::Role::kButtonHotText
+                                          : ui::Role::kButtonText;
         const float radius = ScaleLength(4, dpi);
-        FillRoundRect(g, box, radius, ColorFromRef(face));
-        StrokeRoundRect(g, box, radius, ColorFromRef(border), LineWidth(dpi));
+        FillRoundRect(g, box, radius, ThemeColor(face));
+        StrokeRoundRect(g, box, radius, ThemeColor(border), LineWidth(dpi));
 
         // Icon and caption side by side, centred together on the button. The icon's box is the
         // 16 pixels of 96 DPI scaled; the frame in it is drawn at its own size.
@@ -71,8 +74,8 @@ struct Button::Impl final : detail::Element {
             g.SetInterpolationMode(mode);
             x += iconWidth + gap;
         }
-        DrawLine(g, caption, Gdiplus::RectF(x, box.Y, box.X + box.Width - x, box.Height),
-                 ColorFromRef(theme::kText), icon ? TextAlign::kLeft : TextAlign::kCenter, dpi);
+        DrawLine(g, caption, Gdiplus::RectF(x, box.Y, box.X + box.Width - x, box.Height), ThemeColor(text),
+                 icon ? TextAlign::kLeft : TextAlign::kCenter, dpi);
     }
 
     void OnClick() override {

@@ -7,6 +7,7 @@
 
 #include "base/Handles.h"
 #include "ui/Drawing_win.h"
+#include "ui/Palette_win.h"
 #include "ui/PngHeader.h"
 
 namespace ui::detail {
@@ -14,6 +15,8 @@ namespace ui::detail {
 Gdiplus::Color ColorFromRef(COLORREF color, BYTE alpha) noexcept {
     return Gdiplus::Color(alpha, GetRValue(color), GetGValue(color), GetBValue(color));
 }
+
+Gdiplus::Color ThemeColor(Role role) noexcept { return ColorFromRef(ThemeRef(role)); }
 
 Gdiplus::RectF ToRectF(const RECT& rect) noexcept {
     return Gdiplus::RectF(static_cast<float>(rect.left), static_cast<float>(rect.top),

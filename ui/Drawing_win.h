@@ -1,12 +1,13 @@
 #pragma once
 // The toolkit's one drawing helper (ui/Drawing_win.cpp): text in the default font, rounded
-// boxes, frames, buffered painting, icon frames, and the theme's colours.
+// boxes, frames, buffered painting, icon frames, and the colours of the current theme.
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "ui/Module_win.h"
+#include "ui/Palette.h"
 
 namespace ui::detail {
 
@@ -62,26 +63,7 @@ using UniqueStream = std::unique_ptr<IStream, StreamRelease>;
 // smallest there is when none fits. Drawn at its own size, it stays as sharp as it was drawn.
 [[nodiscard]] int IconFrameFor(const void* bytes, std::size_t size, int boxSize) noexcept;
 
-// Theme colours, in one place.
-namespace theme {
-constexpr COLORREF kCaption = RGB(0x2A, 0x62, 0xA8);
-constexpr COLORREF kCaptionHover = RGB(0x3C, 0x76, 0xBC);
-constexpr COLORREF kCaptionPressed = RGB(0x22, 0x52, 0x8E);
-constexpr COLORREF kCloseHover = RGB(0xE8, 0x11, 0x23);
-constexpr COLORREF kClosePressed = RGB(0xC5, 0x0F, 0x1F);
-constexpr COLORREF kFrame = RGB(0x22, 0x52, 0x8E);
-constexpr COLORREF kText = RGB(0, 0, 0);
-constexpr COLORREF kControlFace = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF kControlBorder = RGB(0xB4, 0xBE, 0xCC);
-constexpr COLORREF kHotFace = RGB(0xE9, 0xF2, 0xFD);
-constexpr COLORREF kHotBorder = RGB(0x5B, 0x9B, 0xE0);
-constexpr COLORREF kPressedFace = RGB(0xCC, 0xE2, 0xF8);
-constexpr COLORREF kPressedBorder = RGB(0x2A, 0x62, 0xA8);
-constexpr COLORREF kSelection = RGB(0xD6, 0xE8, 0xFB);
-// A note beside an item's text (the signed-in mark).
-constexpr COLORREF kNote = RGB(0x76, 0x76, 0x76);
-// The keyboard focus cue: a dark ring just outside the focused control, visible on every face.
-constexpr COLORREF kFocusRing = RGB(0x1A, 0x1A, 0x1A);
-}  // namespace theme
+// The current theme's colour for a role (ui/Palette.h), as GDI+ takes it.
+[[nodiscard]] Gdiplus::Color ThemeColor(Role role) noexcept;
 
 }  // namespace ui::detail

@@ -11,6 +11,7 @@
 #include "ui/Drawing_win.h"
 #include "ui/Element_win.h"
 #include "ui/Host_win.h"
+#include "ui/Palette_win.h"
 #include "ui/Picture_win.h"
 #include "ui/Toolkit.h"
 #include "ui/TypeToFind.h"
@@ -63,23 +64,23 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         const int dpi = Dpi();
         const bool open = popup != nullptr;
         const float radius = ScaleLength(3, dpi);
-        FillRoundRect(g, box, radius, ColorFromRef(theme::kControlFace));
+        FillRoundRect(g, box, radius, ThemeColor(ui::Role::kFieldFace));
         StrokeRoundRect(g, box, radius,
-                        ColorFromRef(open || state.hot ? theme::kHotBorder : theme::kControlBorder),
+                        ThemeColor(open || state.hot ? ui::Role::kFieldHotBorder : ui::Role::kFieldBorder),
                         LineWidth(dpi));
         const float padding = static_cast<float>(ScaleEdge(kTextPadding, dpi));
         const float arrowZone = static_cast<float>(ScaleEdge(kArrowZone, dpi));
         if (current >= 1 && current <= Count()) {
             DrawItem(g, current - 1,
-                     Gdiplus::RectF(box.X + padding, box.Y, box.Width - padding - arrowZone, box.Height),
-                     dpi);
+                     Gdiplus::RectF(box.X + padding, box.Y, box.Width - padding - arrowZone, box.Height), dpi,
+                     false);
         }
         // The chevron that says "this opens".
         const float cx = box.X + box.Width - arrowZone / 2.0f;
         const float cy = box.Y + box.Height / 2.0f;
         const float w = ScaleLength(4, dpi);
         const float h = ScaleLength(2, dpi);
-        Gdiplus::Pen pen(Gdiplus::Color(255, 0x50, 0x5A, 0x68), ScaleLength(1.3f, dpi));
+        Gdiplus::Pen pen(ThemeColor(ui::Role::kChevron), ScaleLength(1.3f, dpi));
         const Gdiplus::PointF chevron[] = {{cx - w, cy - h}, {cx, cy + h}, {cx + w, cy - h}};
         CheckStatus(g.DrawLines(&pen, chevron, 3));
     }
@@ -241,19 +242,21 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
 
     // A row's text in box, and its note, if any, right-aligned at the box's end in grey: the text
     // is cut with "…" where it would reach the note (or the box's end). Edges on whole pixels, so
-    // both stay sharp.
-    void DrawItem(Gdiplus::Graphics& g, int row, const Gdiplus::RectF& box, int dpi) const {
+    // both stay sharp. A highlighted row of the open list takes the selection's text colours.
+    void DrawItem(Gdiplus::Graphics& g, int row, const Gdiplus::RectF& box, int dpi, bool highlighted) const {
         using namespace detail;
         Gdiplus::RectF textBox = box;
         if (const std::wstring* note = NoteOf(row)) {
             const float noteWidth = std::ceil(MeasureText(*note, 0, dpi).Width);
             const float noteLeft = std::floor(box.X + box.Width - noteWidth);
             DrawLine(g, *note, Gdiplus::RectF(noteLeft, box.Y, box.X + box.Width - noteLeft, box.Height),
-                     ColorFromRef(theme::kNote), TextAlign::kRight, dpi);
+                     ThemeColor(highlighted ? ui::Role::kSelectionNote : ui::Role::kNote), TextAlign::kRight,
+                     dpi);
             textBox.Width = std::max(0.0f, noteLeft - static_cast<float>(ScaleEdge(kNoteGap, dpi)) - box.X);
         }
-        DrawLine(g, FitWithEllipsis(WideText(row), textBox.Width, dpi), textBox, ColorFromRef(theme::kText),
-                 TextAlign::kLeft, dpi);
+        DrawLine(g, FitWithEllipsis(WideText(row), textBox.Width, dpi), textBox,
+                 ThemeColor(highlighted ? ui::Role::kSelectionText : ui::Role::kFieldText), TextAlign::kLeft,
+                 dpi);
     }
 
     // A key made another item current: the same event as a pick, once per change.
@@ -479,7 +482,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
             const int dpi = Dpi();
             const int border = LineWidth(dpi);
             const float padding = static_cast<float>(ScaleEdge(kTextPadding, dpi));
-            Gdiplus::SolidBrush face(ColorFromRef(theme::kControlFace));
+            Gdiplus::SolidBrush face(ThemeColor(ui::Role::kFieldFace));
             CheckStatus(g.FillRectangle(&face, box));
             const int count = Count();
             // With pictures every text starts after the picture's place, also in rows without one.
@@ -493,14 +496,14 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
                                           box.Width - 2 * border,
                                           static_cast<float>(RowTop(i + 1) - RowTop(i)));
                 if (row == hoverRow) {
-                    Gdiplus::SolidBrush highlight(ColorFromRef(theme::kSelection));
+                    Gdiplus::SolidBrush highlight(ThemeColor(ui::Role::kSelection));
                     CheckStatus(g.FillRectangle(&highlight, line));
                 }
                 if (withPictures) PaintRowPicture(g, row, i);
                 DrawItem(
                     g, row,
                     Gdiplus::RectF(line.X + textLeft, line.Y, line.Width - textLeft - padding, line.Height),
-                    dpi);
+                    dpi, row == hoverRow);
             }
             if (withPictures) pictures.Trim(firstRow + 1, firstRow + VisibleRows());
             // A thin thumb on the right edge when not every item fits.
@@ -512,9 +515,9 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
                 FillRoundRect(g,
                               Gdiplus::RectF(box.Width - ScaleEdge(5, dpi), top,
                                              static_cast<float>(ScaleEdge(3, dpi)), thumb),
-                              ScaleLength(1.5f, dpi), Gdiplus::Color(255, 0xB0, 0xB8, 0xC4));
+                              ScaleLength(1.5f, dpi), ThemeColor(ui::Role::kScrollThumb));
             }
-            FillFrame(g, client, border, ColorFromRef(theme::kHotBorder));
+            FillFrame(g, client, border, ThemeColor(ui::Role::kFieldHotBorder));
         });
     }
 
@@ -544,6 +547,11 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
             case WM_PAINT:
                 self->PaintPopup();
                 return 0;
+            case WM_SETTINGCHANGE:
+            case WM_SYSCOLORCHANGE:
+                if (detail::FollowThemeChange(message, wParam, lParam))
+                    InvalidateRect(window, nullptr, FALSE);
+                break;
             case WM_MOUSEMOVE: {
                 const int row = self->RowAt(point);
                 if (row >= 0) self->SetHoverRow(row, false);

@@ -72,7 +72,7 @@ void Host::PaintFocusCue(Gdiplus::Graphics& g) const {
     InflateRect(&inner96, -kFocusRingWidth, -kFocusRingWidth);
     const RECT outer = ToPixels(outer96);
     const RECT inner = ToPixels(inner96);
-    Gdiplus::SolidBrush ring(ColorFromRef(theme::kFocusRing));
+    Gdiplus::SolidBrush ring(ThemeColor(ui::Role::kFocusRing));
     const auto fill = [&](LONG left, LONG top, LONG right, LONG bottom) {
         CheckStatus(g.FillRectangle(&ring, Gdiplus::Rect(left, top, right - left, bottom - top)));
     };

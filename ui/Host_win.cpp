@@ -7,6 +7,7 @@
 #include "ui/Dpi_win.h"
 #include "ui/Drawing_win.h"
 #include "ui/Host_win.h"
+#include "ui/Palette_win.h"
 #include "ui/Shadow_win.h"
 #include "ui/Toolkit.h"
 #include "ui/Tooltip_win.h"
@@ -28,12 +29,15 @@ public:
         const Gdiplus::RectF box = ToRectF(PixelBounds());
         const int dpi = Dpi();
         if (state.pressed || state.hot) {
-            const COLORREF face = state.pressed ? (close_ ? theme::kClosePressed : theme::kCaptionPressed)
-                                                : (close_ ? theme::kCloseHover : theme::kCaptionHover);
-            Gdiplus::SolidBrush brush(ColorFromRef(face));
+            const ui::Role face = state.pressed
+                                      ? (close_ ? ui::Role::kClosePressed : ui::Role::kCaptionPressed)
+                                      : (close_ ? ui::Role::kCloseHover : ui::Role::kCaptionHover);
+            Gdiplus::SolidBrush brush(ThemeColor(face));
             CheckStatus(g.FillRectangle(&brush, box));
         }
-        Gdiplus::Pen pen(Gdiplus::Color(255, 255, 255, 255), ScaleLength(1.2f, dpi));
+        const Gdiplus::Color glyph =
+            ThemeColor(state.pressed || state.hot ? ui::Role::kCaptionHotText : ui::Role::kCaptionText);
+        Gdiplus::Pen pen(glyph, ScaleLength(1.2f, dpi));
         const float cx = box.X + box.Width / 2;
         const float cy = box.Y + box.Height / 2;
         const float arm = static_cast<float>(ScaleEdge(5, dpi));
@@ -45,11 +49,11 @@ public:
             g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
             const int width = LineWidth(dpi);
             if (width == 1) {
-                Gdiplus::Pen flat(Gdiplus::Color(255, 255, 255, 255), 1);
+                Gdiplus::Pen flat(glyph, 1);
                 CheckStatus(g.DrawLine(&flat, cx - arm, cy, cx + arm, cy));
             } else {
                 // Thicker strokes as whole pixel rows from the middle row down.
-                Gdiplus::SolidBrush flat(Gdiplus::Color(255, 255, 255, 255));
+                Gdiplus::SolidBrush flat(glyph);
                 const float row = box.Y + static_cast<float>(static_cast<int>(box.Height / 2));
                 CheckStatus(g.FillRectangle(&flat, cx - arm, row, 2 * arm, static_cast<float>(width)));
             }
@@ -174,9 +178,11 @@ void Host::SetIcons() {
     if (small) smallIcon_ = std::move(small);
 }
 
-void Host::Bind(COLORREF background, int opacity, unsigned captionItems) {
+void Host::Bind(int opacity, unsigned captionItems) {
     if (window_ == nullptr) return;
-    background_ = background;
+    // The theme as it is now: a window built later (the resident's, a box) may come after a
+    // change that no window of ours was there to hear.
+    ReadTheme();
     captionItems_ = captionItems;
 
     // A fixed-size skinned window: no maximise box, no sizing frame.
@@ -381,6 +387,11 @@ LRESULT Host::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED:
             OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE:
+            // The light or dark setting, or high contrast, changed: everything in the new colours.
+            if (FollowThemeChange(message, wParam, lParam)) ::InvalidateRect(window_, nullptr, FALSE);
+            break;
         case WM_WINDOWPOSCHANGED:
             if (shadow_) shadow_->Follow(dpi_);
             if ((reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_NOMOVE) == 0) CancelModes();
@@ -404,20 +415,20 @@ void Host::OnPaint() {
         RECT client;
         GetClientRect(window_, &client);
         const Gdiplus::RectF all = ToRectF(client);
-        Gdiplus::SolidBrush background(ColorFromRef(background_));
+        Gdiplus::SolidBrush background(ThemeColor(ui::Role::kWindow));
         CheckStatus(g.FillRectangle(&background, all));
         if (captionItems_ != 0) {
             const float captionHeight = static_cast<float>(ScaleEdge(kCaptionHeight, dpi_));
-            Gdiplus::SolidBrush caption(ColorFromRef(theme::kCaption));
+            Gdiplus::SolidBrush caption(ThemeColor(ui::Role::kCaption));
             CheckStatus(g.FillRectangle(&caption, Gdiplus::RectF(0, 0, all.Width, captionHeight)));
             if ((captionItems_ & kCaptionTitle) != 0) {
                 const RECT title =
                     ToPixels(RECT{12, 0, size_.cx - kCloseWidth - kMinimizeWidth, kCaptionHeight});
-                DrawLine(g, title_, ToRectF(title), Gdiplus::Color(255, 255, 255, 255), TextAlign::kLeft,
+                DrawLine(g, title_, ToRectF(title), ThemeColor(ui::Role::kCaptionText), TextAlign::kLeft,
                          dpi_);
             }
             // A hairline frame keeps the edge of the window visible on a light desktop.
-            FillFrame(g, client, LineWidth(dpi_), ColorFromRef(theme::kFrame));
+            FillFrame(g, client, LineWidth(dpi_), ThemeColor(ui::Role::kFrame));
         }
         if (hooks_.paint != nullptr) hooks_.paint(hooks_.context, g);
         for (Element* element : elements_) {

@@ -52,7 +52,7 @@ public:
     // screen pixels for the window's size in pixels (called again if the DPI turns out other).
     using Placement = POINT (*)(HWND owner, SIZE pixels);
     HWND Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owner, SIZE size, Placement place);
-    void Bind(COLORREF background, int opacity, unsigned captionItems);
+    void Bind(int opacity, unsigned captionItems);
     void SetHooks(const Hooks& hooks) noexcept { hooks_ = hooks; }
     [[nodiscard]] HWND Window() const noexcept { return window_; }
     [[nodiscard]] static Host* FromWindow(HWND window) noexcept;
@@ -148,7 +148,6 @@ private:
     SIZE size_{};  // at 96 DPI
     base::UniqueIcon bigIcon_;
     base::UniqueIcon smallIcon_;
-    COLORREF background_ = RGB(0xFF, 0xFF, 0xFF);
     unsigned captionItems_ = 0;
     std::wstring title_;
     std::vector<Element*> elements_;

@@ -11,8 +11,8 @@ struct Label::Impl final : detail::Element {
     std::wstring wideText;
 
     void Paint(Gdiplus::Graphics& g, detail::PaintState) override {
-        detail::DrawLine(g, wideText, detail::ToRectF(PixelBounds()),
-                         detail::ColorFromRef(detail::theme::kText), detail::TextAlign::kLeft, Dpi());
+        detail::DrawLine(g, wideText, detail::ToRectF(PixelBounds()), detail::ThemeColor(ui::Role::kText),
+                         detail::TextAlign::kLeft, Dpi());
     }
     [[nodiscard]] bool TakesMouse() const noexcept override { return false; }
     [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_STATICTEXT; }

@@ -25,18 +25,16 @@ constexpr int kFooterHeight = 48;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 10;
-constexpr COLORREF kBackground = RGB(0xFE, 0xFE, 0xFF);
-constexpr COLORREF kFooter = RGB(0xF0, 0xF3, 0xF7);
 
 void PaintIcon(Gdiplus::Graphics& g, unsigned icon, const Gdiplus::RectF& box) {
     using namespace detail;
     const float cx = box.X + box.Width / 2;
     const float cy = box.Y + box.Height / 2;
-    const Gdiplus::Color white(255, 255, 255, 255);
+    const Gdiplus::Color sign = ThemeColor(ui::Role::kIconSign);
     switch (icon & 0xF0) {
         case MB_ICONERROR: {
-            FillRoundRect(g, box, box.Width / 2, Gdiplus::Color(255, 0xD9, 0x2B, 0x2B));
-            Gdiplus::Pen pen(white, 3);
+            FillRoundRect(g, box, box.Width / 2, ThemeColor(ui::Role::kErrorIcon));
+            Gdiplus::Pen pen(sign, 3);
             CheckStatus(g.DrawLine(&pen, cx - 7, cy - 7, cx + 7, cy + 7));
             CheckStatus(g.DrawLine(&pen, cx - 7, cy + 7, cx + 7, cy - 7));
             break;
@@ -46,26 +44,26 @@ void PaintIcon(Gdiplus::Graphics& g, unsigned icon, const Gdiplus::RectF& box) {
             path.AddLine(cx, box.Y + 1, box.X + box.Width - 1, box.Y + box.Height - 2);
             path.AddLine(box.X + box.Width - 1, box.Y + box.Height - 2, box.X + 1, box.Y + box.Height - 2);
             path.CloseFigure();
-            Gdiplus::SolidBrush amber(Gdiplus::Color(255, 0xF2, 0xB0, 0x1E));
+            Gdiplus::SolidBrush amber(ThemeColor(ui::Role::kWarningIcon));
             CheckStatus(g.FillPath(&amber, &path));
-            Gdiplus::SolidBrush black(Gdiplus::Color(255, 0x20, 0x20, 0x20));
-            CheckStatus(g.FillRectangle(&black, cx - 1.5f, cy - 6, 3.0f, 10.0f));
-            CheckStatus(g.FillEllipse(&black, cx - 2, cy + 7, 4.0f, 4.0f));
+            Gdiplus::SolidBrush mark(ThemeColor(ui::Role::kWarningIconSign));
+            CheckStatus(g.FillRectangle(&mark, cx - 1.5f, cy - 6, 3.0f, 10.0f));
+            CheckStatus(g.FillEllipse(&mark, cx - 2, cy + 7, 4.0f, 4.0f));
             break;
         }
         case MB_ICONINFORMATION:
         case MB_ICONQUESTION: {
-            FillRoundRect(g, box, box.Width / 2, Gdiplus::Color(255, 0x1E, 0x78, 0xD7));
-            Gdiplus::SolidBrush brush(white);
+            FillRoundRect(g, box, box.Width / 2, ThemeColor(ui::Role::kInfoIcon));
+            Gdiplus::SolidBrush brush(sign);
             if ((icon & 0xF0) == MB_ICONQUESTION) {
                 const Gdiplus::GraphicsState state = g.Save();
                 g.TranslateTransform(cx, cy);
                 g.ScaleTransform(1.8f, 1.8f);
-                DrawLine(g, L"?", Gdiplus::RectF(-8, -8, 16, 16), white, TextAlign::kCenter);
+                DrawLine(g, L"?", Gdiplus::RectF(-8, -8, 16, 16), sign, TextAlign::kCenter);
                 g.Restore(state);
             } else {
                 CheckStatus(g.FillEllipse(&brush, cx - 2.5f, cy - 10, 5.0f, 5.0f));
-                FillRoundRect(g, Gdiplus::RectF(cx - 2, cy - 3, 4, 13), 1.5f, white);
+                FillRoundRect(g, Gdiplus::RectF(cx - 2, cy - 3, 4, 13), 1.5f, sign);
             }
             break;
         }
@@ -80,8 +78,8 @@ public:
     std::wstring text;
 
     void Paint(Gdiplus::Graphics& g, detail::PaintState) override {
-        detail::DrawWrapped(g, text, detail::ToRectF(PixelBounds()),
-                            detail::ColorFromRef(detail::theme::kText), Dpi());
+        detail::DrawWrapped(g, text, detail::ToRectF(PixelBounds()), detail::ThemeColor(ui::Role::kText),
+                            Dpi());
     }
     [[nodiscard]] bool TakesMouse() const noexcept override { return false; }
     [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_STATICTEXT; }
@@ -115,7 +113,7 @@ struct MessageBoxState {
         const int dpi = self->host.Dpi();
         RECT client;
         GetClientRect(self->host.Window(), &client);
-        Gdiplus::SolidBrush footer(detail::ColorFromRef(kFooter));
+        Gdiplus::SolidBrush footer(detail::ThemeColor(ui::Role::kFooter));
         PaintFooter(g, footer, client, dpi);
         const RECT iconBox = self->host.ToPixels(self->iconBox);
         if (dpi == kBaseDpi) {
@@ -232,7 +230,7 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     HWND box = state->host.Create(base::Cp936ToWide(title), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, exStyle,
                                   owner, SIZE{width, height}, PlaceBox);
     if (box == nullptr) return buttons.cancelling;
-    state->host.Bind(kBackground, 255, kCaptionTitle | kCaptionClose);
+    state->host.Bind(255, kCaptionTitle | kCaptionClose);
     state->host.SetAccessibleRole(ROLE_SYSTEM_DIALOG);
     state->text.Attach(box, textBox);
     detail::Host::Hooks hooks;

@@ -31,10 +31,10 @@ HWND Page::CreateTopLevel(std::string_view title, int width, int height) {
                               CentreInWorkArea);
 }
 
-void Page::Bind(HWND window, COLORREF background, int opacity, unsigned captionItems) {
+void Page::Bind(HWND window, int opacity, unsigned captionItems) {
     // Only a window this page created can be bound: its window procedure is the page's.
     if (window == nullptr || window != impl_->host.Window()) return;
-    impl_->host.Bind(background, opacity, captionItems);
+    impl_->host.Bind(opacity, captionItems);
 }
 
 HWND Page::ParentHandle() const noexcept { return impl_ ? impl_->host.Window() : nullptr; }

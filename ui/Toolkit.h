@@ -1,7 +1,7 @@
 #pragma once
 // Our window toolkit: one skinned top-level window (the page) painting windowless controls
-// with GDI+. Every text that crosses this interface is code-page-936 text; colours are
-// COLORREF values. Only what the program asks of it is here.
+// with GDI+. Every text that crosses this interface is code-page-936 text; the colours are the
+// toolkit's own and follow the system's theme. Only what the program asks of it is here.
 #include <windows.h>
 
 #include <cstddef>
@@ -20,6 +20,16 @@ void ShutdownModule() noexcept;
 // The default font of every control. When the face is not installed, an installed face with
 // CJK glyphs takes its place, so no text is lost. textRenderingHint is a GDI+ TextRenderingHint.
 void SetDefaultFont(std::string_view face, float size, int textRenderingHint);
+
+// The colours follow Windows: the light palette, the dark one while apps use the dark theme
+// (HKCU\...\Themes\Personalize AppsUseLightTheme = 0), or the system's own colours while high
+// contrast is on. Binding a window reads the setting (ReadTheme reads it at once); the toolkit's
+// windows read it again and repaint when the system says it changed.
+void ReadTheme() noexcept;
+// A window with a system frame (a dialog of the system's) gets the dark title bar while the dark
+// palette is in use; otherwise, or where the system cannot, nothing changes. Its body keeps the
+// system's colours.
+void FollowThemeInFrame(HWND window) noexcept;
 
 // The DPI the window is drawn at (the monitor's where the system says so, the system's
 // otherwise). Sizes and positions given to the toolkit are at 96 DPI; it scales them itself.
@@ -40,8 +50,9 @@ public:
     // A hidden, fixed-size popup window shown in the taskbar, centred in the work area, with the
     // application icon (resource 129). The size is at 96 DPI. Returns its handle.
     HWND CreateTopLevel(std::string_view title, int width, int height);
-    // Takes over painting and input of the window: caption strip, shadow, background.
-    void Bind(HWND window, COLORREF background, int opacity, unsigned captionItems);
+    // Takes over painting and input of the window: caption strip, shadow, background (the
+    // theme's window colour).
+    void Bind(HWND window, int opacity, unsigned captionItems);
     [[nodiscard]] HWND ParentHandle() const noexcept;
     void Show(int showCommand = SW_SHOWNORMAL);
     // Destroys the window (if any) and everything the page holds.

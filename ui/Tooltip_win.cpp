@@ -34,13 +34,13 @@ LRESULT CALLBACK Tooltip::WindowProc(HWND window, UINT message, WPARAM wParam, L
                     RECT client;
                     GetClientRect(window, &client);
                     const Gdiplus::RectF box = ToRectF(client);
-                    Gdiplus::SolidBrush face(Gdiplus::Color(255, 0xFF, 0xFF, 0xFF));
+                    Gdiplus::SolidBrush face(ThemeColor(ui::Role::kTooltipFace));
                     CheckStatus(g.FillRectangle(&face, box));
                     const int dpi = tooltip->dpi_;
-                    FillFrame(g, client, LineWidth(dpi), Gdiplus::Color(255, 0x8A, 0x94, 0xA3));
+                    FillFrame(g, client, LineWidth(dpi), ThemeColor(ui::Role::kTooltipBorder));
                     const float padding = static_cast<float>(ScaleEdge(kPaddingX, dpi));
                     DrawLine(g, tooltip->text_, Gdiplus::RectF(padding, 0, box.Width - padding, box.Height),
-                             ColorFromRef(theme::kText), TextAlign::kLeft, dpi);
+                             ThemeColor(ui::Role::kTooltipText), TextAlign::kLeft, dpi);
                 });
                 return 0;
             }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command-line switch: "Sorvella.exe -a -user=alice "b c"" while a Steam client runs stops
 # it, writes AutoLoginUser and RememberPassword, starts the client in the Steam directory with
-# the pass-through arguments and ends with exit code 0 without ever showing its window.
+# the pass-through arguments and ends with exit code 0 without ever showing its window. The
+# program's own -lang= (a language it knows or not, any case) never reaches the client.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 steam_dir_create "$SORVELLA_SOURCE/tests/fixtures/demo/loginusers.vdf"
@@ -12,7 +13,7 @@ start_standin
 old_pid=$(standin_log | sed -n 's/^pid=//p' | tail -n1)
 [ "$(count_processes steam.exe)" = 1 ] || fail "the stand-in client is not running"
 
-sorvella_start -a -user=alice "b c"
+sorvella_start -a -LANG=en -user=alice "b c" -lang=xx
 shown=no
 while is_running; do
     window_visible "Sorvella V1.4" && shown=yes

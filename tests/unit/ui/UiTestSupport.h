@@ -89,7 +89,7 @@ struct TestPage {
     // manager, and synthesised input needs no visible window.
     explicit TestPage(bool show = false) {
         window = page.CreateTopLevel("Sorvella V1.4", 272, 215);
-        page.Bind(window, 0xFFFEFE, 255, ui::kCaptionTitle | ui::kCaptionClose | ui::kCaptionMinimize);
+        page.Bind(window, 255, ui::kCaptionTitle | ui::kCaptionClose | ui::kCaptionMinimize);
         if (show) ShowWindow(window, SW_SHOWNOACTIVATE);
     }
     ~TestPage() { page.Release(); }
