@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "app/StartUp.h"
 #include "base/ProgramEnd.h"
+#include "base/SystemLibrary.h"
 #include "ui/Toolkit.h"
 
 // libstdc++'s verbose terminate handler prints the demangled type of an uncaught exception to a
@@ -83,6 +84,8 @@ void __throw_underflow_error(const char*) { std::abort(); }
 #endif
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Before any library is loaded: only from the system directory from here on.
+    base::LimitLibrarySearchToSystem();
     std::set_new_handler(base::ReportOutOfMemory);
     base::RegisterRelease(ReleaseGlobalState);
     (void)ui::StartModule();
