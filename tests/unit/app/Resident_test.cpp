@@ -186,6 +186,84 @@ TEST_F(ResidentTest, TheSessionsEndRemovesTheIcon) {
         ::testing::ExitedWithCode(0), "NIM_DELETE sent");
 }
 
+// The open menu, seen from inside its own loop: its default item, then it is closed with the key
+// given (0: a click elsewhere, as EndMenu does).
+struct MenuSeen {
+    bool shown = false;
+    std::wstring defaultText;
+    WPARAM closeKey = 0;
+    int ticks = 0;
+};
+MenuSeen g_menu;
+
+void CALLBACK InspectTrayMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND window = FindWindowW(reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(0x8000)), nullptr);
+    if (window == nullptr || !IsWindowVisible(window)) {
+        if (++g_menu.ticks > 100) KillTimer(nullptr, timer);
+        return;
+    }
+    KillTimer(nullptr, timer);
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+    g_menu.shown = true;
+    const UINT item = GetMenuDefaultItem(menu, FALSE, 0);
+    wchar_t text[64] = {};
+    if (item != static_cast<UINT>(-1)) GetMenuStringW(menu, item, text, 64, MF_BYCOMMAND);
+    g_menu.defaultText = text;
+    if (g_menu.closeKey != 0) {
+        PostMessageW(window, WM_KEYDOWN, g_menu.closeKey, 1);
+    } else {
+        EndMenu();
+    }
+}
+
+// "打开 Sorvella" is the menu's default item; a menu cancelled with Esc hands the keyboard back to
+// the notification area, one dismissed by a click elsewhere does not.
+TEST_F(ResidentTest, MenuDefaultAndFocusBack) {
+    const struct {
+        const char* name;
+        WPARAM closeKey;
+        int setFocus;
+    } cases[] = {
+        {"Esc", VK_ESCAPE, 1},
+        {"a click elsewhere", 0, 0},
+    };
+    for (const auto& c : cases) {
+        g_area = FakeArea{};
+        g_menu = MenuSeen{};
+        g_menu.closeKey = c.closeKey;
+        const ResidentWindow resident(module_, FakeNotify);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, InspectTrayMenu);
+        SendMessageW(resident.Window(), kTrayCallbackMessage, MAKEWPARAM(100, 100), WM_CONTEXTMENU);
+        KillTimer(nullptr, timer);
+        ASSERT_TRUE(g_menu.shown) << c.name;
+        EXPECT_EQ(g_menu.defaultText, L"打开 Sorvella") << c.name;
+        EXPECT_EQ(CountOf(NIM_SETFOCUS), c.setFocus) << c.name;
+    }
+}
+
+// A second start while a resident runs (its mutex is taken): it asks the resident to show itself
+// and ends with 0; the resident, its icon refused so far, adds it and opens its window. With no
+// resident's window within 5 s it ends with 1.
+TEST_F(ResidentTest, ASecondStartAsksTheResidentToShow) {
+    const base::UniqueKernelHandle running(CreateMutexW(nullptr, FALSE, L"Local\\Sorvella.Resident"));
+    ASSERT_TRUE(running);
+    {
+        g_area = FakeArea{};
+        g_area.addsToRefuse = 1;
+        const ResidentWindow resident(module_, FakeNotify);
+        ASSERT_FALSE(resident.Icon().Added());
+        EXPECT_EQ(RunResident(), 0);
+        const UINT showRequest = RegisterWindowMessageW(L"Sorvella.Show");
+        MSG message{};
+        ASSERT_TRUE(PeekMessageW(&message, resident.Window(), showRequest, showRequest, PM_REMOVE));
+        DispatchMessageW(&message);
+        EXPECT_TRUE(resident.Icon().Added());
+        // The window is opened from the resident's own loop; taken away here, so none is built.
+        EXPECT_TRUE(PeekMessageW(&message, resident.Window(), WM_APP + 2, WM_APP + 2, PM_REMOVE));
+    }
+    EXPECT_EQ(RunResident(), 1);
+}
+
 // The icon goes with the resident: afterwards nothing answers to its number.
 TEST_F(ResidentTest, IconIsRemovedWithTheResident) {
     HWND window = nullptr;
