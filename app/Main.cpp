@@ -1,5 +1,5 @@
 // Process start: global state (constructed statically), its release registered with
-// EndProgram, the toolkit module, StartUp, then EndProgram(0). The exit code is always 0.
+// EndProgram, the toolkit module, StartUp, then EndProgram with what StartUp returned.
 #include <windows.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "app/StartUp.h"
 #include "base/ProgramEnd.h"
+#include "base/SystemLibrary.h"
 #include "ui/Toolkit.h"
 
 // libstdc++'s verbose terminate handler prints the demangled type of an uncaught exception to a
@@ -83,9 +84,11 @@ void __throw_underflow_error(const char*) { std::abort(); }
 #endif
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Before any library is loaded: only from the system directory from here on.
+    base::LimitLibrarySearchToSystem();
     std::set_new_handler(base::ReportOutOfMemory);
     base::RegisterRelease(ReleaseGlobalState);
     (void)ui::StartModule();
-    StartUp();
-    base::EndProgram(0);
+    // 0, or 1 from a second -tray that found no resident to show.
+    base::EndProgram(static_cast<unsigned>(StartUp()));
 }

@@ -5,14 +5,16 @@
 
 #include <memory>
 
-class TrayIcon;
+#include "app/TrayIcon_win.h"
 
 // The resident's hidden top-level window (message-only windows never hear TaskbarCreated) and
 // its icon. One per process.
 class ResidentWindow {
 public:
-    // The icon's image comes from iconModule (the program itself).
-    explicit ResidentWindow(HMODULE iconModule);
+    // The icon's image comes from iconModule (the program itself); notify stands for the
+    // notification area in tests (null: the real one). While it exists, the icon is also removed
+    // by EndProgram.
+    explicit ResidentWindow(HMODULE iconModule, TrayIcon::NotifyFunction notify = nullptr);
     ~ResidentWindow();
     ResidentWindow(const ResidentWindow&) = delete;
     ResidentWindow& operator=(const ResidentWindow&) = delete;
@@ -31,6 +33,7 @@ private:
 inline constexpr UINT kTrayIconId = 1;
 inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
 
-// Runs the resident: ends at once when one already runs on this Windows session; otherwise
-// dispatches messages until "退出". Returns 0.
+// Runs the resident and dispatches messages until "退出"; returns 0. When one already runs on
+// this Windows session it asks that one to show its icon and its window instead: 0 once asked,
+// 1 when no resident's window turned up within 5 s.
 int RunResident();

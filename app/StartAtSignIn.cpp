@@ -1,9 +1,10 @@
 #include "app/StartAtSignIn.h"
 
-std::wstring RunCommandFor(std::wstring_view programPathWide) {
+std::wstring RunCommandFor(std::wstring_view programPathWide, std::wstring_view passThroughWide) {
     std::wstring command = L"\"";
     command.append(programPathWide);
     command.append(L"\" -tray");
+    command.append(passThroughWide);
     return command;
 }
 
@@ -20,4 +21,11 @@ std::wstring_view CommandProgram(std::wstring_view commandWide) noexcept {
 
 bool RunCommandFits(std::wstring_view commandWide) noexcept {
     return commandWide.size() <= kLongestRunCommand;
+}
+
+bool StartupApprovedEnabled(bool present, std::string_view bytes) noexcept {
+    if (!present) return true;
+    // Task Manager writes 02 (enabled) or 03 (disabled) followed by the time of the change;
+    // Settings has written 06 and 07 as well.
+    return !bytes.empty() && (bytes.front() == '\x02' || bytes.front() == '\x06');
 }

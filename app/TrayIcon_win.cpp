@@ -13,10 +13,10 @@ constexpr int kEffectiveDpi = 0;
 
 // Shell_NotifyIconW, with shell32 loaded only by the resident: the window alone never needs it.
 // Without it the icon is not there, as when the notification area refuses it.
-BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW* data) noexcept {
+BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW* data) {
     static const auto notify =
         base::SystemFunction<decltype(&::Shell_NotifyIconW)>(L"shell32.dll", "Shell_NotifyIconW");
-    return notify != nullptr && notify(message, data);
+    return notify != nullptr ? notify(message, data) : FALSE;
 }
 
 }  // namespace
@@ -26,12 +26,8 @@ int TrayIcon::PrimaryMonitorDpi() noexcept {
     // the system DPI stays as it was at sign-in. Looked up at run time, as on older systems
     // every monitor has the system's DPI.
     using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    static const GetDpiForMonitorFunction getDpiForMonitor = [] {
-        HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return shcore == nullptr ? nullptr
-                                 : reinterpret_cast<GetDpiForMonitorFunction>(
-                                       reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
-    }();
+    static const auto getDpiForMonitor =
+        base::SystemFunction<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor");
     if (getDpiForMonitor != nullptr) {
         UINT x = 0;
         UINT y = 0;
@@ -41,8 +37,12 @@ int TrayIcon::PrimaryMonitorDpi() noexcept {
     return ui::detail::SystemDpi();
 }
 
-TrayIcon::TrayIcon(HWND window, UINT id, UINT callbackMessage, HMODULE iconModule)
-    : window_(window), id_(id), callbackMessage_(callbackMessage), iconModule_(iconModule) {
+TrayIcon::TrayIcon(HWND window, UINT id, UINT callbackMessage, HMODULE iconModule, NotifyFunction notify)
+    : window_(window),
+      id_(id),
+      callbackMessage_(callbackMessage),
+      iconModule_(iconModule),
+      notify_(notify != nullptr ? notify : NotifyIcon) {
     LoadFrame(PrimaryMonitorDpi());
     (void)Add();
 }
@@ -63,7 +63,9 @@ void TrayIcon::LoadFrame(int dpi) {
     side_ = side;
 }
 
-NOTIFYICONDATAW TrayIcon::Data(UINT flags) const noexcept {
+bool TrayIcon::Notify(DWORD message, UINT flags) const noexcept {
+    // A version-4 change without the tooltip's flags may lose the tooltip.
+    if (message == NIM_MODIFY) flags |= NIF_TIP | NIF_SHOWTIP;
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
     data.hWnd = window_;
@@ -75,40 +77,65 @@ NOTIFYICONDATAW TrayIcon::Data(UINT flags) const noexcept {
     data.hIcon = icon_.Get();
     wcsncpy(data.szTip, tipWide_.c_str(), sizeof data.szTip / sizeof data.szTip[0] - 1);
     data.uVersion = NOTIFYICON_VERSION_4;
-    return data;
+    return notify_(message, &data) != FALSE;
+}
+
+bool TrayIcon::TryAdd() noexcept {
+    // Version 4 shows no standard tooltip without NIF_SHOWTIP.
+    constexpr UINT kAll = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+    // An add refused because the icon is there already (the notification area came back without
+    // losing it, an earlier add that timed out landed): it answers to a change.
+    added_ = Notify(NIM_ADD, kAll) || Notify(NIM_MODIFY, kAll);
+    if (added_) (void)Notify(NIM_SETVERSION, 0);
+    return added_;
+}
+
+void TrayIcon::StopRetrying() noexcept {
+    if (retriesLeft_ > 0 && window_ != nullptr) KillTimer(window_, kAddTimer);
+    retriesLeft_ = 0;
 }
 
 bool TrayIcon::Add() {
-    // Version 4 shows no standard tooltip without NIF_SHOWTIP.
-    NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP);
-    if (!NotifyIcon(NIM_ADD, &data)) {
-        // Still there from before (the notification area came back without losing it).
-        added_ = NotifyIcon(NIM_MODIFY, &data) != FALSE;
-        if (!added_) return false;
+    if (TryAdd()) {
+        StopRetrying();
+        return true;
     }
-    added_ = true;
-    data = Data(0);
-    (void)NotifyIcon(NIM_SETVERSION, &data);
-    return true;
+    // At sign-in a busy Explorer lets an add time out: tried again for two minutes.
+    retriesLeft_ = kAddRetries;
+    if (window_ != nullptr) SetTimer(window_, kAddTimer, kAddRetryMs, nullptr);
+    return false;
+}
+
+void TrayIcon::OnAddTimer() {
+    if (retriesLeft_ <= 0) {
+        StopRetrying();
+        return;
+    }
+    --retriesLeft_;
+    if (TryAdd() || retriesLeft_ == 0) StopRetrying();
+}
+
+void TrayIcon::Recreate() {
+    LoadFrame(PrimaryMonitorDpi());
+    (void)Add();
 }
 
 void TrayIcon::Remove() noexcept {
-    if (!added_) return;
-    NOTIFYICONDATAW data = Data(0);
-    (void)NotifyIcon(NIM_DELETE, &data);
+    StopRetrying();
+    (void)Notify(NIM_DELETE, 0);
     added_ = false;
 }
 
 void TrayIcon::SetTip(const std::wstring& tipWide) {
     tipWide_ = tipWide;
-    if (!added_) return;
-    NOTIFYICONDATAW data = Data(NIF_TIP | NIF_SHOWTIP);
-    (void)NotifyIcon(NIM_MODIFY, &data);
+    if (added_) (void)Notify(NIM_MODIFY, 0);
 }
 
 void TrayIcon::ChangeDpi(int dpi) {
     LoadFrame(dpi);
-    if (!added_) return;
-    NOTIFYICONDATAW data = Data(NIF_ICON);
-    (void)NotifyIcon(NIM_MODIFY, &data);
+    if (added_) (void)Notify(NIM_MODIFY, NIF_ICON);
+}
+
+void TrayIcon::ReturnFocus() noexcept {
+    if (added_) (void)Notify(NIM_SETFOCUS, 0);
 }

@@ -87,6 +87,11 @@ struct MenuTraits {
     static bool IsValid(HMENU h) noexcept { return h != nullptr; }
     static void Close(HMENU h) noexcept { DestroyMenu(h); }
 };
+struct HookTraits {
+    static HHOOK Empty() noexcept { return nullptr; }
+    static bool IsValid(HHOOK h) noexcept { return h != nullptr; }
+    static void Close(HHOOK h) noexcept { UnhookWindowsHookEx(h); }
+};
 
 using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
 using UniqueKey = UniqueHandle<HKEY, RegKeyTraits>;
@@ -96,6 +101,7 @@ using UniqueBitmap = UniqueHandle<HBITMAP, BitmapTraits>;
 using UniqueRegion = UniqueHandle<HRGN, RegionTraits>;
 using UniqueMemoryDc = UniqueHandle<HDC, MemoryDcTraits>;
 using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
+using UniqueHook = UniqueHandle<HHOOK, HookTraits>;
 using UniqueFindHandle = UniqueHandle<HANDLE, FindTraits>;
 
 // Both handles of a created process.

@@ -10,6 +10,11 @@ using ReleaseFunction = void (*)() noexcept;
 // Registered once at process start; EndProgram runs it before the process ends.
 void RegisterRelease(ReleaseFunction release) noexcept;
 
+// A release of something that lives for a part of the run only (the resident's icon): EndProgram
+// runs it before the program-wide one, as long as it is registered. One at a time; null takes it
+// back.
+void RegisterPartRelease(ReleaseFunction release) noexcept;
+
 // Runs the registered release (once), then ends the process with the exit code.
 [[noreturn]] void EndProgram(unsigned exitCode) noexcept;
 

@@ -6,11 +6,20 @@ namespace base {
 
 namespace {
 ReleaseFunction registeredRelease = nullptr;
-}
+ReleaseFunction registeredPartRelease = nullptr;
+}  // namespace
 
 void RegisterRelease(ReleaseFunction release) noexcept { registeredRelease = release; }
 
+void RegisterPartRelease(ReleaseFunction release) noexcept { registeredPartRelease = release; }
+
 void EndProgram(unsigned exitCode) noexcept {
+    // ExitProcess runs no destructors: what a part of the program holds outside the process (an
+    // icon in the notification area) goes first, then the program-wide state.
+    if (ReleaseFunction release = registeredPartRelease) {
+        registeredPartRelease = nullptr;
+        release();
+    }
     // Taken out of the slot first: a release that runs out of memory comes back here and must
     // not run a second time.
     if (ReleaseFunction release = registeredRelease) {

@@ -8,6 +8,12 @@
 
 namespace base {
 
+// Limits the search of every library loaded from now on, by name or as a dependency, to the system
+// directory: never the program's folder (Downloads, where a planted DLL may wait) or the current
+// one. Called first thing in the program. Where Windows lacks SetDefaultDllDirectories (Windows 7
+// without its loader update) it does nothing, and LoadSystemLibrary's full paths keep the rule.
+void LimitLibrarySearchToSystem() noexcept;
+
 // The system library NAME ("shell32.dll"), loaded from the system directory; null on failure
 // (GetLastError says why).
 [[nodiscard]] HMODULE LoadSystemLibrary(const wchar_t* name) noexcept;

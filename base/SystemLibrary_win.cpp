@@ -4,6 +4,18 @@
 
 namespace base {
 
+void LimitLibrarySearchToSystem() noexcept {
+    // Looked up at run time: an import of it would keep the program from starting where it is
+    // missing. kernel32 is always loaded, from the system directory.
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto setDefaultDllDirectories =
+        kernel == nullptr ? nullptr
+                          : reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+                                reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (setDefaultDllDirectories != nullptr) (void)setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 HMODULE LoadSystemLibrary(const wchar_t* name) noexcept {
     // Windows 7 without its loader update does not know the flag and refuses it as an invalid
     // parameter: then the full path in the system directory does the same.

@@ -8,7 +8,47 @@ set(SORVELLA_DEPS_accounts sorvella_base)
 set(SORVELLA_DEPS_ui sorvella_base)
 set(SORVELLA_DEPS_switching sorvella_ui sorvella_accounts sorvella_base)
 set(SORVELLA_DEPS_app sorvella_switching sorvella_accounts sorvella_ui sorvella_base)
-set(SORVELLA_SYSTEM_LIBS gdiplus shell32 comctl32 ole32 advapi32 user32 gdi32 kernel32 uuid wtsapi32)
+set(SORVELLA_SYSTEM_LIBS shell32 comctl32 ole32 advapi32 user32 gdi32 kernel32 uuid wtsapi32)
+
+# GDI+ is not among the libraries Windows always takes from its own folder: as an ordinary import
+# it would be looked for beside the program first, before any of the program's code runs. It is
+# linked for loading at its first call instead, when the program has already limited the search
+# to the system folder (its hook in ui/Module_win.cpp loads it from there). MinGW: an import
+# library of that kind is made from the toolchain's own gdiplus import library.
+function(sorvella_gdiplus_delayed)
+  if(MSVC)
+    add_link_options(/DELAYLOAD:gdiplus.dll)
+    set(SORVELLA_GDIPLUS gdiplus delayimp PARENT_SCOPE)
+    return()
+  endif()
+  set(delayed ${CMAKE_BINARY_DIR}/generated/libgdiplus_delayed.a)
+  if(NOT EXISTS ${delayed})
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgdiplus.a
+                    OUTPUT_VARIABLE imports OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${CMAKE_NM} -g ${imports} OUTPUT_VARIABLE symbols RESULT_VARIABLE nm_result)
+    # "__imp_GdipAlloc" (x86_64), "__imp__GdipAlloc@4" (i686): the names with their decoration.
+    string(REGEX MATCHALL "__imp__?G[A-Za-z0-9_@]+" names "${symbols}")
+    list(TRANSFORM names REPLACE "^__imp__?" "")
+    list(REMOVE_DUPLICATES names)
+    if(NOT nm_result EQUAL 0 OR NOT names)
+      message(FATAL_ERROR "no GDI+ functions read from ${imports}")
+    endif()
+    list(JOIN names "\n" exports)
+    file(WRITE ${CMAKE_BINARY_DIR}/generated/gdiplus.def "LIBRARY gdiplus.dll\nEXPORTS\n${exports}\n")
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      # --kill-at: the DLL's names carry no "@N".
+      set(machine -m i386 --kill-at)
+    else()
+      set(machine -m i386:x86-64)
+    endif()
+    execute_process(COMMAND ${CMAKE_DLLTOOL} ${machine} -d ${CMAKE_BINARY_DIR}/generated/gdiplus.def
+                            -D gdiplus.dll -y ${delayed} RESULT_VARIABLE dlltool_result)
+    if(NOT dlltool_result EQUAL 0)
+      message(FATAL_ERROR "dlltool could not make ${delayed}")
+    endif()
+  endif()
+  set(SORVELLA_GDIPLUS ${delayed} PARENT_SCOPE)
+endfunction()
 
 function(sorvella_windows_targets)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-exec.sh)
@@ -44,6 +84,9 @@ function(sorvella_windows_targets)
   else()
     set(lean_options "")
   endif()
+
+  sorvella_gdiplus_delayed()
+  list(APPEND SORVELLA_SYSTEM_LIBS ${SORVELLA_GDIPLUS})
 
   foreach(folder IN LISTS SORVELLA_FOLDERS)
     file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
@@ -124,8 +167,9 @@ function(sorvella_test_targets)
     file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/${folder}/*.cpp)
     if(tests)
       add_executable(unit_${folder} ${tests})
-      # oleacc and oleaut32: the tests read the windows as a screen reader does.
-      target_link_libraries(unit_${folder} PRIVATE sorvella_${folder} GTest::gtest_main oleacc oleaut32)
+      # oleacc and oleaut32: the tests read the windows as a screen reader does; imm32: they look
+      # at a window's input-method context.
+      target_link_libraries(unit_${folder} PRIVATE sorvella_${folder} GTest::gtest_main oleacc oleaut32 imm32)
       target_include_directories(unit_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
       add_test(NAME unit_${folder} COMMAND unit_${folder})
       # The in-process tests share the test run's display and Wine prefix: one at a time.

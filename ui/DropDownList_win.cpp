@@ -148,6 +148,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     // highlights it in the open list. The time is the key's, as it was typed.
     bool OnChar(wchar_t character) override {
         if (character <= L' ' || (character >= 0xD800 && character <= 0xDFFF) || Count() == 0) return false;
+        character = FoldFullWidth(character);
         CharUpperBuffW(&character, 1);
         const int from = popup != nullptr ? hoverRow : current - 1;
         const int row =
@@ -206,10 +207,10 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         return std::clamp(row, 0, count - 1);
     }
 
-    // Whether a row's text starts with text (upper case, as CharUpperBuffW makes it), character
-    // by character with the case folded the same way. A list of many accounts is searched through
-    // on one key: an ASCII character (as nearly every account name is made of) is compared as it
-    // is, and only a two-byte one is converted, without allocating.
+    // Whether a row's text starts with text (full-width forms folded, then upper case, as
+    // CharUpperBuffW makes it), character by character folded the same way. A list of many
+    // accounts is searched through on one key: an ASCII character (as nearly every account name is
+    // made of) is compared as it is, and only a two-byte one is converted, without allocating.
     [[nodiscard]] bool RowStartsWith(int row, std::wstring_view text) const {
         const std::string_view item = TextOf(row);
         std::size_t at = 0;
@@ -225,7 +226,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
                 wchar_t wide[2] = {};
                 if (MultiByteToWideChar(936, 0, item.data() + at, static_cast<int>(length), wide, 2) != 1)
                     return false;
-                have = wide[0];
+                have = FoldFullWidth(wide[0]);
                 CharUpperBuffW(&have, 1);
             }
             if (have != wanted) return false;
@@ -387,6 +388,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
                                 L"", WS_POPUP, topLeft.x, y, width, height, host->Window(), nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
         if (popup == nullptr) return;
+        detail::WithoutInputMethod(popup);
         SetWindowLongPtrW(popup, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         ShowWindow(popup, SW_SHOWNOACTIVATE);
         // The list keeps the mouse until it closes, so a click anywhere else closes it.

@@ -150,6 +150,7 @@ HWND Host::Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owne
     window_ = CreateWindowExW(exStyle, kPageClass, title_.c_str(), style, at.x, at.y, pixels.cx, pixels.cy,
                               owner, nullptr, instance, this);
     if (window_ == nullptr) return nullptr;
+    WithoutInputMethod(window_);
     const int dpi = WindowDpi(window_);
     if (dpi != dpi_) {
         dpi_ = dpi;

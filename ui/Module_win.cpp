@@ -2,12 +2,44 @@
 #include <array>
 #include <vector>
 
+// After <windows.h> (through ui/Module_win.h), which it builds on.
+#include "ui/Module_win.h"
+
+#include <delayimp.h>
+
 #include "base/Handles.h"
 #include "base/ProgramEnd.h"
+#include "base/SystemLibrary.h"
 #include "base/Text.h"
 #include "ui/Accessible_win.h"
-#include "ui/Module_win.h"
 #include "ui/Toolkit.h"
+
+namespace {
+
+// GDI+ is linked to be loaded at its first call (cmake/SorvellaModules.cmake), and this hook loads
+// it: from the system directory only, whatever Windows version. A GDI+ that cannot be loaded
+// (Windows always has it) is told, and the program ends before a call it cannot make.
+FARPROC WINAPI LoadDelayedLibrary(unsigned notification, PDelayLoadInfo info) noexcept {
+    if (notification != dliNotePreLoadLibrary || info == nullptr || info->szDll == nullptr) return nullptr;
+    // The name is ASCII ("gdiplus.dll").
+    wchar_t nameWide[MAX_PATH] = {};
+    for (std::size_t i = 0; info->szDll[i] != '\0' && i + 1 < MAX_PATH; ++i)
+        nameWide[i] = static_cast<unsigned char>(info->szDll[i]);
+    HMODULE module = base::LoadSystemLibrary(nameWide);
+    if (module == nullptr) {
+        MessageBoxW(nullptr, nameWide, L"无法加载系统组件", MB_ICONERROR);
+        base::EndProgram(1);
+    }
+    return reinterpret_cast<FARPROC>(module);
+}
+
+}  // namespace
+
+#if defined(_MSC_VER)
+extern "C" const PfnDliHook __pfnDliNotifyHook2 = LoadDelayedLibrary;
+#else
+PfnDliHook __pfnDliNotifyHook2 = LoadDelayedLibrary;
+#endif
 
 namespace ui {
 

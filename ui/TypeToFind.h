@@ -1,12 +1,19 @@
 #pragma once
-// Finding an item of a list by typing the start of its text. Plain C++: the caller folds the
-// case of what is typed and of the items, and gives the time.
+// Finding an item of a list by typing the start of its text. Plain C++: the caller folds what is
+// typed and the items (full-width forms, then case), and gives the time.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace ui {
+
+// The full-width forms U+FF01 to U+FF5E, which a Chinese input method types in its full-width
+// mode ("ｑ", "＿"), stand for the ASCII characters 0xFEE0 below them: typed or in an item's
+// text, they are folded to those before the case is.
+[[nodiscard]] constexpr wchar_t FoldFullWidth(wchar_t character) noexcept {
+    return character >= 0xFF01 && character <= 0xFF5E ? static_cast<wchar_t>(character - 0xFEE0) : character;
+}
 
 class TypeToFind {
 public:

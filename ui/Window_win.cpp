@@ -1,7 +1,17 @@
 // Window classes and the screen's work area, for every window of the toolkit.
 #include "ui/Window_win.h"
 
+#include "base/SystemLibrary.h"
+
 namespace ui::detail {
+
+void WithoutInputMethod(HWND window) noexcept {
+    // ImmAssociateContextEx(window, null, 0): no context for this window alone.
+    using AssociateContextFunction = BOOL(WINAPI*)(HWND, HANDLE, DWORD);
+    static const auto associateContext =
+        base::SystemFunction<AssociateContextFunction>(L"imm32.dll", "ImmAssociateContextEx");
+    if (associateContext != nullptr && window != nullptr) (void)associateContext(window, nullptr, 0);
+}
 
 bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure, UINT style, HICON icon,
                          HICON smallIcon) noexcept {

@@ -15,6 +15,12 @@ inline constexpr wchar_t kShadowClass[] = L"SorvellaShadow";
 bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure, UINT style, HICON icon,
                          HICON smallIcon) noexcept;
 
+// Takes the window's input-method context away. The toolkit's windows have no text field of
+// their own (the drop-down's field cannot be typed into): a character typed to one finds an item,
+// and a Chinese input method left on would hold Latin letters in its composition instead of
+// handing them over. imm32 is loaded on the first call, from the system directory.
+void WithoutInputMethod(HWND window) noexcept;
+
 // The rectangle of the work area of the monitor nearest to the window (or the primary one).
 [[nodiscard]] RECT WorkAreaNear(HWND window) noexcept;
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main window without a mouse: Enter switches to the preselected account (frostbyte_cn),
-# Down then Enter to the next one (zhang_wei_88); after a Tab the focus cue stands around Launch;
+# Down then Enter to the next one (zhang_wei_88), full-width "ｌｉ" then Enter to lin_xiaoyu;
+# after a Tab the focus cue stands around Launch;
 # Tab, Tab, Space opens New's box and Escape closes it with nothing changed. Then a second
 # process reads the window as a screen reader does and presses Launch by its default action.
 source "$(dirname "$0")/lib.sh"
@@ -41,6 +42,17 @@ press_key "$win" Down
 sleep 0.3
 press_key "$win" Return
 switched_to zhang_wei_88 "Down, Enter"
+
+# 2b. Typing with a Chinese input method in full-width mode: "ｌｉ" finds lin_xiaoyu as "li" does.
+# The first character after xdotool maps a new key can be lost: a warm-up one that finds nothing,
+# then a pause of more than a second, so the text starts afresh.
+start_main "full-width typing"
+xdotool type --window "$win" '＃'
+sleep 1.3
+xdotool type --window "$win" --delay 100 'ｌｉ'
+sleep 0.5
+press_key "$win" Return
+switched_to lin_xiaoyu "full-width typing"
 
 # 3. The focus cue: none at start, a ring around Launch after one Tab.
 start_main "Tab"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The product as shipped: the 32-bit build imports Windows' own DLLs only and stays within its
-# size goal; the test build imports the same kind of DLLs.
+# The product as shipped: the 32-bit build imports only DLLs that Windows always takes from its
+# own folder (its known DLLs: a copy planted beside the program is never loaded before the
+# program's first line) and stays within its size goal; the test build imports the same. Every
+# other library (GDI+ among them) is loaded at run time from the system folder.
 set -u
 export LC_ALL=C
 fail() { echo "FAIL [product]: $*" >&2; exit 1; }
-allowed='^(kernel32|user32|gdi32|gdiplus|advapi32|shell32|comctl32|ole32|oleaut32|msvcrt|shlwapi|uxtheme|version|imm32|winmm|dwmapi|wtsapi32)\.dll$'
+allowed='^(kernel32|user32|gdi32|advapi32|ole32|msvcrt|shell32|oleaut32|comdlg32)\.dll$'
 
 check_imports() {  # objdump exe
     local dlls

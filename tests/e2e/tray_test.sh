@@ -2,14 +2,16 @@
 # The notification-area resident under an XEMBED notification area (Debian's trayer): -tray
 # shows no window, only the icon; its menu, opened with a right-click on the docked icon and
 # driven with the arrow keys and Enter, switches to an account and stays, opens the window (a
-# Launch from it closes only the window), turns the start at sign-in on and off, and "退出" ends
-# it. A second -tray ends at once and the first keeps its one icon.
+# Launch from it closes only the window; asked for during a slow switch, it opens after the
+# switch), turns the start at sign-in on and off as Task Manager's switch sees it, and "退出"
+# ends it. A second -tray opens the first one's window and ends; the first keeps its one icon.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 TODAY="$SORVELLA_SOURCE/tests/fixtures/today"
 CHANGES="$SORVELLA_SOURCE/tests/e2e/vdf_changes.py"
 MAIN_TITLE="Sorvella V1.4"
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+APPROVED_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
 
 trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
 E2E_PIDS+=($!)
@@ -96,14 +98,20 @@ shown=$(xdotool search --onlyvisible --name 'Sorvella' 2>/dev/null | head -n1)
 [ "$(docked_icons | wc -l)" = 1 ] || fail "$SCENARIO: $(docked_icons | wc -l) icons"
 note "$SCENARIO: one icon, no window"
 
-# 2. A second -tray ends at once with 0; the first keeps its one icon.
+# 2. A second -tray asks the first to show its window and ends with 0; the first keeps its one
+# icon, and closing the window leaves it running.
 SCENARIO="second -tray"
 code=$(cd "$E2E_DIR" && timeout 60 wine ./Sorvella.exe -tray >/dev/null 2>&1; echo $?)
 [ "$code" = 0 ] || fail "$SCENARIO: exit code $code"
-sleep 1
+win=$(wait_window "$MAIN_TITLE" 30) || fail "$SCENARIO: the resident showed no window"
 is_running || fail "$SCENARIO: the first resident ended"
 [ "$(docked_icons | wc -l)" = 1 ] || fail "$SCENARIO: $(docked_icons | wc -l) icons"
-note "$SCENARIO: ended with 0, one icon"
+close_window "$win"
+for i in $(seq 100); do window_visible "$MAIN_TITLE" || break; sleep 0.1; done
+window_visible "$MAIN_TITLE" && fail "$SCENARIO: the window did not close"
+sleep 0.5
+is_running || fail "$SCENARIO: closing the window ended the resident"
+note "$SCENARIO: ended with 0, the first showed its window, one icon"
 
 # 3. The menu's second account (alice, signed in last, comes first; bob next): the switch runs,
 # the resident stays. The other arguments reach the client; -tray does not.
@@ -191,17 +199,59 @@ sleep 1
 is_running || fail "$SCENARIO: the resident ended after Launch"
 note "$SCENARIO: built anew, Launch closed only the window"
 
-# 5. "开机时启动" writes the Run value naming this program, and removes it again.
+# 5. "开机时启动" writes the Run value naming this program, with the arguments it hands on to the
+# client, and removes it again.
 SCENARIO="start at sign-in"
 [ -z "$(run_value)" ] || fail "$SCENARIO: a Run value before: $(run_value)"
 menu Up Up Return
-expected="\"$(winepath -w "$E2E_DIR/Sorvella.exe" | tr -d '\r')\" -tray"
+expected="\"$(winepath -w "$E2E_DIR/Sorvella.exe" | tr -d '\r')\" -tray -silent"
 for i in $(seq 50); do [ -n "$(run_value)" ] && break; sleep 0.1; done
 [ "$(run_value)" = "$expected" ] || fail "$SCENARIO: Run value [$(run_value)], expected [$expected]"
 menu Up Up Return
 for i in $(seq 50); do [ -z "$(run_value)" ] && break; sleep 0.1; done
 [ -z "$(run_value)" ] || fail "$SCENARIO: the value stayed: $(run_value)"
 note "$SCENARIO: written as $expected, then removed"
+
+# 5b. Turned off in Task Manager (StartupApproved 03...): shown unchecked, so the item turns it on:
+# the Run value stays and Task Manager's switch goes (enabled). Then off: both gone.
+SCENARIO="disabled in Task Manager"
+approved_present() { wine reg query "$APPROVED_KEY" /v Sorvella >/dev/null 2>&1; }
+wine reg add "$RUN_KEY" /v Sorvella /t REG_SZ /d "$expected" /f >/dev/null 2>&1 || fail "$SCENARIO: reg add Run"
+wine reg add "$APPROVED_KEY" /v Sorvella /t REG_BINARY /d 030000000102030405060708 /f >/dev/null 2>&1 ||
+    fail "$SCENARIO: reg add StartupApproved"
+menu Up Up Return
+for i in $(seq 50); do approved_present || break; sleep 0.1; done
+approved_present && fail "$SCENARIO: Task Manager's switch stayed (the item was shown checked and turned it off?)"
+[ "$(run_value)" = "$expected" ] || fail "$SCENARIO: Run value [$(run_value)], expected [$expected]"
+menu Up Up Return
+for i in $(seq 50); do [ -z "$(run_value)" ] && break; sleep 0.1; done
+[ -z "$(run_value)" ] || fail "$SCENARIO: the value stayed: $(run_value)"
+approved_present && fail "$SCENARIO: Task Manager's switch is back"
+note "$SCENARIO: unchecked, turned on (enabled), then off"
+
+# 5c. The window asked for during a slow switch (the client ignores the request to quit and is
+# ended after 10 s) opens once the switch is over, and the switch finishes meanwhile.
+SCENARIO="window during a slow switch"
+: >"$STEAM_DIR_UNIX/standin-ignore-shutdown"
+before=$(standin_log | grep -c '^pid=')
+menu Down Down Return
+sleep 2
+click_icon 1
+sleep 3
+window_visible "$MAIN_TITLE" && fail "$SCENARIO: the window opened during the switch"
+wait_for_client_starts $((before + 1))
+rm -f "$STEAM_DIR_UNIX/standin-ignore-shutdown"
+win=$(wait_window "$MAIN_TITLE" 30) || fail "$SCENARIO: no window after the switch"
+close_window "$win"
+for i in $(seq 100); do window_visible "$MAIN_TITLE" || break; sleep 0.1; done
+sleep 0.5
+is_running || fail "$SCENARIO: the resident ended"
+# Back to alice (now second in the menu, after bob signed in) for what follows.
+before=$(standin_log | grep -c '^pid=')
+menu Down Down Return
+wait_for_client_starts $((before + 1))
+[ "$(last_sign_in)" = signin=alice ] || fail "$SCENARIO: back to alice: $(last_sign_in)"
+note "$SCENARIO: the switch finished, then the window opened"
 
 # 6. "退出" ends the resident with 0 and takes its icon away.
 SCENARIO="exit"
@@ -262,4 +312,26 @@ window_visible "$MAIN_TITLE" && fail "$SCENARIO: the window is shown"
 menu Up Return
 [ "$(wait_exit 30)" = 0 ] || fail "$SCENARIO: exit code"
 note "$SCENARIO: started, told, stayed, ended with 0"
+
+# 10. Run from a temporary folder (as when opened straight out of a zip): turning the start at
+# sign-in on is refused with a box, and no Run value is written.
+SCENARIO="from a temporary folder"
+temp_unix=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null | tr -d '\r')
+[ -d "$temp_unix" ] || fail "$SCENARIO: no temporary folder [$temp_unix]"
+mkdir -p "$temp_unix/Sorvella.zip"
+cp "$SORVELLA_EXE" "$temp_unix/Sorvella.zip/Sorvella.exe"
+(cd "$temp_unix/Sorvella.zip" && wine ./Sorvella.exe -tray >/dev/null 2>&1) &
+temp_pid=$!
+E2E_PIDS+=($temp_pid)
+wait_icon >/dev/null || fail "$SCENARIO: no icon"
+sleep 1
+menu Up Up Return
+box=$(wait_window "无法设置开机时启动" 30) || fail "$SCENARIO: no box"
+close_window "$box"
+sleep 0.5
+[ -z "$(run_value)" ] || fail "$SCENARIO: a Run value was written: $(run_value)"
+menu Up Return
+for i in $(seq 300); do kill -0 "$temp_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$temp_pid" 2>/dev/null && fail "$SCENARIO: the resident did not end"
+note "$SCENARIO: refused with a box, nothing written"
 note "ok"

@@ -3,8 +3,11 @@
 #include <string_view>
 #include <vector>
 
+// After <windows.h> (through the helpers), which it builds on.
 #include "AccessibleReader.h"
 #include "UiTestSupport.h"
+
+#include <imm.h>
 
 namespace {
 
@@ -256,6 +259,42 @@ TEST(DropDownList, ATypedCharacterMakesTheNextItemStartingWithItCurrent) {
         EXPECT_EQ(picker.list.CurrentIndex(), c.current) << c.name;
         EXPECT_EQ(picker.events, c.events) << c.name;
     }
+}
+
+// With a Chinese input method in full-width mode the letters come as U+FF01 to U+FF5E: each finds
+// the item as its ASCII character does, in either case, and an item's own full-width letters are
+// found by ASCII ones.
+TEST(DropDownList, FullWidthCharactersFindTheirASCIIItems) {
+    const struct {
+        const char* name;
+        std::wstring typed;
+        int current;
+    } cases[] = {
+        {"a full-width letter", L"ｑ", 3},
+        {"a full-width capital", L"Ｑ", 3},
+        {"a full-width start of a name", L"ｚｈａｎｇ＿", 4},
+        {"a full-width low line", L"＿", 2},
+        {"a full-width digit", L"９", 6},
+        {"mixed with ASCII", L"zｈ", 4},
+        {"ASCII finds an item's full-width letters", L"wi", 5},
+        {"no item starts with it", L"ｘ", 1},
+    };
+    for (const auto& c : cases) {
+        Picker picker({"alice", "_tester", "quill", "zhang_wei_88", "ｗｉｄｅ", "9lives"});
+        picker.list.SetCurrentIndex(1);
+        for (wchar_t character : c.typed) uitest::Type(picker.host.window, character);
+        EXPECT_EQ(picker.list.CurrentIndex(), c.current) << c.name;
+    }
+}
+
+// The page's window and the open list run without an input-method context: a Chinese input
+// method hands their letters over instead of composing them.
+TEST(DropDownList, TheWindowAndTheOpenListHaveNoInputMethod) {
+    Picker picker({"alice", "bob"});
+    EXPECT_EQ(ImmGetContext(picker.host.window), nullptr);
+    const HWND popup = picker.Open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(ImmGetContext(popup), nullptr);
 }
 
 // A note of an item: shown at the end of its row and of the field, read as the description of

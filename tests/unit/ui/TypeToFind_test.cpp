@@ -70,6 +70,20 @@ TEST(TypeToFind, ResetStartsANewText) {
     EXPECT_EQ(typing.Typed(), L"N");
 }
 
+// A Chinese input method in full-width mode types U+FF01 to U+FF5E; each stands for the ASCII
+// character 0xFEE0 below it. Everything else is left as it is.
+TEST(TypeToFind, FullWidthFormsFoldToASCII) {
+    const struct {
+        wchar_t typed;
+        wchar_t folded;
+    } cases[] = {
+        {L'\uFF01', L'!'},      {L'ｑ', L'q'},     {L'Ｑ', L'Q'},          {L'＿', L'_'},
+        {L'０', L'0'},          {L'\uFF5E', L'~'}, {L'\uFF00', L'\uFF00'}, {L'\uFF5F', L'\uFF5F'},
+        {L'\u3000', L'\u3000'}, {L'q', L'q'},      {L'爱', L'爱'},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::FoldFullWidth(c.typed), c.folded) << static_cast<int>(c.typed);
+}
+
 TEST(TypeToFind, AnEmptyListFindsNothing) {
     ui::TypeToFind typing;
     EXPECT_EQ(typing.Type(L'A', 0, 0, -1, StartsWith), -1);
