@@ -7,10 +7,12 @@
 
 #include "accounts/AccountFile.h"
 #include "accounts/SteamPath.h"
+#include "app/AccountOrder.h"
 #include "app/AccountPicker.h"
+#include "app/ActiveProcess_win.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
-#include "app/ActiveProcess_win.h"
+#include "app/SettingsFileIo.h"
 #include "app/StartAtSignIn.h"
 #include "app/StartUp.h"
 #include "app/Switch.h"
@@ -72,6 +74,7 @@ void OpenWindow() {
         AccountList.Clear();
         SteamDirectoryWide = steamDirectoryWide;
         (void)LoadAccountsFromDirectory(SteamDirectoryWide, AccountList, ShowProgramMessage);
+        (void)ReadSettingsTelling(ProgramSettings, /*oncePerChange=*/true);
         FillAccountPicker();
         ShowMainWindow();
         SetForegroundWindow(MainWindow);
@@ -97,6 +100,7 @@ void AppendItem(HMENU menu, const TrayMenuItem& item, UINT command) {
 void ShowMenu(HWND window, POINT anchor) {
     // Read anew each time: the file changes at every sign-in. Nothing stays open afterwards.
     AccountRecords accounts;
+    SettingsRead settings;
     TrayMenuState state;
     state.switchUnderWay = SwitchUnderWay();
     if (!state.switchUnderWay) {
@@ -108,6 +112,10 @@ void ShowMenu(HWND window, POINT anchor) {
             state.accounts = TrayAccounts::NotParsed;
         }
         state.signedInPosition = ReadSignedInAccount(accounts).position;
+        // Sorvella's own settings, read anew too; a file that does not read is told once per change.
+        (void)ReadSettingsTelling(settings, /*oncePerChange=*/true);
+        state.settings = &settings.settings;
+        state.noteText = [](std::string_view noteUtf8) { return base::WideToCp936(Utf8ToWide(noteUtf8)); };
     }
     state.startsAtSignIn = StartsAtSignIn();
     const std::vector<TrayMenuItem> items = BuildTrayMenu(accounts, state);
@@ -128,7 +136,9 @@ void ShowMenu(HWND window, POINT anchor) {
         case TrayMenuItem::Kind::Account: {
             const std::wstring nameWide = base::Cp936ToWide(accounts.At(chosen.position).AccountName);
             switchFromMenu = true;
-            SwitchToAccount(nameWide, /*endWhenSteamRuns=*/false);
+            SwitchToAccount(
+                nameWide, /*endWhenSteamRuns=*/false, SignInState::Keep,
+                SettingsOfName(accounts, accounts.At(chosen.position).AccountName, settings.settings));
             switchFromMenu = false;
             break;
         }
