@@ -206,7 +206,13 @@ bool ChangeSettingsFile(const SettingDecision& decide, SettingsRead& result) {
         result.systemError = ERROR_PATH_NOT_FOUND;
         return false;
     }
+    SettingsProblem planProblem = SettingsProblem::None;
+    std::size_t planLine = 0;
+    const SteamFilePlan plan = SettingsChangePlan(decide, planProblem, planLine);
     if (!result.exists) {
+        // Nothing to write (a note emptied that was never there): no folder, no file.
+        std::vector<VdfEdit> edits;
+        if (plan(std::string_view(), edits) && edits.empty()) return true;
         // The folder in %APPDATA% comes with the first change.
         const std::size_t slash = result.pathWide.find_last_of(L'\\');
         const std::wstring folder = result.pathWide.substr(0, slash);
@@ -216,9 +222,6 @@ bool ChangeSettingsFile(const SettingDecision& decide, SettingsRead& result) {
             return false;
         }
     }
-    SettingsProblem planProblem = SettingsProblem::None;
-    std::size_t planLine = 0;
-    const SteamFilePlan plan = SettingsChangePlan(decide, planProblem, planLine);
     unsigned long systemError = 0;
     const SteamFileOutcome outcome = PatchOwnFile(result.pathWide, plan, kBackupSuffix, systemError);
     if (outcome == SteamFileOutcome::Written || outcome == SteamFileOutcome::Unchanged) {
