@@ -169,11 +169,8 @@ standin_log | tail -n1 | grep -q '^offline=1$' || fail "defaults: not offline: $
 [ "$(reg_get AutoLoginUser)" = bob ] || fail "defaults: AutoLoginUser is $(reg_get AutoLoginUser)"
 note "Launch: bob's default state and arguments reached the client"
 
-# 5. -user=BOB (A to Z folded) with -state=online: the command line's state wins, the
-# arguments stay.
-reg_set AutoLoginUser REG_SZ alice
-kill_windows_processes steam.exe
-start_standin
+# 5. -user=BOB (A to Z folded) with -state=online, bob signed in offline by the client started
+# above: the command line's state wins (a full switch), the account's arguments come first.
 starts=$(client_starts)
 sorvella_start -user=BOB -state=online -x
 [ "$(wait_exit 30)" = 0 ] || fail "-user=: exit code"
@@ -184,8 +181,7 @@ note "-user=: the account's arguments first; -state= on the command line wins"
 
 # 6. A damaged file: the box at start, the settings items refuse it before any input box, and it
 # stays byte for byte.
-kill_windows_processes steam.exe
-printf '[%s]\r\nnote=x\r\nbroken line\r\n' "$BOB" >"$INI"
+printf '[%s]\r\nargs=-silent\r\nbroken line\r\n' "$BOB" >"$INI"
 cp "$INI" "$E2E_DIR/ini.damaged"
 sorvella_start
 box=$(wait_window "无法读取设置" 30) || fail "damaged: no box at start"
@@ -205,14 +201,27 @@ cmp -s "$INI" "$E2E_DIR/ini.damaged" || fail "damaged: the file changed"
 [ -z "$(ls "$APPDATA_UNIX/Sorvella" | grep -v '^Sorvella.ini')" ] || fail "damaged: left: $(ls "$APPDATA_UNIX/Sorvella")"
 note "a damaged file: its box, refused, byte for byte"
 
+# 6b. -user= with that file: the same box, then the switch without the account's defaults (no
+# -silent), and the program ends.
+starts=$(client_starts)
+sorvella_start -user=bob
+box=$(wait_window "无法读取设置" 30) || fail "-user= damaged: no box"
+press_key "$box" Return
+[ "$(wait_exit 30)" != timeout ] || fail "-user= damaged: the program did not end"
+for i in $(seq 100); do [ "$(client_starts)" -gt "$starts" ] && break; sleep 0.1; done
+[ "$(last_cmdline)" = 'cmdline="C:\Steam\steam.exe" ' ] || fail "-user= damaged: $(last_cmdline)"
+cmp -s "$INI" "$E2E_DIR/ini.damaged" || fail "-user= damaged: the file changed"
+note "-user= with a damaged file: its box, the switch without the account's defaults"
+
 # 7. Portable use: a Sorvella.ini beside the program is the one read and written.
 rm -f "$INI"
-printf '[%s]\nnote=portable\n' "$ALICE" >"$PORTABLE_INI"
+# bob, signed in by the switch above, is preselected: his note comes before the mark.
+printf '[%s]\nnote=portable\n' "$BOB" >"$PORTABLE_INI"
 start_window "portable"
-wait_description "portable" "portable"
+wait_description "portable · 已登录" "portable"
 menu p
 sleep 1
-[ "$(cat "$PORTABLE_INI")" = "$(printf '[%s]\nnote=portable\npin=1' "$ALICE")" ] ||
+[ "$(cat "$PORTABLE_INI")" = "$(printf '[%s]\nnote=portable\npin=1' "$BOB")" ] ||
     fail "portable: $(cat "$PORTABLE_INI")"
 [ ! -e "$INI" ] || fail "portable: the file in APPDATA was written"
 close_main "portable"
