@@ -202,14 +202,15 @@ cmp -s "$INI" "$E2E_DIR/ini.damaged" || fail "damaged: the file changed"
 note "a damaged file: its box, refused, byte for byte"
 
 # 6b. -user= with that file: the same box, then the switch without the account's defaults (no
-# -silent), and the program ends.
-starts=$(client_starts)
+# -silent; bob is signed in, so the client takes the command line over), and the program ends.
+handoffs=$(standin_log | grep -c '^handoff=')
 sorvella_start -user=bob
 box=$(wait_window "无法读取设置" 30) || fail "-user= damaged: no box"
 press_key "$box" Return
 [ "$(wait_exit 30)" != timeout ] || fail "-user= damaged: the program did not end"
-for i in $(seq 100); do [ "$(client_starts)" -gt "$starts" ] && break; sleep 0.1; done
-[ "$(last_cmdline)" = 'cmdline="C:\Steam\steam.exe" ' ] || fail "-user= damaged: $(last_cmdline)"
+for i in $(seq 100); do [ "$(standin_log | grep -c '^handoff=')" -gt "$handoffs" ] && break; sleep 0.1; done
+[ "$(standin_log | grep '^handoff=' | tail -n1)" = 'handoff="C:\Steam\steam.exe" ' ] ||
+    fail "-user= damaged: $(standin_log | tail -n2)"
 cmp -s "$INI" "$E2E_DIR/ini.damaged" || fail "-user= damaged: the file changed"
 note "-user= with a damaged file: its box, the switch without the account's defaults"
 
