@@ -56,8 +56,10 @@ void AccountOrder::Build(const AccountRecords& accounts, const Settings& setting
         }
     }
     if (reorders) {
-        std::stable_sort(pinned.begin(), pinned.end(),
-                         [](const Pinned& a, const Pinned& b) { return a.pin < b.pin; });
+        // Equal pins keep the file's order.
+        std::sort(pinned.begin(), pinned.end(), [](const Pinned& a, const Pinned& b) {
+            return a.pin != b.pin ? a.pin < b.pin : a.position < b.position;
+        });
         std::vector<std::uint32_t> ordered;
         ordered.reserve(pinned.size() + all.size());
         for (const Pinned& p : pinned) ordered.push_back(p.position);

@@ -9,6 +9,7 @@
 #include "app/SettingInputBox.h"
 #include "app/SettingsFileIo.h"
 #include "app/Switch.h"
+#include "base/Decimal.h"
 #include "base/Handles.h"
 #include "base/Text.h"
 #include "switching/SwitchProcedure.h"
@@ -163,7 +164,7 @@ bool CarryOutAccountSettingsCommand(UINT command) {
                 } else if (own != nullptr && own->pin != 0) {
                     change.none = true;  // pinned meanwhile: it stays where it is
                 } else {
-                    change.valueUtf8 = std::to_string(NextPin(file));
+                    change.valueUtf8 = base::WideToCp936(base::DecimalWide(NextPin(file)));
                 }
             });
             break;

@@ -4,6 +4,7 @@
 
 #include "accounts/SteamFileIo.h"
 #include "app/Globals.h"
+#include "base/Decimal.h"
 #include "base/Handles.h"
 #include "base/SystemLibrary.h"
 #include "base/Text.h"
@@ -157,7 +158,7 @@ std::string SystemMessage(unsigned long error) {
     if (buffer != nullptr) LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
-    if (text.empty()) text = L"错误 " + std::to_wstring(error);
+    if (text.empty()) text = L"错误 " + base::DecimalWide(error);
     return base::WideToCp936(text);
 }
 
