@@ -129,6 +129,37 @@ wait_description "main2" "second note"
 cmp -s "$INI.bak" "$E2E_DIR/ini.before" || fail "second note: Sorvella.ini.bak is not the file before"
 note "restart: the note read again; a change keeps Sorvella.ini.bak"
 
+# Esc cancels the box; a note of 65 characters is refused in a box of its own, and the input box
+# stays open with it.
+cp "$INI" "$E2E_DIR/ini.before"
+menu n
+box=$(wait_window "备注" 30) || fail "esc: no input box"
+sleep 0.5
+xdotool key --window "$box" Escape
+for i in $(seq 50); do window_visible "备注" || break; sleep 0.1; done
+window_visible "备注" && fail "esc: the input box stayed open"
+menu n
+box=$(wait_window "备注" 30) || fail "long: no input box"
+sleep 0.5
+xdotool key --window "$box" BackSpace
+xdotool type --window "$box" --delay 10 -- "$(printf 'x%.0s' $(seq 65))"
+sleep 0.3
+xdotool key --window "$box" Return
+for i in $(seq 50); do
+    [ "$(xdotool search --onlyvisible --name '^备注$' 2>/dev/null | wc -l)" = 2 ] && break
+    sleep 0.1
+done
+[ "$(xdotool search --onlyvisible --name '^备注$' 2>/dev/null | wc -l)" = 2 ] || fail "long: no refusal box"
+refusal=$(xdotool search --onlyvisible --name '^备注$' | grep -v "^$box\$" | head -n1)
+press_key "$refusal" Return
+sleep 0.5
+window_visible "备注" || fail "long: the input box closed"
+xdotool key --window "$box" Escape
+sleep 0.5
+cmp -s "$INI" "$E2E_DIR/ini.before" || fail "esc and long: the file changed"
+wait_description "main2" "esc and long"
+note "Esc cancels; a note over 64 characters is refused and nothing is written"
+
 # 3. Hide alice (H): bob, the next one, is shown; 显示隐藏的账户 (V) lists her again, marked.
 menu h
 wait_field bob "hide"
