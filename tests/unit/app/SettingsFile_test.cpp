@@ -80,7 +80,7 @@ TEST(SettingsFile, RefusesATextThatDoesNotRead) {
         {"over 1 MB", std::string(kSettingsFileLimit + 1, ';'), SettingsProblem::TooLarge, 0, "大于 1 MB"},
         {"a word alone", "[a]\r\nnote=x\r\njunk\r\n", SettingsProblem::UnparsedLine, 3, "第 3 行无法识别"},
         {"an empty key", "\n\n=value\n", SettingsProblem::UnparsedLine, 3, "第 3 行无法识别"},
-        {"a comment after a blank", "[a]\n ;x\n", SettingsProblem::UnparsedLine, 2, "第 2 行无法识别"},
+        {"a comment after a space", "[a]\n ;x\n", SettingsProblem::UnparsedLine, 2, "第 2 行无法识别"},
         {"a section not closed", "[a\n", SettingsProblem::UnparsedLine, 1, "第 1 行无法识别"},
     };
     for (const auto& c : cases) {
