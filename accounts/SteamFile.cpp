@@ -303,14 +303,36 @@ SteamFileRead ReadSteamFileWith(SteamFileSystem& files, const std::wstring& path
     return read;
 }
 
-SteamFileOutcome PatchSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide, const SteamFilePlan& plan,
-                                    std::wstring_view copySuffix) {
+namespace {
+
+// A patch; with createMissing a missing file is made from the plan's edits of no bytes (through
+// the temporary file and the move, only while it is still missing, and without a backup).
+SteamFileOutcome PatchWith(SteamFileSystem& files, const std::wstring& pathWide, const SteamFilePlan& plan,
+                           std::wstring_view copySuffix, std::wstring_view backupSuffix, bool createMissing) {
     for (int attempt = 0;; ++attempt) {
         Bytes bytes;
         Seen seen;
         const SteamFileRead read = ReadStamped(files, pathWide, seen, [&bytes](std::size_t size) -> char* {
             return bytes.Allocate(size) ? bytes.Data() : nullptr;
         });
+        if (read == SteamFileRead::Missing && createMissing) {
+            std::vector<VdfEdit> edits;
+            switch (RunPlan(plan, std::string_view(), edits)) {
+                case Planned::kRefused:
+                    return SteamFileOutcome::DoesNotRead;
+                case Planned::kOutOfMemory:
+                    return SteamFileOutcome::OutOfMemory;
+                case Planned::kEdits:
+                    break;
+            }
+            if (edits.empty()) return SteamFileOutcome::Unchanged;
+            if (!EditsFit(std::string_view(), edits)) return SteamFileOutcome::DoesNotRead;
+            Bytes content;
+            if (!ApplyEdits(std::string_view(), edits, content)) return SteamFileOutcome::OutOfMemory;
+            const SteamFileOutcome made = ReplaceChecked(files, pathWide, content.View(), nullptr);
+            if (made == SteamFileOutcome::ChangedMeanwhile && attempt == 0) continue;
+            return made;
+        }
         if (read != SteamFileRead::Read) return OutcomeOf(read);
         // As root under Wine a write succeeds on a read-only file, which Windows refuses: the
         // attribute is looked at here, so the user's choice holds everywhere.
@@ -335,7 +357,8 @@ SteamFileOutcome PatchSteamFileWith(SteamFileSystem& files, const std::wstring& 
         if (!copySuffix.empty() && ReplaceCopy(files, seen.target + std::wstring(copySuffix), temporary,
                                                bytes.View()) != SteamFileOutcome::Written)
             return SteamFileOutcome::WriteFailed;
-        const SteamFileOutcome backup = ReplaceCopy(files, SteamFileBackupPath(seen.target), temporary, bytes.View());
+        const SteamFileOutcome backup =
+            ReplaceCopy(files, seen.target + std::wstring(backupSuffix), temporary, bytes.View());
         if (backup != SteamFileOutcome::Written)
             return backup == SteamFileOutcome::Held ? SteamFileOutcome::Held : SteamFileOutcome::WriteFailed;
         const SteamFileOutcome replaced = ReplaceChecked(files, seen.target, content.View(), &seen.stamp);
@@ -344,7 +367,20 @@ SteamFileOutcome PatchSteamFileWith(SteamFileSystem& files, const std::wstring& 
     }
 }
 
-SteamFileOutcome RestoreSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide, const std::string& bytes) {
+}  // namespace
+
+SteamFileOutcome PatchSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
+                                    const SteamFilePlan& plan, std::wstring_view copySuffix) {
+    return PatchWith(files, pathWide, plan, copySuffix, L".sorvella.bak", /*createMissing=*/false);
+}
+
+SteamFileOutcome PatchOwnFileWith(SteamFileSystem& files, const std::wstring& pathWide,
+                                  const SteamFilePlan& plan, std::wstring_view backupSuffix) {
+    return PatchWith(files, pathWide, plan, {}, backupSuffix, /*createMissing=*/true);
+}
+
+SteamFileOutcome RestoreSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
+                                      const std::string& bytes) {
     for (int attempt = 0;; ++attempt) {
         Bytes current;
         Seen seen;

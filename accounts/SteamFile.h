@@ -130,6 +130,11 @@ public:
                                               std::string& bytes);
 [[nodiscard]] SteamFileOutcome PatchSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
                                                   const SteamFilePlan& plan, std::wstring_view copySuffix);
+// A file of the program's own, through the same steps: the file as read kept as
+// <target><backupSuffix>, and a missing file made from the plan's edits of no bytes (only while it
+// is still missing; nothing is kept beside it). The folder must be there.
+[[nodiscard]] SteamFileOutcome PatchOwnFileWith(SteamFileSystem& files, const std::wstring& pathWide,
+                                                const SteamFilePlan& plan, std::wstring_view backupSuffix);
 [[nodiscard]] SteamFileOutcome RestoreSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
                                                     const std::string& bytes);
 [[nodiscard]] std::wstring SaveKeptCopyWith(SteamFileSystem& files, const std::wstring& pathWide,

@@ -21,6 +21,12 @@
 [[nodiscard]] SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, const SteamFilePlan& plan,
                                                             std::wstring_view copySuffix);
 
+// A file of the program's own (PatchOwnFileWith, SteamFile.h): patched as above, the file as read
+// kept as <file><backupSuffix>, a missing file made (its folder must be there). systemError is
+// the Windows error of the last file call that failed (0 for none), for the message.
+[[nodiscard]] SteamFileOutcome PatchOwnFile(const std::wstring& pathWide, const SteamFilePlan& plan,
+                                            std::wstring_view backupSuffix, unsigned long& systemError);
+
 // Puts bytes back as the file's whole content through the temporary file and the move alone:
 // <file>.sorvella.bak is never touched. A missing file is created; Unchanged when the file
 // already reads as bytes. Refused, leaving the file as it is: one that cannot be read now

@@ -49,9 +49,9 @@ class WindowsFiles final : public SteamFileSystem {
 public:
     SteamFileError OpenToRead(const std::wstring& path, SteamFileStamp& stamp, std::uint32_t& links,
                               std::wstring& finalPath) override {
-        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return ErrorOf(GetLastError());
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return Failed(GetLastError());
         opened_.Reset(file);
         BY_HANDLE_FILE_INFORMATION info{};
         if (!GetFileInformationByHandle(opened_.Get(), &info)) {
@@ -108,9 +108,9 @@ public:
         {
             // CREATE_NEW fails on any name already there, a link included, so nothing is
             // written through a link planted at this name.
-            const base::UniqueKernelHandle file(
-                CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!file) return ErrorOf(GetLastError());
+            const base::UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file) return Failed(GetLastError());
             std::size_t total = 0;
             while (total < bytes.size()) {
                 DWORD put = 0;
@@ -122,8 +122,12 @@ public:
         }
         // Set after the write: a file created hidden or system could not be opened for writing
         // again under other attributes, and a new file always starts with the archive attribute.
-        if (written) written = SetFileAttributesW(path.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
-        if (!written) DeleteFileW(path.c_str());
+        if (written)
+            written = SetFileAttributesW(path.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
+        if (!written) {
+            lastError_ = GetLastError();
+            DeleteFileW(path.c_str());
+        }
         return written ? SteamFileError::None : SteamFileError::Failed;
     }
 
@@ -132,7 +136,7 @@ public:
     SteamFileError MoveOver(const std::wstring& from, const std::wstring& to) override {
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return SteamFileError::None;
-        return ErrorOf(GetLastError());
+        return Failed(GetLastError());
     }
 
     std::vector<std::wstring> TemporaryFilesOf(const std::wstring& target) override {
@@ -183,8 +187,17 @@ public:
         return std::wstring(folder, length);
     }
 
+    // The Windows error of the last call that failed, 0 for none.
+    [[nodiscard]] DWORD LastError() const noexcept { return lastError_; }
+
 private:
+    SteamFileError Failed(DWORD error) noexcept {
+        lastError_ = error;
+        return ErrorOf(error);
+    }
+
     base::UniqueKernelHandle opened_;
+    DWORD lastError_ = 0;
 };
 
 }  // namespace
@@ -203,6 +216,14 @@ SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, cons
                                               std::wstring_view copySuffix) {
     WindowsFiles files;
     return PatchSteamFileWith(files, pathWide, plan, copySuffix);
+}
+
+SteamFileOutcome PatchOwnFile(const std::wstring& pathWide, const SteamFilePlan& plan,
+                              std::wstring_view backupSuffix, unsigned long& systemError) {
+    WindowsFiles files;
+    const SteamFileOutcome outcome = PatchOwnFileWith(files, pathWide, plan, backupSuffix);
+    systemError = files.LastError();
+    return outcome;
 }
 
 SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "accounts/VdfPatch.h"
+#include "app/AccountSettingsMenu.h"
 #include "app/ActiveProcess_win.h"
 
 #include "app/DesktopShortcut.h"
@@ -45,7 +46,8 @@ namespace {
 base::UniqueMenu BuildAccountFieldMenu() {
     base::UniqueMenu menu(CreatePopupMenu());
     if (!menu) return menu;
-    const UINT state = AccountShown() ? MF_ENABLED : MF_GRAYED;
+    const bool shown = AccountShown();
+    const UINT state = shown ? MF_ENABLED : MF_GRAYED;
     const auto item = [&](UINT command, const char* text) {
         AppendMenuW(menu.Get(), MF_STRING | state, command, base::Cp936ToWide(text).c_str());
     };
@@ -56,6 +58,8 @@ base::UniqueMenu BuildAccountFieldMenu() {
     item(kSignInOfflineCommand, "离线模式登录");
     item(kSignInOnlineCommand, "在线登录");
     AppendGameSubmenus(menu.Get(), state == MF_ENABLED);
+    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+    AppendAccountSettingsItems(menu.Get(), shown);
     // Last and apart from the rest: the one item that takes something away.
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     item(kForgetAccountCommand, "从此电脑移除账户…");
@@ -73,6 +77,7 @@ void ShowAccountFieldMenu(POINT screen) {
 
 void CarryOutAccountMenuCommand(UINT command) {
     // Read after the menu: its loop dispatched messages meanwhile.
+    if (CarryOutAccountSettingsCommand(command)) return;
     if (!AccountShown()) return;
     const std::string account = AccountPicker.ItemText(AccountPicker.CurrentIndex());
     if (CarryOutGameCommand(command, account)) return;

@@ -19,36 +19,20 @@ int PickerItemOf(const AccountRecords& accounts, std::size_t position) noexcept 
 }
 
 void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view) {
-    // The items are the listed records' names, read from the records whenever the list needs
-    // one: only the positions of the listed records are kept, and only from the first record
-    // that is not listed on (before it, item and position are the same). Each record signed in
-    // "most recently" would become current in turn, and only the last one stays; choosing it once
-    // at the end shows the same and keeps the fill linear.
-    std::vector<std::uint32_t> listed;
-    bool samePositions = true;
-    std::size_t count = 0;
-    int mostRecentItem = 0;
-    for (std::size_t position = 1; position <= accounts.Count(); ++position) {
-        const SteamAccount account = accounts.At(position);
-        if (!IsListed(account)) {
-            if (samePositions) {
-                samePositions = false;
-                listed.reserve(accounts.Count());
-                for (std::size_t same = 1; same < position; ++same)
-                    listed.push_back(static_cast<std::uint32_t>(same));
-            }
-            continue;
-        }
-        if (!samePositions) listed.push_back(static_cast<std::uint32_t>(position));
-        ++count;
-        if (account.MostRecent == "1") mostRecentItem = static_cast<int>(count);
-    }
-    view.SetItems(static_cast<int>(count), [&accounts, samePositions, listed = std::move(listed)](int index) {
-        const auto item = static_cast<std::size_t>(index);
-        return accounts.At(samePositions ? item : listed[item - 1]).AccountName;
-    });
-    if (mostRecentItem == 0) return;
-    view.SetCurrentIndex(mostRecentItem);
+    AccountOrder order;
+    order.Build(accounts, Settings(), /*showHidden=*/false);
+    FillAccountPicker(accounts, order, view);
+}
+
+void FillAccountPicker(const AccountRecords& accounts, const AccountOrder& order, AccountPickerView& view) {
+    // The items are the shown records' names, read from the records whenever the list needs one.
+    // Each record signed in "most recently" would become current in turn, and only the last one
+    // stays; the order knows it, so it is chosen once and the fill stays linear.
+    view.SetItems(order.Count(),
+                  [&accounts, order](int index) { return accounts.At(order.PositionOf(index)).AccountName; });
+    const int preselected = order.Preselected();
+    if (preselected == 0) return;
+    view.SetCurrentIndex(preselected);
     ShowAccountDetails(accounts, view);
 }
 
@@ -72,17 +56,32 @@ void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view)
 
 std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts,
                                                const std::vector<std::uint64_t>& cachedKeys) {
+    AccountOrder order;
+    order.Build(accounts, Settings(), /*showHidden=*/false);
+    return ItemsWithCachedAvatars(accounts, order, cachedKeys);
+}
+
+std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts, const AccountOrder& order,
+                                               const std::vector<std::uint64_t>& cachedKeys) {
     std::vector<ItemAvatar> items;
     if (cachedKeys.empty()) return items;
-    int index = 0;
-    for (std::size_t position = 1; position <= accounts.Count(); ++position) {
-        const SteamAccount account = accounts.At(position);
-        if (!IsListed(account)) continue;
-        ++index;
+    for (int index = 1; index <= order.Count(); ++index) {
+        const std::size_t position = order.PositionOf(index);
         std::uint64_t key = 0;
-        if (SteamId64KeyValue(account.SteamId, key) &&
+        if (SteamId64KeyValue(accounts.SteamIdAt(position), key) &&
             std::binary_search(cachedKeys.begin(), cachedKeys.end(), key))
             items.push_back(ItemAvatar{index, position});
     }
     return items;
+}
+
+std::string ItemNoteText(std::string_view noteCp936, bool signedIn, bool hidden) {
+    std::string text(noteCp936);
+    const auto add = [&text](const char* mark) {
+        if (!text.empty()) text += " · ";
+        text += mark;
+    };
+    if (signedIn) add("已登录");
+    if (hidden) add("已隐藏");
+    return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The account picker, the two labels beneath it and the avatar beside them.
+#include <cstddef>
 #include <string>
 
 #include "base/Handles.h"
@@ -14,6 +15,19 @@ void ShowAccountDetails();
 // field while it is shown and in the open list. Returns the client's process, to be waited on
 // for its end, empty while no listed account is signed in.
 [[nodiscard]] base::UniqueKernelHandle ShowSignedInAccount();
+
+// Whether the window shows the hidden accounts ("显示隐藏的账户"), marked "已隐藏"; the window's
+// alone, never stored.
+[[nodiscard]] bool ShowingHiddenAccounts() noexcept;
+void SetShowingHiddenAccounts(bool show) noexcept;
+// The record (position in AccountList) an item shows; 0 for none.
+[[nodiscard]] std::size_t RecordOfItem(int index) noexcept;
+// Lists the accounts again in the order and visibility the settings give now: the account shown
+// stays shown where it still is listed; otherwise the next one in the list's order, else the
+// last one before it, else none.
+void ListAccountsAgain();
+// The labels and the avatar as the window starts, with no account shown.
+void ShowNoAccount();
 
 // Reads loginusers.vdf again after an account was forgotten and lists what it holds now: the
 // item after the forgotten one (forgottenItem, named forgottenName) is shown, or the one before

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "accounts/AccountList.h"
+#include "app/AccountOrder.h"
 
 class AccountPickerView {
 public:
@@ -38,6 +39,8 @@ public:
 // Lists the records whose RememberPassword is "1" and makes the last of them whose MostRecent
 // is "1" current, with its details shown.
 void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view);
+// The same in the order given: its items, its preselection.
+void FillAccountPicker(const AccountRecords& accounts, const AccountOrder& order, AccountPickerView& view);
 // Shows persona name, last sign-in date and avatar of the last record named like the current
 // item.
 void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view);
@@ -51,3 +54,11 @@ struct ItemAvatar {
 // The items whose record's key is one of cachedKeys (sorted), by index.
 [[nodiscard]] std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts,
                                                              const std::vector<std::uint64_t>& cachedKeys);
+// The same for the items of an order.
+[[nodiscard]] std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts,
+                                                             const AccountOrder& order,
+                                                             const std::vector<std::uint64_t>& cachedKeys);
+
+// The grey text at the end of an item: the account's note (code page 936), then the marks
+// "已登录" and "已隐藏", each after " · "; empty for none.
+[[nodiscard]] std::string ItemNoteText(std::string_view noteCp936, bool signedIn, bool hidden);

@@ -10,6 +10,8 @@
 #include "app/AccountPickerView.h"
 #include "app/ActiveProcess_win.h"
 #include "app/Globals.h"
+#include "app/SettingsFileIo.h"
+#include "base/Text.h"
 #include "ui/PngHeader.h"
 
 namespace {
@@ -24,7 +26,37 @@ AvatarLookup Avatars;
 
 // The item that carries the signed-in mark, 0 for none.
 int SignedInItem = 0;
-constexpr const char* kSignedInNote = "已登录";
+// The order of the items, and whether the window shows the hidden accounts (the window's alone,
+// never stored).
+AccountOrder PickerOrder;
+bool ShowingHidden = false;
+
+// An account's note as the window shows it (code page 936).
+std::string NoteOfRecord(const AccountSettings* own) {
+    if (own == nullptr || own->noteUtf8.empty()) return {};
+    return base::WideToCp936(Utf8ToWide(own->noteUtf8));
+}
+
+// The grey text of an item: its note and its marks.
+void MarkItem(int item, bool signedIn) {
+    const AccountSettings* own =
+        SettingsOfRecord(AccountList, PickerOrder.PositionOf(item), ProgramSettings.settings);
+    AccountPicker.SetItemNote(item, ItemNoteText(NoteOfRecord(own), signedIn, own != nullptr && own->hidden));
+}
+
+// Every item's note, and the note as a second text typing finds the item by.
+void MarkItems() {
+    if (ProgramSettings.settings.Empty()) return;
+    for (int item = 1; item <= PickerOrder.Count(); ++item) {
+        const AccountSettings* own =
+            SettingsOfRecord(AccountList, PickerOrder.PositionOf(item), ProgramSettings.settings);
+        if (own == nullptr) continue;
+        const std::string note = NoteOfRecord(own);
+        if (note.empty() && !own->hidden) continue;
+        AccountPicker.SetItemNote(item, ItemNoteText(note, false, own->hidden));
+        AccountPicker.SetItemFindText(item, note);
+    }
+}
 
 // The program's own picker, labels and picture.
 class MainWindowPicker final : public AccountPickerView {
@@ -50,8 +82,32 @@ public:
 void FillAccountPicker() {
     // New items carry no mark.
     SignedInItem = 0;
+    Avatars.itemsListed = false;
+    std::vector<ItemAvatar>().swap(Avatars.items);
+    PickerOrder.Build(AccountList, ProgramSettings.settings, ShowingHidden);
     MainWindowPicker picker;
-    FillAccountPicker(AccountList, picker);
+    FillAccountPicker(AccountList, PickerOrder, picker);
+    MarkItems();
+}
+
+bool ShowingHiddenAccounts() noexcept { return ShowingHidden; }
+
+void SetShowingHiddenAccounts(bool show) noexcept { ShowingHidden = show; }
+
+std::size_t RecordOfItem(int index) noexcept { return PickerOrder.PositionOf(index); }
+
+void ListAccountsAgain() {
+    const AccountOrder before = PickerOrder;
+    const int shown = AccountPicker.CurrentIndex();
+    FillAccountPicker();
+    const int now = ItemAfterChange(before, shown, PickerOrder);
+    if (now != 0) {
+        AccountPicker.SetCurrentIndex(now);
+        ShowAccountDetails();
+    } else {
+        ShowNoAccount();
+    }
+    (void)ShowSignedInAccount();
 }
 
 void ShowAccountDetails() {
@@ -61,11 +117,11 @@ void ShowAccountDetails() {
 
 base::UniqueKernelHandle ShowSignedInAccount() {
     SignedInAccount signedIn = ReadSignedInAccount(AccountList);
-    const int item = PickerItemOf(AccountList, signedIn.position);
+    const int item = PickerOrder.ItemOf(signedIn.position);
     if (item != SignedInItem) {
-        if (SignedInItem != 0) AccountPicker.SetItemNote(SignedInItem, {});
+        if (SignedInItem != 0) MarkItem(SignedInItem, false);
         SignedInItem = item;
-        if (item != 0) AccountPicker.SetItemNote(item, kSignedInNote);
+        if (item != 0) MarkItem(item, true);
     }
     return std::move(signedIn.client);
 }
@@ -73,9 +129,8 @@ base::UniqueKernelHandle ShowSignedInAccount() {
 std::wstring AvatarFileOfItem(int index) {
     if (!Avatars.itemsListed) {
         Avatars.itemsListed = true;
-        const std::vector<std::uint64_t> keys =
-            ListAvatarKeys(SteamDirectoryWide, ui::kMaxPictureFileBytes);
-        Avatars.items = ItemsWithCachedAvatars(AccountList, keys);
+        const std::vector<std::uint64_t> keys = ListAvatarKeys(SteamDirectoryWide, ui::kMaxPictureFileBytes);
+        Avatars.items = ItemsWithCachedAvatars(AccountList, PickerOrder, keys);
     }
     const auto found =
         std::lower_bound(Avatars.items.begin(), Avatars.items.end(), index,
@@ -84,8 +139,18 @@ std::wstring AvatarFileOfItem(int index) {
     return AvatarFilePath(SteamDirectoryWide, AccountList.SteamIdAt(found->position));
 }
 
+void ShowNoAccount() {
+    // As the window starts with no account.
+    NicknameLabel.SetText("用户昵称: ");
+    LastLoginLabel.SetText("上次登入: ");
+    AvatarPicture.SetAccessibleDescription({});
+    AvatarPicture.SetFile({});
+}
+
 void ReleaseAvatarLookup() noexcept {
     SignedInItem = 0;
+    PickerOrder = AccountOrder();
+    ShowingHidden = false;
     Avatars.itemsListed = false;
     std::vector<ItemAvatar>().swap(Avatars.items);
 }
@@ -134,11 +199,7 @@ void ReadAccountsAgain(int forgottenItem, const std::string& forgottenName) {
         AccountPicker.SetCurrentIndex(shown);
         ShowAccountDetails();
     } else {
-        // As the window starts with no account.
-        NicknameLabel.SetText("用户昵称: ");
-        LastLoginLabel.SetText("上次登入: ");
-        AvatarPicture.SetAccessibleDescription({});
-        AvatarPicture.SetFile({});
+        ShowNoAccount();
     }
     // The mark follows the new items; the message loop keeps waiting on the client it knows of,
     // and a client started since publishes its sign-in, which the loop sees.

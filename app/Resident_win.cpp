@@ -7,10 +7,12 @@
 
 #include "accounts/AccountFile.h"
 #include "accounts/SteamPath.h"
+#include "app/AccountOrder.h"
 #include "app/AccountPicker.h"
 #include "app/ActiveProcess_win.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
+#include "app/SettingsFileIo.h"
 #include "app/StartAtSignIn.h"
 #include "app/StartUp.h"
 #include "app/Switch.h"
@@ -107,6 +109,7 @@ void OpenWindow() {
         AccountList.Clear();
         SteamDirectoryWide = steamDirectoryWide;
         (void)LoadAccountsFromDirectory(SteamDirectoryWide, AccountList, ShowProgramMessage);
+        (void)ReadSettingsTelling(ProgramSettings, /*oncePerChange=*/true);
         FillAccountPicker();
         ShowMainWindow();
         SetForegroundWindow(MainWindow);
@@ -146,6 +149,7 @@ LRESULT CALLBACK WatchMenuKeys(int code, WPARAM wParam, LPARAM lParam) {
 void ShowMenu(HWND window, POINT anchor) {
     // Read anew each time: the file changes at every sign-in. Nothing stays open afterwards.
     AccountRecords accounts;
+    SettingsRead settings;
     TrayMenuState state;
     state.switchUnderWay = SwitchUnderWay();
     if (!state.switchUnderWay) {
@@ -157,6 +161,10 @@ void ShowMenu(HWND window, POINT anchor) {
             state.accounts = TrayAccounts::NotParsed;
         }
         state.signedInPosition = ReadSignedInAccount(accounts).position;
+        // Sorvella's own settings, read anew too; a file that does not read is told once per change.
+        (void)ReadSettingsTelling(settings, /*oncePerChange=*/true);
+        state.settings = &settings.settings;
+        state.noteText = [](std::string_view noteUtf8) { return base::WideToCp936(Utf8ToWide(noteUtf8)); };
     }
     state.startsAtSignIn = StartsAtSignIn();
     const std::vector<TrayMenuItem> items = BuildTrayMenu(accounts, state);
@@ -190,7 +198,9 @@ void ShowMenu(HWND window, POINT anchor) {
         case TrayMenuItem::Kind::Account: {
             const std::wstring nameWide = base::Cp936ToWide(accounts.At(chosen.position).AccountName);
             switchFromMenu = true;
-            SwitchToAccount(nameWide, /*endWhenSteamRuns=*/false);
+            SwitchToAccount(
+                nameWide, /*endWhenSteamRuns=*/false, SignInState::Keep,
+                SettingsOfName(accounts, accounts.At(chosen.position).AccountName, settings.settings));
             switchFromMenu = false;
             // Asked for meanwhile: now.
             if (windowWanted) {

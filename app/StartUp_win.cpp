@@ -2,6 +2,7 @@
 
 #include "accounts/AccountFile.h"
 #include "accounts/SteamPath.h"
+#include "app/AccountOrder.h"
 #include "app/AccountPicker.h"
 #include "app/ActiveProcess_win.h"
 #include "app/CommandLine.h"
@@ -9,6 +10,7 @@
 #include "app/Language.h"
 #include "app/MainWindow.h"
 #include "app/Resident.h"
+#include "app/SettingsFileIo.h"
 #include "app/Switch.h"
 #include "base/ProgramEnd.h"
 #include "base/Text.h"
@@ -64,7 +66,13 @@ int StartUp() {
     // it. A switch that does not end the program leaves the window to come up as it does without
     // -user=, which a state does not change.
     (void)LoadAccountsFromDirectory(SteamDirectoryWide, AccountList, ShowProgramMessage);
-    if (!RequestedUserWide.empty()) SwitchToAccount(RequestedUserWide, /*endWhenSteamRuns=*/true, state);
+    // Sorvella's own settings: a file that does not read is told, and everything goes on without
+    // them (a -user= switch without the account's defaults).
+    (void)ReadSettingsTelling(ProgramSettings, /*oncePerChange=*/false);
+    if (!RequestedUserWide.empty())
+        SwitchToAccount(
+            RequestedUserWide, /*endWhenSteamRuns=*/true, state,
+            SettingsOfName(AccountList, base::WideToCp936(RequestedUserWide), ProgramSettings.settings));
     BuildMainWindow();
     FillAccountPicker();
     ShowMainWindow();

@@ -8,15 +8,21 @@
 #include "accounts/VdfPatch.h"
 
 class SwitchEnvironment;
+struct AccountSettings;
 
 // Stops the client, writes AutoLoginUser and RememberPassword, marks the account in Steam's
 // files, starts the client and ends the program; every failure is told in a message box. With
 // endWhenSteamRuns a client that cannot be stopped ends the program after the message;
 // otherwise the call returns and the window shows the details again. The name is UTF-16.
 // A state other than Keep signs the account in invisible, offline or online.
+// defaults (null: none) are the account's own settings: its default state, used when state is
+// Keep, and its arguments, handed to the client before the command line's own.
 void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns,
-                     SignInState state = SignInState::Keep);
-// The Launch button: switches to the account selected in the picker.
+                     SignInState state = SignInState::Keep, const AccountSettings* defaults = nullptr);
+// The client's arguments for an account: its own (split as a command line is), then the command
+// line's pass-through arguments.
+[[nodiscard]] std::wstring PassThroughFor(const AccountSettings* defaults);
+// The Launch button: switches to the account selected in the picker, with its defaults.
 void LaunchSelectedAccount();
 // The account menu's sign-in items: the same, in a state. With a game (gameAppId not 0) the client
 // is handed "-applaunch APPID" as its last two arguments, in place of any other -applaunch

@@ -1,8 +1,11 @@
 #include "app/Switch.h"
 
+#include "app/AccountOrder.h"
 #include "app/AccountPicker.h"
+#include "app/CommandLine.h"
 #include "app/GameLaunch.h"
 #include "app/Globals.h"
+#include "app/SettingsFileIo.h"
 #include "base/Text.h"
 #include "switching/ForgetProcedure.h"
 #include "switching/InputBox.h"
@@ -94,9 +97,23 @@ void KeepProgramAfterSwitch(SwitchEndFunction endProgram, SwitchNoticeFunction n
     residentNotice = notice;
 }
 
-void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns, SignInState state) {
+std::wstring PassThroughFor(const AccountSettings* defaults) {
+    if (defaults == nullptr || defaults->argsUtf8.empty()) return PassThroughArgumentsWide;
+    // Split by the command line's rules behind a stand-in for the program's path, which the
+    // split leaves out.
+    std::vector<std::wstring> words;
+    (void)SplitCommandArgs((L"x " + Utf8ToWide(defaults->argsUtf8)).c_str(), words);
+    std::wstring passThroughWide;
+    for (const std::wstring& word : words) AppendPassThroughArgument(passThroughWide, word);
+    return passThroughWide + PassThroughArgumentsWide;
+}
+
+void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns, SignInState state,
+                     const AccountSettings* defaults) {
+    const std::wstring passThroughWide = PassThroughFor(defaults);
+    const SignInState defaultState = defaults != nullptr ? defaults->state : SignInState::Keep;
     WithEnvironment(accountWide, [&](SwitchEnvironment& env) {
-        (void)RunSwitch(accountWide, endWhenSteamRuns, PassThroughArgumentsWide, env, state);
+        (void)RunSwitch(accountWide, endWhenSteamRuns, passThroughWide, env, state, defaultState);
     });
 }
 
@@ -104,13 +121,18 @@ void LaunchSelectedAccount() { LaunchSelectedAccountAs(SignInState::Keep); }
 
 void LaunchSelectedAccountAs(SignInState state, std::uint32_t gameAppId) {
     const int index = AccountPicker.CurrentIndex();
-    const std::wstring passThroughWide =
-        gameAppId == 0 ? PassThroughArgumentsWide : GameLaunchArguments(PassThroughArgumentsWide, gameAppId);
     // The item's text is code page 936, as the picker keeps it.
     const std::wstring textWide =
         index == 0 ? std::wstring() : base::Cp936ToWide(AccountPicker.ItemText(index));
+    // The item's own record's settings; copied, as a box during the switch may pump messages.
+    const AccountSettings* own = SettingsOfRecord(AccountList, RecordOfItem(index), ProgramSettings.settings);
+    // A game's own -applaunch goes last and stands alone, whatever the defaults or the command
+    // line asked for.
+    const std::wstring passThroughWide =
+        gameAppId == 0 ? PassThroughFor(own) : GameLaunchArguments(PassThroughFor(own), gameAppId);
+    const SignInState defaultState = own != nullptr ? own->state : SignInState::Keep;
     WithEnvironment(textWide, [&](SwitchEnvironment& env) {
-        (void)RunLaunchSelected(index, textWide, passThroughWide, env, state);
+        (void)RunLaunchSelected(index, textWide, passThroughWide, env, state, defaultState);
     });
 }
 

@@ -46,14 +46,17 @@ namespace {
 // The listed records in the menu's order, each name once, at most kTrayMenuAccounts of them;
 // more is set when a listed name is left out. A bounded selection rather than a sort: the menu
 // shows ten of what may be 100,000 records.
-std::vector<std::size_t> MenuOrder(const AccountRecords& accounts, std::size_t signedIn, bool& more) {
-    // Each listed record's sort key: the signed-in one first, then the preselection (the last
-    // record marked "most recent", as the picker takes it), then by Timestamp.
+std::vector<std::size_t> MenuOrder(const AccountRecords& accounts, std::size_t signedIn,
+                                   const Settings* settings, bool& more) {
+    // Each listed record's sort key: the signed-in one first, then the pinned ones by pin, then
+    // the preselection (the last record marked "most recent", as the picker takes it), then by
+    // Timestamp. A hidden account only while it is signed in.
     struct Candidate {
         std::size_t position;
-        int rank;  // 0 signed in, 1 preselected, 2 the rest
+        int rank;  // 0 signed in, 1 pinned, 2 preselected, 3 the rest
         std::uint64_t seconds;
         std::string_view name;
+        std::uint64_t pin;
     };
     std::vector<Candidate> candidates;
     std::size_t preselected = 0;
@@ -61,16 +64,23 @@ std::vector<std::size_t> MenuOrder(const AccountRecords& accounts, std::size_t s
         const SteamAccount account = accounts.At(position);
         if (!IsListed(account)) continue;
         if (account.MostRecent == "1") preselected = position;
-        candidates.push_back({position, 2, TimestampSeconds(account.Timestamp), account.AccountName});
+        const AccountSettings* own =
+            settings != nullptr && !settings->Empty() ? settings->Find(account.SteamId) : nullptr;
+        if (own != nullptr && own->hidden && position != signedIn) continue;
+        candidates.push_back({position, 3, TimestampSeconds(account.Timestamp), account.AccountName,
+                              own != nullptr ? own->pin : 0});
     }
     for (Candidate& candidate : candidates) {
         if (candidate.position == signedIn)
             candidate.rank = 0;
-        else if (candidate.position == preselected)
+        else if (candidate.pin != 0)
             candidate.rank = 1;
+        else if (candidate.position == preselected)
+            candidate.rank = 2;
     }
     const auto before = [](const Candidate& a, const Candidate& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.rank == 1 && a.pin != b.pin) return a.pin < b.pin;
         if (a.seconds != b.seconds) return a.seconds > b.seconds;
         return a.position < b.position;
     };
@@ -106,9 +116,10 @@ std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts, const Tr
 
     if (!state.switchUnderWay) {
         bool more = false;
-        const std::vector<std::size_t> order = state.accounts == TrayAccounts::Read
-                                                   ? MenuOrder(accounts, state.signedInPosition, more)
-                                                   : std::vector<std::size_t>();
+        const std::vector<std::size_t> order =
+            state.accounts == TrayAccounts::Read
+                ? MenuOrder(accounts, state.signedInPosition, state.settings, more)
+                : std::vector<std::size_t>();
         if (state.accounts == TrayAccounts::NoSteamDirectory) {
             add(Kind::Note, "Steam目录读取失败", false, true);
         } else if (state.accounts == TrayAccounts::NotParsed) {
@@ -118,8 +129,16 @@ std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts, const Tr
         }
         for (const std::size_t position : order) {
             const SteamAccount account = accounts.At(position);
-            add(Kind::Account, TrayAccountText(account.AccountName, account.PersonaName),
-                position == state.signedInPosition, false, position);
+            const AccountSettings* own = state.settings != nullptr && !state.settings->Empty()
+                                             ? state.settings->Find(account.SteamId)
+                                             : nullptr;
+            const std::string note = own != nullptr && !own->noteUtf8.empty() && state.noteText
+                                         ? state.noteText(own->noteUtf8)
+                                         : std::string();
+            std::string text =
+                TrayAccountText(account.AccountName, note.empty() ? account.PersonaName : note);
+            if (own != nullptr && own->hidden) text += " · 已隐藏";
+            add(Kind::Account, std::move(text), position == state.signedInPosition, false, position);
         }
         if (more) add(Kind::MoreAccounts, "更多账户…");
         add(Kind::Separator, {});

@@ -3,11 +3,13 @@
 // resident (app/Resident_win.cpp) shows it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "accounts/AccountList.h"
+#include "app/SettingsFile.h"
 
 // At most this many accounts in the menu; "更多账户…" opens the window for the others.
 inline constexpr std::size_t kTrayMenuAccounts = 10;
@@ -46,10 +48,16 @@ struct TrayMenuState {
     bool switchUnderWay = false;
     // The Run value names this program.
     bool startsAtSignIn = false;
+    // Sorvella's own settings (null: none): pinned accounts come after the one signed in, by pin;
+    // hidden ones are left out unless signed in (then marked); a note takes the persona name's
+    // place, shown as noteText gives it (code page 936).
+    const Settings* settings = nullptr;
+    std::function<std::string(std::string_view noteUtf8)> noteText;
 };
 
 // The menu's items: the listed accounts (the picker's: RememberPassword "1"), the one signed in
-// first and checked, then the picker's preselection, then the others newest Timestamp first (a
+// first and checked, then the pinned ones by pin, then the picker's preselection, then the others
+// newest Timestamp first (a
 // Timestamp that does not read as a number counts as 0; ties keep the file's order), each name
 // once, at most kTrayMenuAccounts of them, then "更多账户…" when some are left out; or the one
 // greyed note that says why there are none. Then a separator, "打开 Sorvella", "开机时启动",

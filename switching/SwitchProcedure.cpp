@@ -224,7 +224,8 @@ std::string WideToUtf8(std::wstring_view textWide) {
 }
 
 SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
-                        std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state) {
+                        std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state,
+                        SignInState defaultState) {
     const auto stillRunning = [&] {
         env.ShowMessage("Steam仍在运行", "请先退出Steam!");
         if (endWhenSteamRuns) env.EndProgram();
@@ -239,8 +240,11 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
 
     // A state is set in Steam's files, which only a full switch may write.
     std::uint32_t clientId = 0;
-    if (state == SignInState::Keep && IsSignedInNow(steamPathWide, accountUtf8, clientId, env))
-        return HandOff(accountWide, passThroughWide, steamExeWide, steamPathWide, clientId, env);
+    if (state == SignInState::Keep) {
+        if (IsSignedInNow(steamPathWide, accountUtf8, clientId, env))
+            return HandOff(accountWide, passThroughWide, steamExeWide, steamPathWide, clientId, env);
+        state = defaultState;
+    }
 
     // A state is never silently dropped: what it writes is checked before anything is stopped.
     StatePlan plan;
@@ -298,12 +302,13 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
 }
 
 SwitchOutcome RunLaunchSelected(int selectedIndex, const std::wstring& selectedTextWide,
-                                std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state) {
+                                std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state,
+                                SignInState defaultState) {
     if (selectedIndex == 0) {
         env.ShowMessage("无任何账户", "无任何账户时请点击新建并正常登录一次!");
         return SwitchOutcome::NoAccountSelected;
     }
-    return RunSwitch(selectedTextWide, /*endWhenSteamRuns=*/false, passThroughWide, env, state);
+    return RunSwitch(selectedTextWide, /*endWhenSteamRuns=*/false, passThroughWide, env, state, defaultState);
 }
 
 bool IsNoAccountEntered(std::wstring_view nameWide) noexcept {

@@ -150,14 +150,18 @@ enum class SwitchOutcome {
 // procedure checks that its values can be written (otherwise the box "无法设置登录状态", and from
 // the command line the end); a value that cannot be written once the client has ended is told
 // in the same box after the client has started.
+//
+// defaultState is the account's own default, used when no state is given (Keep) and the account
+// is not the one signed in now: a default never turns a hand-over into a full switch.
 SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
                         std::wstring_view passThroughWide, SwitchEnvironment& env,
-                        SignInState state = SignInState::Keep);
+                        SignInState state = SignInState::Keep, SignInState defaultState = SignInState::Keep);
 
 // The Launch button: selectedIndex counts from 1, 0 when the picker is empty.
 SwitchOutcome RunLaunchSelected(int selectedIndex, const std::wstring& selectedTextWide,
                                 std::wstring_view passThroughWide, SwitchEnvironment& env,
-                                SignInState state = SignInState::Keep);
+                                SignInState state = SignInState::Keep,
+                                SignInState defaultState = SignInState::Keep);
 
 // The New button once the input box has closed: inputWide is what the box handed back.
 SwitchOutcome RunPrepareNewAccount(const std::wstring& inputWide, std::wstring_view passThroughWide,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "base/Cp936.h"
 #include "base/Text.h"
@@ -44,8 +45,10 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     // item is drawn, searched or read; the added ones follow them.
     int sourceCount = 0;
     std::function<std::string_view(int index)> sourceText;
-    // The items' notes, by index from 1; a handful at most.
-    std::vector<std::pair<int, std::wstring>> notes;
+    // The items' notes, by index from 1.
+    std::map<int, std::wstring> notes;
+    // Second texts the items are found by when typing, upper case, by index from 1.
+    std::map<int, std::wstring> findTexts;
     TypeToFind typing;
     int current = 0;  // 1-based, 0: none
     std::function<void()> onSelectionChanged;
@@ -151,9 +154,8 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         character = FoldFullWidth(character);
         CharUpperBuffW(&character, 1);
         const int from = popup != nullptr ? hoverRow : current - 1;
-        const int row =
-            typing.Type(character, static_cast<std::uint32_t>(GetMessageTime()), Count(), from,
-                        [this](int at, std::wstring_view text) { return RowStartsWith(at, text); });
+        const int row = typing.Type(character, static_cast<std::uint32_t>(GetMessageTime()), Count(), from,
+                                    [this](int at, std::wstring_view text) { return RowFoundBy(at, text); });
         if (row < 0) return true;
         if (popup != nullptr) {
             SetHoverRow(row, true);
@@ -236,9 +238,16 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     }
 
     [[nodiscard]] const std::wstring* NoteOf(int row) const noexcept {
-        for (const auto& [index, note] : notes)
-            if (index == row + 1) return &note;
-        return nullptr;
+        const auto found = notes.find(row + 1);
+        return found != notes.end() ? &found->second : nullptr;
+    }
+
+    // Whether a row's text, or its second text, starts with text (upper case).
+    [[nodiscard]] bool RowFoundBy(int row, std::wstring_view text) const {
+        if (RowStartsWith(row, text)) return true;
+        if (findTexts.empty()) return false;
+        const auto found = findTexts.find(row + 1);
+        return found != findTexts.end() && std::wstring_view(found->second).substr(0, text.size()) == text;
     }
 
     // A row's text in box, and its note, if any, right-aligned at the box's end in grey: the text
@@ -622,6 +631,7 @@ void DropDownList::SetItems(int count, std::function<std::string_view(int index)
     impl_->Close();
     std::vector<Impl::Item>().swap(impl_->items);
     impl_->notes.clear();
+    impl_->findTexts.clear();
     impl_->typing.Reset();
     impl_->sourceCount = text ? std::max(count, 0) : 0;
     impl_->sourceText = std::move(text);
@@ -648,19 +658,29 @@ void DropDownList::SetCurrentIndex(int index) {
     if (impl_->current != before) impl_->NotifyChanged(EVENT_OBJECT_VALUECHANGE);
 }
 
+void DropDownList::SetItemFindText(int index, std::string_view text) {
+    if (index < 1 || index > ItemCount()) return;
+    std::wstring wide = base::Cp936ToWide(text);
+    if (wide.empty()) {
+        impl_->findTexts.erase(index);
+        return;
+    }
+    // Folded as item texts are: a full-width letter of a note is found by its ASCII letter.
+    for (wchar_t& character : wide) character = FoldFullWidth(character);
+    CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    impl_->findTexts[index] = std::move(wide);
+}
+
 void DropDownList::SetItemNote(int index, std::string_view note) {
     if (index < 1 || index > ItemCount()) return;
     std::wstring noteWide = base::Cp936ToWide(note);
     auto& notes = impl_->notes;
-    const auto found =
-        std::find_if(notes.begin(), notes.end(), [index](const auto& entry) { return entry.first == index; });
+    const auto found = notes.find(index);
     if (found != notes.end() ? found->second == noteWide : noteWide.empty()) return;
     if (noteWide.empty()) {
         notes.erase(found);
-    } else if (found != notes.end()) {
-        found->second = std::move(noteWide);
     } else {
-        notes.emplace_back(index, std::move(noteWide));
+        notes[index] = std::move(noteWide);
     }
     if (impl_->current == index) {
         impl_->Invalidate();
@@ -697,7 +717,8 @@ void DropDownList::Release() noexcept {
     impl_->onSelectionChanged = nullptr;
     impl_->onContextMenu = nullptr;
     std::vector<Impl::Item>().swap(impl_->items);
-    std::vector<std::pair<int, std::wstring>>().swap(impl_->notes);
+    std::map<int, std::wstring>().swap(impl_->notes);
+    std::map<int, std::wstring>().swap(impl_->findTexts);
     impl_->typing.Reset();
     impl_->sourceCount = 0;
     impl_->sourceText = nullptr;

@@ -99,6 +99,10 @@ public:
     // with "…" where it would reach it. Screen readers read it as the description of the list's
     // item and of the field while the item is current. SetItems drops every note.
     void SetItemNote(int index, std::string_view note);
+    // A second text the item is found by when typing (ui/TypeToFind.h): its start, folded as the
+    // items' texts are, finds the item as the start of the item's own text does. Empty: none.
+    // SetItems drops every such text.
+    void SetItemFindText(int index, std::string_view text);
     // What a screen reader calls the field, which shows no caption of its own.
     void SetAccessibleName(std::string_view name);
     // Pictures before the texts of the open list: pictureFileOf(index) names the PNG file of the

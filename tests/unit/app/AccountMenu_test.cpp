@@ -14,8 +14,8 @@
 #include "app/MainWindow.h"
 #include "app/Switch.h"
 #include "base/Text.h"
-#include "ui/Toolkit.h"
 #include "tests/support/QuietSwitchEnvironment.h"
+#include "ui/Toolkit.h"
 #include "unit/ui/AccessibleReader.h"
 
 namespace {
@@ -114,9 +114,17 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
                         {kSubmenu, "启动游戏(&G)"},
                         {kSubmenu, "创建游戏快捷方式(&C)"},
                         {0, ""},
+                        {kNoteCommand, "备注(&N)…"},
+                        {kPinCommand, "置顶(&P)"},
+                        {kHideCommand, "隐藏此账户(&H)"},
+                        {kShowHiddenCommand, "显示隐藏的账户(&V)"},
+                        {UINT(-1), "默认登录状态(&S)"},  // the submenu
+                        {kLaunchArgumentsCommand, "启动参数(&A)…"},
+                        {0, ""},
                         {kForgetAccountCommand, "从此电脑移除账户…"}};
-        ASSERT_EQ(GetMenuItemCount(menu.Get()), 10);
-        for (int position = 0; position < 10; ++position) {
+        const int count = static_cast<int>(sizeof expected / sizeof expected[0]);
+        ASSERT_EQ(GetMenuItemCount(menu.Get()), count);
+        for (int position = 0; position < count; ++position) {
             const auto& item = expected[position];
             if (item.command == kSubmenu) {
                 // The unit tests' prefix has no Steam folder: no game, one greyed line.
@@ -135,8 +143,21 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
             wchar_t text[64] = {};
             GetMenuStringW(menu.Get(), position, text, 64, MF_BYPOSITION);
             EXPECT_EQ(std::wstring(text), base::Cp936ToWide(item.text));
-            EXPECT_EQ((GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_GRAYED) != 0, c.greyed)
+            // Showing the hidden accounts is the window's own, with or without an account.
+            const bool greyed = item.command != kShowHiddenCommand && c.greyed;
+            EXPECT_EQ((GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_GRAYED) != 0, greyed)
                 << item.text;
+        }
+        // The default state's radio items, 不指定 chosen for an account without settings.
+        HMENU states = GetSubMenu(menu.Get(), count - 4);
+        ASSERT_NE(states, nullptr);
+        ASSERT_EQ(GetMenuItemCount(states), 4);
+        const char* stateTexts[] = {"不指定(&D)", "在线(&O)", "隐身(&I)", "离线(&F)"};
+        for (int position = 0; position < 4; ++position) {
+            wchar_t text[64] = {};
+            GetMenuStringW(states, position, text, 64, MF_BYPOSITION);
+            EXPECT_EQ(std::wstring(text), base::Cp936ToWide(stateTexts[position]));
+            EXPECT_EQ((GetMenuState(states, position, MF_BYPOSITION) & MF_CHECKED) != 0, position == 0);
         }
     }
 }
@@ -158,7 +179,7 @@ TEST_F(AccountFieldMenuTest, RightClickAndKeyboardOpenTheMenuOnTheField) {
         SCOPED_TRACE(c.name);
         const MenuSeen seen = OpenContextMenu(c.lParam);
         ASSERT_TRUE(seen.shown);
-        EXPECT_EQ(seen.count, 10);
+        EXPECT_EQ(seen.count, 17);
         EXPECT_EQ(seen.text, base::Cp936ToWide("创建桌面快捷方式"));
         EXPECT_NE(seen.state & MF_GRAYED, 0u);  // the list is empty
         EXPECT_NE(seen.forgetState & MF_GRAYED, 0u);

@@ -1554,6 +1554,36 @@ TEST(HandOff, OnlyTheAccountSignedInNowByAClientOfThisSession) {
     }
 }
 
+// An account's default state applies where no state is given, but never on the account signed
+// in now: the hand-over stays a hand-over. A state given wins over the default.
+TEST(HandOff, ADefaultStateNeverTurnsItIntoAFullSwitch) {
+    const struct {
+        const char* name;
+        std::wstring account;
+        SignInState state;
+        SignInState defaultState;
+        bool signedIn;
+        bool handOff;
+        const char* wantsOfflineMode;  // alice's, after the switch
+    } cases[] = {
+        {"signed in, default offline: handed over", L"alice", SignInState::Keep, SignInState::Offline, true, true,
+         "0"},
+        {"not signed in, default offline: applied", L"alice", SignInState::Keep, SignInState::Offline, false, false,
+         "1"},
+        {"signed in, a state given: a full switch in it, the default aside", L"alice", SignInState::Offline,
+         SignInState::Online, true, false, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env = SignedIn();
+        if (!c.signedIn) env.dwords["ActiveUser"] = 0;
+        EXPECT_EQ(RunSwitch(c.account, true, L"", env, c.state, c.defaultState), SwitchOutcome::Started);
+        EXPECT_EQ(Called(env, "request shutdown"), !c.handOff);
+        const std::string wants = std::string("\"WantsOfflineMode\"\t\t\"") + c.wantsOfflineMode + "\"";
+        EXPECT_NE(env.files[kLoginUsers].find(wants), std::string::npos) << env.files[kLoginUsers];
+    }
+}
+
 // The program started is the one a request to quit would use: SteamExe, else the running
 // client's image, else SteamPath\steam.exe; with none, "运行失败" and nothing else changes.
 TEST(HandOff, TheProgramRequestProgramPicks) {

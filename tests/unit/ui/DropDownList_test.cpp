@@ -297,6 +297,26 @@ TEST(DropDownList, TheWindowAndTheOpenListHaveNoInputMethod) {
     EXPECT_EQ(ImmGetContext(popup), nullptr);
 }
 
+// A second text (an account's note) finds its item as the item's own text does, case folded;
+// SetItems drops it.
+TEST(DropDownList, AnItemsFindTextFindsItToo) {
+    {
+        Picker picker({"alice", "bob", "carol"});
+        picker.list.SetItemFindText(3, "Main");
+        picker.list.SetCurrentIndex(1);
+        for (const wchar_t character : std::wstring(L"ma")) uitest::Type(picker.host.window, character);
+        EXPECT_EQ(picker.list.CurrentIndex(), 3);
+    }
+    {
+        Picker picker({"alice", "bob", "carol"});
+        picker.list.SetItemFindText(3, "main");
+        picker.list.SetItems(3, [](int index) -> std::string_view { return index == 1 ? "x" : "y"; });
+        picker.list.SetCurrentIndex(1);
+        uitest::Type(picker.host.window, L'm');
+        EXPECT_EQ(picker.list.CurrentIndex(), 1);
+    }
+}
+
 // A note of an item: shown at the end of its row and of the field, read as the description of
 // the list item and of the field while the item is current; it goes with the items.
 TEST(DropDownList, AnItemsNoteIsItsDescription) {

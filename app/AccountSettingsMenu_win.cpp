@@ -1,0 +1,192 @@
+#include "app/AccountSettingsMenu.h"
+
+#include <string>
+
+#include "app/AccountMenu.h"
+#include "app/AccountOrder.h"
+#include "app/AccountPicker.h"
+#include "app/Globals.h"
+#include "app/SettingInputBox.h"
+#include "app/SettingsFileIo.h"
+#include "app/Switch.h"
+#include "base/Decimal.h"
+#include "base/Handles.h"
+#include "base/Text.h"
+#include "switching/SwitchProcedure.h"
+
+namespace {
+
+constexpr const char* kNotSavedTitle = "设置未保存";
+
+// The shown account's record, 0 for none.
+std::size_t ShownRecord() {
+    const int index = AccountPicker.CurrentIndex();
+    if (index == 0 || AccountPicker.ItemText(index).empty()) return 0;
+    return RecordOfItem(index);
+}
+
+// The settings of the shown account as the window read them; null for none.
+const AccountSettings* ShownSettings() {
+    return SettingsOfRecord(AccountList, ShownRecord(), ProgramSettings.settings);
+}
+
+void TellNotSaved(const SettingsRead& read) {
+    ShowProgramMessage(kNotSavedTitle, std::string(kNotSavedTitle) + "：" + SettingsProblemDetail(read));
+}
+
+// The file as it is now, when it can be written; otherwise told, and false.
+bool FileCanBeChanged(SettingsRead& now) {
+    ReadSettingsFile(now);
+    if (now.problem == SettingsProblem::None && !now.pathWide.empty()) return true;
+    if (now.problem == SettingsProblem::None) {
+        now.problem = SettingsProblem::SystemError;
+        now.systemError = ERROR_PATH_NOT_FOUND;
+    }
+    TellNotSaved(now);
+    return false;
+}
+
+// Writes one key of the section and lists the accounts as the file says now. decide fills the
+// change's key and value from the file as it is at the moment of writing.
+template <typename Decide>
+void Change(const std::string& section, Decide&& decide) {
+    SettingsRead result;
+    const bool written = ChangeSettingsFile(
+        [&](const Settings& now, SettingChange& change) {
+            change.section = section;
+            decide(now, change);
+        },
+        result);
+    if (!written) {
+        TellNotSaved(result);
+        return;
+    }
+    ProgramSettings = std::move(result);
+    ListAccountsAgain();
+}
+
+// The value of a key as the file holds it now for the section.
+const AccountSettings* SettingsNow(const SettingsRead& now, const std::string& section) {
+    return now.settings.Find(section);
+}
+
+// A text key (note, args) through its input box.
+void AskAndChangeText(const std::string& section, SettingKey key, const char* title, const char* prompt,
+                      std::size_t maxCodePoints, const char* tooLong) {
+    SettingsRead now;
+    if (!FileCanBeChanged(now)) return;
+    const AccountSettings* own = SettingsNow(now, section);
+    const std::string& currentUtf8 = own == nullptr            ? std::string()
+                                     : key == SettingKey::Note ? own->noteUtf8
+                                                               : own->argsUtf8;
+    std::wstring valueWide = Utf8ToWide(currentUtf8);
+    if (!AskSettingText(MainWindow, title, prompt, valueWide, maxCodePoints, tooLong ? tooLong : "")) return;
+    const std::string valueUtf8 = WideToUtf8(valueWide);
+    Change(section, [&](const Settings&, SettingChange& change) {
+        change.key = key;
+        change.remove = valueUtf8.empty();
+        change.valueUtf8 = valueUtf8;
+    });
+}
+
+}  // namespace
+
+void AppendAccountSettingsItems(HMENU menu, bool accountShown) {
+    const UINT state = accountShown ? MF_ENABLED : MF_GRAYED;
+    const AccountSettings* own = accountShown ? ShownSettings() : nullptr;
+    const bool pinned = own != nullptr && own->pin != 0;
+    const bool hidden = own != nullptr && own->hidden;
+    const auto item = [&](HMENU into, UINT flags, UINT command, const char* text) {
+        AppendMenuW(into, MF_STRING | flags, command, base::Cp936ToWide(text).c_str());
+    };
+    item(menu, state, kNoteCommand, "备注(&N)…");
+    item(menu, state | (pinned ? MF_CHECKED : MF_UNCHECKED), kPinCommand, "置顶(&P)");
+    item(menu, state, kHideCommand, hidden ? "取消隐藏(&H)" : "隐藏此账户(&H)");
+    // The window's own view: it shows the hidden accounts also while none is shown.
+    item(menu, MF_ENABLED | (ShowingHiddenAccounts() ? MF_CHECKED : MF_UNCHECKED), kShowHiddenCommand,
+         "显示隐藏的账户(&V)");
+    HMENU states = CreatePopupMenu();
+    if (states != nullptr) {
+        item(states, state, kDefaultStateNoneCommand, "不指定(&D)");
+        item(states, state, kDefaultStateOnlineCommand, "在线(&O)");
+        item(states, state, kDefaultStateInvisibleCommand, "隐身(&I)");
+        item(states, state, kDefaultStateOfflineCommand, "离线(&F)");
+        const SignInState current = own != nullptr ? own->state : SignInState::Keep;
+        const UINT checked = current == SignInState::Online      ? kDefaultStateOnlineCommand
+                             : current == SignInState::Invisible ? kDefaultStateInvisibleCommand
+                             : current == SignInState::Offline   ? kDefaultStateOfflineCommand
+                                                                 : kDefaultStateNoneCommand;
+        CheckMenuRadioItem(states, kDefaultStateNoneCommand, kDefaultStateOfflineCommand, checked,
+                           MF_BYCOMMAND);
+        // The menu owns the submenu from here and destroys it with itself.
+        AppendMenuW(menu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(states),
+                    base::Cp936ToWide("默认登录状态(&S)").c_str());
+    }
+    item(menu, state, kLaunchArgumentsCommand, "启动参数(&A)…");
+}
+
+bool CarryOutAccountSettingsCommand(UINT command) {
+    if (command < kNoteCommand || command > kLaunchArgumentsCommand) return false;
+    if (SwitchUnderWay()) return true;
+    if (command == kShowHiddenCommand) {
+        SetShowingHiddenAccounts(!ShowingHiddenAccounts());
+        ListAccountsAgain();
+        return true;
+    }
+    const std::size_t record = ShownRecord();
+    if (record == 0) return true;
+    const std::string section(AccountList.SteamIdAt(record));
+    // What the menu showed is what the user means to change.
+    const AccountSettings* shown = ShownSettings();
+    const bool wasPinned = shown != nullptr && shown->pin != 0;
+    const bool wasHidden = shown != nullptr && shown->hidden;
+    switch (command) {
+        case kNoteCommand:
+            AskAndChangeText(section, SettingKey::Note, "备注", "备注（最多 64 个字符，留空则删除）",
+                             kNoteLimit, "备注最多 64 个字符");
+            return true;
+        case kLaunchArgumentsCommand:
+            AskAndChangeText(section, SettingKey::Args, "启动参数", "交给 Steam 的参数，例如 -applaunch 440",
+                             0, nullptr);
+            return true;
+        default:
+            break;
+    }
+    SettingsRead now;
+    if (!FileCanBeChanged(now)) return true;
+    switch (command) {
+        case kPinCommand:
+            Change(section, [&](const Settings& file, SettingChange& change) {
+                change.key = SettingKey::Pin;
+                const AccountSettings* own = file.Find(section);
+                if (wasPinned) {
+                    change.remove = true;
+                } else if (own != nullptr && own->pin != 0) {
+                    change.none = true;  // pinned meanwhile: it stays where it is
+                } else {
+                    change.valueUtf8 = base::WideToCp936(base::DecimalWide(NextPin(file)));
+                }
+            });
+            break;
+        case kHideCommand:
+            Change(section, [&](const Settings&, SettingChange& change) {
+                change.key = SettingKey::Hidden;
+                change.remove = wasHidden;
+                change.valueUtf8 = "1";
+            });
+            break;
+        default: {
+            const SignInState state = command == kDefaultStateOnlineCommand      ? SignInState::Online
+                                      : command == kDefaultStateInvisibleCommand ? SignInState::Invisible
+                                      : command == kDefaultStateOfflineCommand   ? SignInState::Offline
+                                                                                 : SignInState::Keep;
+            Change(section, [&](const Settings&, SettingChange& change) {
+                change.key = SettingKey::State;
+                change.remove = state == SignInState::Keep;
+                change.valueUtf8 = SignInStateValue(state);
+            });
+            break;
+        }
+    }
+    return true;
+}
