@@ -1,5 +1,5 @@
 // Process start: global state (constructed statically), its release registered with
-// EndProgram, the toolkit module, StartUp, then EndProgram(0). The exit code is always 0.
+// EndProgram, the toolkit module, StartUp, then EndProgram with the exit code StartUp returns.
 #include <windows.h>
 
 #include <cstdlib>
@@ -86,6 +86,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::set_new_handler(base::ReportOutOfMemory);
     base::RegisterRelease(ReleaseGlobalState);
     (void)ui::StartModule();
-    StartUp();
-    base::EndProgram(0);
+    base::EndProgram(static_cast<unsigned>(StartUp()));
 }

@@ -2,10 +2,12 @@
 
 #include "app/AccountPicker.h"
 #include "app/Globals.h"
+#include "app/InputBox.h"
 #include "base/Text.h"
 #include "switching/ForgetProcedure.h"
-#include "switching/InputBox.h"
+#include "switching/SwitchProcedure.h"
 #include "switching/SystemSwitchEnvironment.h"
+#include "ui/Toolkit.h"
 
 namespace {
 
@@ -13,6 +15,13 @@ SwitchEnvironment* injectedEnvironment = nullptr;
 bool switchUnderWay = false;
 SwitchEndFunction residentEnd = nullptr;
 SwitchNoticeFunction residentNotice = nullptr;
+// The outcome of the last switch or forget tried in this run (or of a failure before the window).
+Outcome lastOutcome = Outcome::Done;
+
+// Keeps an action's outcome for the run's exit code; a new-account box left empty tried nothing.
+void Note(Outcome outcome) noexcept {
+    if (outcome != Outcome::NothingEntered) lastOutcome = outcome;
+}
 
 // The nickname line while the client is asked to quit.
 void ShowStopping() { NicknameLabel.SetText("正在关闭 Steam…"); }
@@ -48,6 +57,19 @@ void ShowSwitchMessage(const std::string& title, const std::string& text) {
     if (disabled && IsWindow(MainWindow)) EnableWindow(MainWindow, FALSE);
 }
 
+// The box that asks before a forced end, owned by the window as the other boxes are.
+ui::BoxChoice AskDuringSwitch(const std::string& title, const std::string& text,
+                              const std::string& acceptCaption, const std::string& cancelCaption,
+                              const HANDLE* waited, std::size_t count) {
+    const bool disabled = switchUnderWay && MainWindow != nullptr && !IsWindowEnabled(MainWindow);
+    if (disabled) EnableWindow(MainWindow, TRUE);
+    const ui::BoxChoice choice =
+        ui::AskMessageBoxWhileWaiting(MainWindow, text, title, MB_ICONWARNING, acceptCaption, cancelCaption,
+                                      ui::BoxChoice::kCancel, waited, count);
+    if (disabled && IsWindow(MainWindow)) EnableWindow(MainWindow, FALSE);
+    return choice;
+}
+
 // Tells the resident (if any) that a switch to the account begins, and that it has ended. An
 // action that switches to no account (forgetting one) tells nothing.
 class SwitchNotice {
@@ -75,7 +97,7 @@ void WithEnvironment(const std::wstring& accountWide, Action&& action) {
         action(*injectedEnvironment);
         return;
     }
-    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStopping, residentEnd);
+    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStopping, residentEnd, AskDuringSwitch);
     action(env);
 }
 
@@ -88,6 +110,10 @@ void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept { injectedEnv
 
 bool SwitchUnderWay() noexcept { return switchUnderWay; }
 
+void NoteRunOutcome(Outcome outcome) noexcept { Note(outcome); }
+
+Outcome LastRunOutcome() noexcept { return lastOutcome; }
+
 void KeepProgramAfterSwitch(SwitchEndFunction endProgram, SwitchNoticeFunction notice) noexcept {
     residentEnd = endProgram;
     residentNotice = notice;
@@ -95,7 +121,7 @@ void KeepProgramAfterSwitch(SwitchEndFunction endProgram, SwitchNoticeFunction n
 
 void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns, SignInState state) {
     WithEnvironment(accountWide, [&](SwitchEnvironment& env) {
-        (void)RunSwitch(accountWide, endWhenSteamRuns, PassThroughArgumentsWide, env, state);
+        Note(RunSwitch(accountWide, endWhenSteamRuns, PassThroughArgumentsWide, env, state));
     });
 }
 
@@ -107,7 +133,7 @@ void LaunchSelectedAccountAs(SignInState state) {
     const std::wstring textWide =
         index == 0 ? std::wstring() : base::Cp936ToWide(AccountPicker.ItemText(index));
     WithEnvironment(textWide, [&](SwitchEnvironment& env) {
-        (void)RunLaunchSelected(index, textWide, PassThroughArgumentsWide, env, state);
+        Note(RunLaunchSelected(index, textWide, PassThroughArgumentsWide, env, state));
     });
 }
 
@@ -124,7 +150,8 @@ void PrepareNewAccount() {
         nameWide = base::Cp936ToWide(typed);
     }
     WithEnvironment(nameWide, [&](SwitchEnvironment& env) {
-        (void)RunNewAccountFlow(available, [&] { return nameWide; }, PassThroughArgumentsWide, env);
+        Note(RunNewAccountFlow(
+            available, [&] { return nameWide; }, PassThroughArgumentsWide, env));
     });
 }
 
@@ -135,8 +162,16 @@ void ForgetShownAccount() {
     const std::string name = AccountPicker.ItemText(index);
     // The item's text is code page 936, as the picker keeps it.
     const std::wstring nameWide = base::Cp936ToWide(name);
-    ForgetOutcome outcome = ForgetOutcome::NotRemoved;
-    WithEnvironment(std::wstring(), [&](SwitchEnvironment& env) { outcome = RunForget(nameWide, env); });
+    Outcome outcome = Outcome::NotRemoved;
+    bool ran = false;
+    WithEnvironment(std::wstring(), [&](SwitchEnvironment& env) {
+        outcome = RunForget(nameWide, env);
+        ran = true;
+    });
+    if (!ran) return;
+    Note(outcome);
     // The window stays: the list shows the file as it was written.
-    if (outcome == ForgetOutcome::Removed) ReadAccountsAgain(index, name);
+    const bool removed =
+        outcome == Outcome::Done || outcome == Outcome::PartlyWritten || outcome == Outcome::StartFailed;
+    if (removed) ReadAccountsAgain(index, name);
 }
