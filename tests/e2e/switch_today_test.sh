@@ -186,7 +186,8 @@ close_window "$box"
 # The switch tells it could not mark the account in it.
 read_unwritten_box
 box_says 'C:\Steam\config\loginusers.vdf：无法读取'
-[ "$(wait_exit 40)" = 0 ] || fail "$SCENARIO: exit code"
+# The switch's own outcome is the code: done in part.
+[ "$(wait_exit 40)" = 2 ] || fail "$SCENARIO: exit code"
 wait_for_client_starts 1
 unchanged loginusers
 no_temporary_files
