@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Utf8.h"
+
 // Steamworks Common Redistributables: installed with many games, never a game itself.
 inline constexpr std::uint32_t kRedistributablesAppId = 228980;
 // StateFlags' bit for a game fully installed.
@@ -82,8 +84,7 @@ struct GamePlayed {
                                                            const std::vector<GamePlayed>& played,
                                                            std::size_t limit = kGameMenuLimit);
 
-// UTF-8 as UTF-16 (a byte that does not decode becomes U+FFFD).
-[[nodiscard]] std::wstring Utf8ToWide(std::string_view utf8);
+using base::Utf8ToWide;
 
 // A game's name as a menu item's text: UTF-16 straight from UTF-8, "&" doubled (the menu would
 // take it for an access key), control characters (a tab would start the shortcut column) as

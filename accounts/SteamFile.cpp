@@ -262,13 +262,13 @@ std::wstring TimeName(const SteamFileLocalTime& t) {
     return name;
 }
 
-// A new file <base>.sorvella.<time>[-N].kept holding bytes; empty when none could be made.
+// A new file <base>.sorvella.<time>[-N]<ending> holding bytes; empty when none could be made.
 std::wstring SaveKeptCopyAs(SteamFileSystem& files, const std::wstring& base, const std::wstring& time,
-                            std::string_view bytes) {
+                            std::string_view bytes, std::wstring_view ending = L".kept") {
     for (int number = 1; number <= kKeptCopyNames; ++number) {
         std::wstring name = base + L".sorvella." + time;
         if (number > 1) name += L"-" + base::DecimalWide(static_cast<unsigned>(number));
-        name += L".kept";
+        name += ending;
         const SteamFileError error = files.CreateNew(name, bytes, kSteamFileArchive);
         if (error == SteamFileError::None) return name;
         if (error != SteamFileError::NameTaken) break;
@@ -414,4 +414,12 @@ std::wstring SaveKeptCopyWith(SteamFileSystem& files, const std::wstring& pathWi
     const std::size_t slash = target.find_last_of(L"\\/");
     const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
     return SaveKeptCopyAs(files, folder + name, time, bytes);
+}
+
+std::wstring SaveRemovedCopyWith(SteamFileSystem& files, const std::wstring& pathWide,
+                                 const std::string& bytes) {
+    std::wstring target;
+    if (!files.FinalPathOf(pathWide, target) || target.empty()) target = pathWide;
+    // Beside the file only: the undo looks for it there.
+    return SaveKeptCopyAs(files, target, TimeName(files.LocalTime()), bytes, L".removed");
 }

@@ -139,3 +139,5 @@ public:
                                                     const std::string& bytes);
 [[nodiscard]] std::wstring SaveKeptCopyWith(SteamFileSystem& files, const std::wstring& pathWide,
                                             const std::string& bytes);
+[[nodiscard]] std::wstring SaveRemovedCopyWith(SteamFileSystem& files, const std::wstring& pathWide,
+                                               const std::string& bytes);

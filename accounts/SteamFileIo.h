@@ -39,3 +39,8 @@
 // is ever replaced; if that fails, under the same name in the user's temporary folder. The path
 // written (as the system gives it, possibly with a \\?\ prefix), empty when both failed.
 [[nodiscard]] std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes);
+
+// Saves bytes as a new file <file>.sorvella.<YYYYMMDD-HHMMSS>.removed beside the file's final
+// target (local time; -2, -3... before .removed when the name is taken), created with CREATE_NEW
+// so no earlier copy is ever replaced. The path written, empty when none could be made.
+[[nodiscard]] std::wstring SaveRemovedCopy(const std::wstring& pathWide, const std::string& bytes);

@@ -235,3 +235,8 @@ std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes
     WindowsFiles files;
     return SaveKeptCopyWith(files, pathWide, bytes);
 }
+
+std::wstring SaveRemovedCopy(const std::wstring& pathWide, const std::string& bytes) {
+    WindowsFiles files;
+    return SaveRemovedCopyWith(files, pathWide, bytes);
+}

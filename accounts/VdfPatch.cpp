@@ -311,12 +311,15 @@ bool PlanLoginUsersRemoval(std::string_view text, std::string_view accountNameUt
     removed = 0;
     std::size_t keyQuote = 0;  // the record being read: its key's opening quote
     bool target = false;
+    bool nameSeen = false;  // the record's first AccountName, the one the list shows, was read
     const bool reads = ReadVdf(text, [&](const VdfToken& token) {
         if (IsRecord(token)) {
             keyQuote = token.keyQuote;
-            target = false;
-        } else if (IsAccountNameOf(text, token, accountNameUtf8)) {
-            target = true;
+            target = nameSeen = false;
+        } else if (IsField(token) && token.key == "AccountName") {
+            // The key as the list reads it: exactly so, the first one in the record.
+            if (!nameSeen) target = RawValueNames(ValueOf(text, token), accountNameUtf8);
+            nameSeen = true;
         } else if (token.kind == VdfToken::Kind::kClose && token.depth == 1 && target) {
             // The whole lines when the record stands alone on them, else its tokens only.
             std::size_t begin = keyQuote;

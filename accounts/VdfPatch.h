@@ -74,12 +74,12 @@ struct LoginUsersRequest {
 [[nodiscard]] bool PlanLoginUsersEdits(std::string_view text, const LoginUsersRequest& request,
                                        std::vector<VdfEdit>& edits);
 
-// loginusers.vdf: every record whose AccountName equals the account (A to Z folded, the rule of
-// PlanLoginUsersEdits) removed, one edit each, in order; removed tells how many. A record that
-// stands alone on its lines (only blanks and tabs before its key on the key's line and after its
-// closing brace on the brace's line) goes with those whole lines through their line end (LF or
-// CR LF); otherwise its bytes from the key's opening quote through the closing brace go. The
-// result reads, and holds those records fewer. False (no edits) when the text does not read.
+// loginusers.vdf: every record whose first AccountName (the one the list shows) equals the
+// account (A to Z folded, the rule of PlanLoginUsersEdits) removed, one edit each, in order;
+// removed tells how many. A record that stands alone on its lines (only blanks and tabs before
+// its key on the key's line and after its closing brace on the brace's line) goes with those
+// whole lines through their line end (LF or CR LF); otherwise its bytes from the key's opening
+// quote through the closing brace go. The result reads, and holds those records fewer. False (no edits) when the text does not read.
 [[nodiscard]] bool PlanLoginUsersRemoval(std::string_view text, std::string_view accountNameUtf8,
                                          std::vector<VdfEdit>& edits, std::size_t& removed);
 

@@ -13,7 +13,7 @@
 #include "app/Switch.h"
 #include "base/Text.h"
 #include "switching/ProcessControl.h"
-#include "switching/SwitchProcedure.h"
+#include "switching/SwitchEnvironment.h"
 #include "ui/Toolkit.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Process start: global state (constructed statically), its release registered with
-// EndProgram, the toolkit module, StartUp, then EndProgram with what StartUp returned.
+// EndProgram, the toolkit module, StartUp, then EndProgram with the exit code StartUp returns.
 #include <windows.h>
 
 #include <cstdlib>
@@ -89,6 +89,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::set_new_handler(base::ReportOutOfMemory);
     base::RegisterRelease(ReleaseGlobalState);
     (void)ui::StartModule();
-    // 0, or 1 from a second -tray that found no resident to show.
     base::EndProgram(static_cast<unsigned>(StartUp()));
 }

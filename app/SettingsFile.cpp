@@ -411,33 +411,3 @@ std::size_t CodePointCount(std::string_view utf8) noexcept {
     return count;
 }
 
-std::wstring Utf8ToWide(std::string_view utf8) {
-    std::wstring wide;
-    wide.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        std::uint32_t code = 0xFFFD;
-        std::size_t length = 1;
-        if (c < 0x80) {
-            code = c;
-        } else if (c >= 0xC2 && c <= 0xF4) {
-            length = c <= 0xDF ? 2 : c <= 0xEF ? 3 : 4;
-            if (utf8.size() - i >= length) {
-                code = c & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-                for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
-            } else {
-                length = 1;
-            }
-        }
-        i += length;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            wide += static_cast<wchar_t>(0xD800 + (code >> 10));
-            wide += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            wide += static_cast<wchar_t>(code);
-        }
-    }
-    return wide;
-}

@@ -17,6 +17,7 @@
 
 #include "accounts/SteamFile.h"
 #include "accounts/VdfPatch.h"
+#include "base/Utf8.h"
 
 // The largest file that is read.
 inline constexpr std::size_t kSettingsFileLimit = 1048576;
@@ -114,6 +115,6 @@ using SettingDecision = std::function<void(const Settings& now, SettingChange& c
 // UTF-8 helpers for the settings' texts.
 [[nodiscard]] bool IsUtf8(std::string_view bytes) noexcept;
 [[nodiscard]] std::size_t CodePointCount(std::string_view utf8) noexcept;
-[[nodiscard]] std::wstring Utf8ToWide(std::string_view utf8);
+using base::Utf8ToWide;
 // A sign-in state's value in the file: "online", "invisible", "offline"; empty for Keep.
 [[nodiscard]] const char* SignInStateValue(SignInState state) noexcept;

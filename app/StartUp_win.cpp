@@ -14,6 +14,7 @@
 #include "app/Switch.h"
 #include "base/ProgramEnd.h"
 #include "base/Text.h"
+#include "switching/Outcome.h"
 #include "ui/Toolkit.h"
 
 namespace {
@@ -52,20 +53,22 @@ int StartUp() {
     if (stateGiven && !ParseSignInStateName(stateWide, state)) {
         ShowProgramMessage("无效的状态",
                            "未知的登录状态：" + base::WideToCp936(stateWide) + "（可用 online、invisible、offline）");
-        base::EndProgram(0);
+        base::EndProgram(ExitCodeOf(Outcome::InvalidState));
     }
     // Without the Steam directory there is nothing this program can do.
     SteamDirectoryWide = ReadSteamPathWide();
     if (SteamDirectoryWide.empty()) {
         ShowProgramMessage("失败", "Steam目录读取失败");
-        base::EndProgram(0);
+        base::EndProgram(ExitCodeOf(Outcome::SteamFolderUnread));
     }
     // The list is read before the window is built, and -user= switches before it too: a switch
     // that starts the client ends the program, and the window, which the switch does not use,
     // would only hold it up. A file that does not read is told first, as the window would tell
     // it. A switch that does not end the program leaves the window to come up as it does without
     // -user=, which a state does not change.
-    (void)LoadAccountsFromDirectory(SteamDirectoryWide, AccountList, ShowProgramMessage);
+    // A file told as not reading is the run's outcome until a switch follows it.
+    if (!LoadAccountsFromDirectory(SteamDirectoryWide, AccountList, ShowProgramMessage))
+        NoteRunOutcome(Outcome::AccountFileUnread);
     // Sorvella's own settings: a file that does not read is told, and everything goes on without
     // them (a -user= switch without the account's defaults).
     (void)ReadSettingsTelling(ProgramSettings, /*oncePerChange=*/false);
@@ -77,7 +80,7 @@ int StartUp() {
     FillAccountPicker();
     ShowMainWindow();
     RunMessageLoop(MainWindow, 1);
-    return 0;
+    return static_cast<int>(ExitCodeOf(LastRunOutcome()));
 }
 
 WPARAM RunMessageLoop(HWND window, int /*flag*/) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "accounts/VdfPatch.h"
+#include "switching/Outcome.h"
 
 class SwitchEnvironment;
 struct AccountSettings;
@@ -35,6 +36,11 @@ void PrepareNewAccount();
 void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept;
 // Whether a switch is under way (the window then refuses every action).
 [[nodiscard]] bool SwitchUnderWay() noexcept;
+// The run's exit code follows the last switch or forget tried in it: each of the calls here
+// keeps its outcome (a new-account box left empty tried nothing). A failure told before the
+// window is kept with NoteRunOutcome until a switch follows it.
+void NoteRunOutcome(Outcome outcome) noexcept;
+[[nodiscard]] Outcome LastRunOutcome() noexcept;
 // The account menu's "移除" (after the box asked): forgets the account shown in the picker on
 // this PC, its records taken out of Steam's account list.
 void ForgetShownAccount();

@@ -5,11 +5,13 @@
 #include "app/CommandLine.h"
 #include "app/GameLaunch.h"
 #include "app/Globals.h"
+#include "app/InputBox.h"
 #include "app/SettingsFileIo.h"
 #include "base/Text.h"
 #include "switching/ForgetProcedure.h"
-#include "switching/InputBox.h"
+#include "switching/SwitchProcedure.h"
 #include "switching/SystemSwitchEnvironment.h"
+#include "ui/Toolkit.h"
 
 namespace {
 
@@ -17,6 +19,13 @@ SwitchEnvironment* injectedEnvironment = nullptr;
 bool switchUnderWay = false;
 SwitchEndFunction residentEnd = nullptr;
 SwitchNoticeFunction residentNotice = nullptr;
+// The outcome of the last switch or forget tried in this run (or of a failure before the window).
+Outcome lastOutcome = Outcome::Done;
+
+// Keeps an action's outcome for the run's exit code; a new-account box left empty tried nothing.
+void Note(Outcome outcome) noexcept {
+    if (outcome != Outcome::NothingEntered) lastOutcome = outcome;
+}
 
 // The nickname line while the client is asked to quit.
 void ShowStopping() { NicknameLabel.SetText("正在关闭 Steam…"); }
@@ -52,6 +61,19 @@ void ShowSwitchMessage(const std::string& title, const std::string& text) {
     if (disabled && IsWindow(MainWindow)) EnableWindow(MainWindow, FALSE);
 }
 
+// The box that asks before a forced end, owned by the window as the other boxes are.
+ui::BoxChoice AskDuringSwitch(const std::string& title, const std::string& text,
+                              const std::string& acceptCaption, const std::string& cancelCaption,
+                              const HANDLE* waited, std::size_t count) {
+    const bool disabled = switchUnderWay && MainWindow != nullptr && !IsWindowEnabled(MainWindow);
+    if (disabled) EnableWindow(MainWindow, TRUE);
+    const ui::BoxChoice choice =
+        ui::AskMessageBoxWhileWaiting(MainWindow, text, title, MB_ICONWARNING, acceptCaption, cancelCaption,
+                                      ui::BoxChoice::kCancel, waited, count);
+    if (disabled && IsWindow(MainWindow)) EnableWindow(MainWindow, FALSE);
+    return choice;
+}
+
 // Tells the resident (if any) that a switch to the account begins, and that it has ended. An
 // action that switches to no account (forgetting one) tells nothing.
 class SwitchNotice {
@@ -79,7 +101,7 @@ void WithEnvironment(const std::wstring& accountWide, Action&& action) {
         action(*injectedEnvironment);
         return;
     }
-    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStopping, residentEnd);
+    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStopping, residentEnd, AskDuringSwitch);
     action(env);
 }
 
@@ -91,6 +113,10 @@ constexpr const char* kNewAccountPrompt =
 void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept { injectedEnvironment = environment; }
 
 bool SwitchUnderWay() noexcept { return switchUnderWay; }
+
+void NoteRunOutcome(Outcome outcome) noexcept { Note(outcome); }
+
+Outcome LastRunOutcome() noexcept { return lastOutcome; }
 
 void KeepProgramAfterSwitch(SwitchEndFunction endProgram, SwitchNoticeFunction notice) noexcept {
     residentEnd = endProgram;
@@ -113,7 +139,7 @@ void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns, Sig
     const std::wstring passThroughWide = PassThroughFor(defaults);
     const SignInState defaultState = defaults != nullptr ? defaults->state : SignInState::Keep;
     WithEnvironment(accountWide, [&](SwitchEnvironment& env) {
-        (void)RunSwitch(accountWide, endWhenSteamRuns, passThroughWide, env, state, defaultState);
+        Note(RunSwitch(accountWide, endWhenSteamRuns, passThroughWide, env, state, defaultState));
     });
 }
 
@@ -132,7 +158,7 @@ void LaunchSelectedAccountAs(SignInState state, std::uint32_t gameAppId) {
         gameAppId == 0 ? PassThroughFor(own) : GameLaunchArguments(PassThroughFor(own), gameAppId);
     const SignInState defaultState = own != nullptr ? own->state : SignInState::Keep;
     WithEnvironment(textWide, [&](SwitchEnvironment& env) {
-        (void)RunLaunchSelected(index, textWide, passThroughWide, env, state, defaultState);
+        Note(RunLaunchSelected(index, textWide, passThroughWide, env, state, defaultState));
     });
 }
 
@@ -149,7 +175,8 @@ void PrepareNewAccount() {
         nameWide = base::Cp936ToWide(typed);
     }
     WithEnvironment(nameWide, [&](SwitchEnvironment& env) {
-        (void)RunNewAccountFlow(available, [&] { return nameWide; }, PassThroughArgumentsWide, env);
+        Note(RunNewAccountFlow(
+            available, [&] { return nameWide; }, PassThroughArgumentsWide, env));
     });
 }
 
@@ -160,8 +187,16 @@ void ForgetShownAccount() {
     const std::string name = AccountPicker.ItemText(index);
     // The item's text is code page 936, as the picker keeps it.
     const std::wstring nameWide = base::Cp936ToWide(name);
-    ForgetOutcome outcome = ForgetOutcome::NotRemoved;
-    WithEnvironment(std::wstring(), [&](SwitchEnvironment& env) { outcome = RunForget(nameWide, env); });
+    Outcome outcome = Outcome::NotRemoved;
+    bool ran = false;
+    WithEnvironment(std::wstring(), [&](SwitchEnvironment& env) {
+        outcome = RunForget(nameWide, env);
+        ran = true;
+    });
+    if (!ran) return;
+    Note(outcome);
     // The window stays: the list shows the file as it was written.
-    if (outcome == ForgetOutcome::Removed) ReadAccountsAgain(index, name);
+    const bool removed =
+        outcome == Outcome::Done || outcome == Outcome::PartlyWritten || outcome == Outcome::StartFailed;
+    if (removed) ReadAccountsAgain(index, name);
 }

@@ -18,8 +18,11 @@ void RegisterPartRelease(ReleaseFunction release) noexcept;
 // Runs the registered release (once), then ends the process with the exit code.
 [[noreturn]] void EndProgram(unsigned exitCode) noexcept;
 
+// The exit code of a run that ran out of memory (the rest are switching/Outcome.h's).
+inline constexpr unsigned kOutOfMemoryExitCode = 3;
+
 // Out of memory anywhere: the system box "内存不足" (title "error", error icon), then
-// EndProgram(0). Installed as the new-handler at process start.
+// EndProgram(kOutOfMemoryExitCode). Installed as the new-handler at process start.
 [[noreturn]] void ReportOutOfMemory() noexcept;
 
 }  // namespace base

@@ -33,7 +33,7 @@ void ReportOutOfMemory() noexcept {
     // Wide literals: the box must read right whatever the system's code page is, and nothing
     // here may allocate.
     MessageBoxW(nullptr, L"内存不足", L"error", MB_ICONERROR);
-    EndProgram(0);
+    EndProgram(kOutOfMemoryExitCode);
 }
 
 }  // namespace base

@@ -5,43 +5,80 @@
 
 #include "accounts/VdfPatch.h"
 #include "switching/StopClients.h"
+#include "switching/SwitchEnvironment.h"
 
 namespace {
 
-ForgetOutcome StillRunning(SwitchEnvironment& env) {
+Outcome StillRunning(SwitchEnvironment& env) {
     env.ShowMessage("Steam仍在运行", "请先退出Steam!");
-    return ForgetOutcome::SteamStillRunning;
+    return Outcome::SteamStillRunning;
 }
 
-// Step 4. Returns false, with the reason in failure, when the file was not written.
+// Steps 4 and 5. The file as it reads now is kept in a new copy of its own first: a removal
+// that is not kept does not happen. Returns false, with the reason in failure, when the file
+// was not written.
 bool RemoveRecords(const std::wstring& loginUsersPath, const std::string& accountUtf8, UnwrittenFile& failure,
                    SwitchEnvironment& env) {
-    const SteamFileOutcome outcome = env.PatchSteamFileSavingOriginal(
-        loginUsersPath,
-        [&accountUtf8](std::string_view bytes, std::vector<VdfEdit>& edits) {
-            std::size_t removed = 0;
-            return PlanLoginUsersRemoval(bytes, accountUtf8, edits, removed);
-        },
-        kRemovedCopySuffix);
-    // Unchanged: no record of the account is left (the client may have dropped it itself).
-    if (outcome == SteamFileOutcome::Written || outcome == SteamFileOutcome::Unchanged) return true;
     failure.pathWide = loginUsersPath;
-    // A file that is not there has nothing to remove, but nothing was removed either.
-    if (!ReasonOfOutcome(outcome, failure.reason)) failure.reason = UnwrittenReason::DoesNotRead;
+    std::string original;
+    const SteamFileRead read = env.ReadSteamFile(loginUsersPath, original);
+    if (read != SteamFileRead::Read) {
+        // A file that is not there has nothing to remove, but nothing was removed either.
+        if (!ReasonOfRead(read, failure.reason)) failure.reason = UnwrittenReason::DoesNotRead;
+        return false;
+    }
+    std::vector<VdfEdit> edits;
+    std::size_t removed = 0;
+    if (!PlanLoginUsersRemoval(original, accountUtf8, edits, removed)) {
+        failure.reason = UnwrittenReason::DoesNotRead;
+        return false;
+    }
+    if (removed == 0) {
+        failure.reason = UnwrittenReason::AccountNotFound;
+        return false;
+    }
+    if (env.SaveRemovedCopy(loginUsersPath, original).empty()) {
+        failure.reason = UnwrittenReason::WriteFailed;
+        return false;
+    }
+    // The removal is made on the bytes the copy holds, or not at all.
+    bool changed = false;
+    const SteamFileOutcome outcome =
+        env.PatchSteamFile(loginUsersPath, [&](std::string_view bytes, std::vector<VdfEdit>& planned) {
+            planned.clear();
+            if (bytes != original) {
+                changed = true;
+                return false;
+            }
+            planned = edits;
+            return true;
+        });
+    if (outcome == SteamFileOutcome::Written) return true;
+    if (changed) {
+        failure.reason = UnwrittenReason::ChangedMeanwhile;
+    } else if (!ReasonOfOutcome(outcome, failure.reason)) {
+        failure.reason = UnwrittenReason::DoesNotRead;
+    }
     return false;
 }
 
-// Step 5. Whether AutoLoginUser is right now: it does not name the account, or was emptied.
+// Step 6. Whether AutoLoginUser is right now: it does not name the account, or was emptied.
 bool ForgetAutoLoginUser(const std::string& accountUtf8, SwitchEnvironment& env) {
     const std::wstring autoLoginUser = env.RegistryReadWideText(kSteamKey, "AutoLoginUser");
     if (autoLoginUser.empty() || !VdfKeyEquals(WideToUtf8(autoLoginUser), accountUtf8)) return true;
     return env.RegistryWriteWideString(kSteamKey, "AutoLoginUser", L"");
 }
 
+std::string MessageLines(const UnwrittenReport& report, SwitchEnvironment& env) {
+    return UnwrittenFilesLines(
+        report, {}, [&env](const std::wstring& textWide) { return env.MessageTextFromWide(textWide); });
+}
+
 }  // namespace
 
-ForgetOutcome RunForget(const std::wstring& accountWide, SwitchEnvironment& env) {
-    // Another Sorvella's switch (or forget) on this session is stopping or starting the client.
+Outcome RunForget(const std::wstring& accountWide, SwitchEnvironment& env) {
+    // Step 1. Another Sorvella's switch (or forget) on this session is stopping or starting the
+    // client.
     if (!env.AcquireSwitchLock(kSwitchLockWaitMilliseconds)) return StillRunning(env);
 
     const std::wstring steamExeWide = env.RegistryReadWideText(kSteamKey, "SteamExe");
@@ -57,7 +94,7 @@ ForgetOutcome RunForget(const std::wstring& accountWide, SwitchEnvironment& env)
                                                   return env.MessageTextFromWide(textWide);
                                               }) +
                             "）");
-        return ForgetOutcome::NotRemoved;
+        return Outcome::NotRemoved;
     };
     if (steamPathWide.empty()) return cannot({loginUsersPath, UnwrittenReason::DoesNotRead, {}});
 
@@ -69,43 +106,55 @@ ForgetOutcome RunForget(const std::wstring& accountWide, SwitchEnvironment& env)
     if (env.SteamFileIsReadOnly(loginUsersPath))
         return cannot({loginUsersPath, UnwrittenReason::ReadOnly, {}});
 
+    // Step 2.
     const StopResult stop = StopClients(steamExeWide, steamPathWide, {}, env);
+    if (stop.cancelled) return Outcome::Cancelled;
     if (stop.stillRunning) return StillRunning(env);
+    bool startFailed = false;
     const auto startAgain = [&] {
         if (!stop.stopped) return;
         if (env.StartProcess(stop.program, steamPathWide, /*hidden=*/0,
-                             SteamCommandLine(stop.program, L"")) == 0)
+                             SteamCommandLine(stop.program, L"")) == 0) {
             env.ShowMessage("运行失败", "Steam主进程运行失败,请尝试手动运行!");
+            startFailed = true;
+        }
     };
-    // One of another session started meanwhile.
+
+    // Step 3.
+    UnwrittenReport report;
+    if (stop.terminated) PutBack(stop.kept, stop.othersRunning, report, env);
+    // One of another session started meanwhile: what the forced end damaged is kept and told.
     if (stop.othersRunning) {
         startAgain();
+        const std::string lines = MessageLines(report, env);
+        if (!lines.empty()) env.ShowMessage(kUnwrittenTitle, lines);
         return StillRunning(env);
     }
-
-    UnwrittenReport report;
-    if (stop.terminated) PutBack(stop.kept, /*othersRunning=*/false, report, env);
     UnwrittenFile failure;
     bool removed = false;
     bool registryWritten = true;
     const auto listed =
         std::find_if(report.files.begin(), report.files.end(),
                      [&](const UnwrittenFile& file) { return file.pathWide == loginUsersPath; });
-    if (listed != report.files.end()) {
+    if (listed != report.files.end() && listed->reason != UnwrittenReason::PutBackSteamsCopyKept) {
         // The file holds what the forced end left: removing from it would make that final.
         failure = *listed;
         report.files.erase(listed);
     } else {
+        // Steps 4 to 6.
         removed = RemoveRecords(loginUsersPath, accountUtf8, failure, env);
         if (removed) registryWritten = ForgetAutoLoginUser(accountUtf8, env);
     }
 
+    // Step 7, then the boxes.
     startAgain();
     if (!removed) (void)cannot(failure);
     if (!registryWritten)
         env.ShowMessage("写入失败", "账号数据写入注册表失败,请检查安全软件是否阻止 / 重试!");
-    const std::string lines = UnwrittenFilesLines(
-        report, {}, [&env](const std::wstring& textWide) { return env.MessageTextFromWide(textWide); });
+    const std::string lines = MessageLines(report, env);
     if (!lines.empty()) env.ShowMessage(kUnwrittenTitle, lines);
-    return removed ? ForgetOutcome::Removed : ForgetOutcome::NotRemoved;
+    if (!removed) return Outcome::NotRemoved;
+    if (startFailed) return Outcome::StartFailed;
+    if (!registryWritten || !lines.empty()) return Outcome::PartlyWritten;
+    return Outcome::Done;
 }

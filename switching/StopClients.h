@@ -1,12 +1,29 @@
 #pragma once
-// The steps a switch and a forget share on the same environment: this session's clients stopped
-// cleanly, what a forced end damaged put back, and the one box of files left unwritten.
+// The steps a switch and a forget share, below both procedures: this session's clients stopped
+// cleanly (asking the user before any forced end), what a forced end damaged put back, and the
+// one box of files left unwritten.
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "accounts/SteamFile.h"
-#include "switching/SwitchProcedure.h"
+#include "switching/SwitchEnvironment.h"
 #include "switching/UnwrittenFiles.h"
+
+// The box that asks before a forced end.
+inline constexpr const char* kNotQuitTitle = "Steam 未退出";
+inline constexpr const char* kNotQuitText =
+    "Steam 在 10 秒内没有退出，可能仍在保存文件。\n"
+    "强制结束可能使 Steam 正在写入的文件不完整；Sorvella 会检查 loginusers.vdf、config.vdf 和 "
+    "localconfig.vdf，并在需要时恢复。\n"
+    "选择“取消”不会强制结束，但 Steam 仍可能自行退出。";
+inline constexpr const char* kForceEndCaption = "强制结束(&F)";
+inline constexpr const char* kCancelCaption = "取消";
+
+// The program that asks this session's clients to quit ("PROGRAM" -shutdown): SteamExe when it
+// names an existing file, else the image of the first client whose image can be read, else
+// SteamPath\steam.exe when it exists; empty when there is none.
+[[nodiscard]] std::wstring RequestProgram(const std::wstring& steamExeWide, const std::wstring& steamPathWide,
+                                          const ClientProcesses& clients, SwitchEnvironment& env);
 
 // One of Steam's files as read before the client was asked to quit.
 struct KeptFile {
@@ -18,6 +35,7 @@ struct KeptFile {
 
 struct StopResult {
     bool stillRunning = false;   // a client of this session runs, or nobody can tell
+    bool cancelled = false;      // the user chose not to end the clients that did not quit
     bool othersRunning = false;  // a client of another (or an unknown) session runs
     bool stopped = false;        // clients of this session ran and have ended
     bool terminated = false;     // ... and one had to be terminated
@@ -28,19 +46,24 @@ struct StopResult {
 // Asks this session's clients to quit as Steam itself does ("PROGRAM" -shutdown, the program
 // RequestProgram names), after Steam's files they may save were kept as they read
 // (loginusers.vdf, config.vdf, the signed-in account's localconfig.vdf, and alsoKeepWide when
-// not empty); waits for them and terminates what is left. Without a program to ask nothing is
+// not empty), and waits for them. What has not ended after the wait is ended only on the user's
+// word: the box "Steam 未退出" asks while the wait goes on, and closes by itself when they end.
+// Only processes that ran when the request was made are ended; a client of this session started
+// since counts as still running (nothing is ended then). Without a program to ask nothing is
 // stopped (stillRunning).
 [[nodiscard]] StopResult StopClients(const std::wstring& steamExeWide, const std::wstring& steamPathWide,
                                      const std::wstring& alsoKeepWide, SwitchEnvironment& env);
 
-// After a forced end only: puts back each kept file the end is known to have damaged (missing
-// now, or reading but no longer parsing, or loginusers.vdf with fewer records). A file that
-// cannot be judged or put back is left as it is, its kept bytes saved in a copy beside it
-// (SaveKeptCopy), and listed in report: callers leave every listed file unwritten. With a client
-// of another session running nothing is put back.
+// After a forced end only: puts back each kept file the end damaged. Damaged: missing now,
+// empty, blanks only, a byte-order mark only, no longer parsing (put back without a copy of what
+// is there and without a line), or loginusers.vdf parsing with fewer records (what the client
+// wrote saved in a .kept copy first, and a line naming it). A file that cannot be judged or put
+// back is left as it is, its kept bytes saved in a copy beside it (SaveKeptCopy), and listed in
+// report: callers leave every listed file unwritten. With a client of another session running
+// nothing is put back; a damaged file's kept bytes go to a copy and are listed.
 void PutBack(const std::vector<KeptFile>& kept, bool othersRunning, UnwrittenReport& report,
              SwitchEnvironment& env);
 
 // The one box "部分 Steam 文件未写入" about report; leaveOutWide is a file another box named
-// already. No box when there is nothing to tell.
-void TellUnwritten(const UnwrittenReport& report, const std::wstring& leaveOutWide, SwitchEnvironment& env);
+// already. Returns whether a box was shown.
+bool TellUnwritten(const UnwrittenReport& report, const std::wstring& leaveOutWide, SwitchEnvironment& env);

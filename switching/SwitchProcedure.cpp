@@ -2,18 +2,8 @@
 
 #include "accounts/SteamId.h"
 #include "accounts/VdfPatch.h"
-#include "base/Decimal.h"
 #include "switching/StopClients.h"
-
-std::wstring SteamCommandLine(std::wstring_view steamExeWide, std::wstring_view passThroughWide) {
-    std::wstring commandLine;
-    commandLine.reserve(steamExeWide.size() + passThroughWide.size() + 3);
-    commandLine += L'"';
-    commandLine.append(steamExeWide);
-    commandLine += L"\" ";
-    commandLine.append(passThroughWide);
-    return commandLine;
-}
+#include "switching/SwitchEnvironment.h"
 
 namespace {
 
@@ -38,7 +28,7 @@ struct StatePlan {
 std::string CheckState(const std::wstring& steamPathWide, const std::string& accountUtf8, StatePlan& plan,
                        SwitchEnvironment& env) {
     const auto cannot = [&](const std::wstring& pathWide) {
-        return std::string(kStateTitle) + "：" + env.MessageTextFromWide(pathWide);
+        return std::string(kStateTitle) + "：" + env.MessageTextFromWide(ShownPath(pathWide));
     };
     const std::string notListed = "账户不在 loginusers.vdf 中";
     if (steamPathWide.empty()) return notListed;
@@ -96,7 +86,7 @@ std::wstring MarkAccount(const std::wstring& steamPathWide, const std::string& a
     const LoginUsersRequest request{accountUtf8, now, state};
     bool stateValuesThere = true;
     SteamFileOutcome loginUsers = SteamFileOutcome::WriteFailed;
-    if (!report.Lists(loginUsersPath)) {
+    if (!report.LeavesUnwritten(loginUsersPath)) {
         loginUsers = env.PatchSteamFile(loginUsersPath, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
             LoginUsersAccountInfo info;
             if (state == SignInState::Offline && FindLoginUsersAccount(bytes, accountUtf8, info))
@@ -111,7 +101,7 @@ std::wstring MarkAccount(const std::wstring& steamPathWide, const std::string& a
         const int persona = state == SignInState::Invisible ? kPersonaInvisible : kPersonaOnline;
         unsigned found = 0;
         SteamFileOutcome local = SteamFileOutcome::WriteFailed;
-        if (!report.Lists(plan.localConfigPath)) {
+        if (!report.LeavesUnwritten(plan.localConfigPath)) {
             local = env.PatchSteamFile(plan.localConfigPath, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
                 return PlanLocalConfigEdits(bytes, plan.accountId, persona, edits, found);
             });
@@ -123,7 +113,7 @@ std::wstring MarkAccount(const std::wstring& steamPathWide, const std::string& a
         if (!Written(local) || !complete) stateFailedPath = plan.localConfigPath;
     }
     // A file that cannot be patched does not stop the switch: it is told.
-    if (!report.Lists(configPath))
+    if (!report.LeavesUnwritten(configPath))
         Note(configPath,
              env.PatchSteamFile(configPath, [](std::string_view bytes, std::vector<VdfEdit>& edits) {
                  return PlanConfigEdits(bytes, edits);
@@ -150,12 +140,12 @@ bool IsSignedInNow(const std::wstring& steamPathWide, const std::string& account
 // Launch on the account signed in now: nothing to stop or mark. The registry values are written
 // as a switch writes them (a sign-in by hand may have left another name there); the program is
 // started as Steam is, and a running client takes its arguments over and comes to the front.
-SwitchOutcome HandOff(const std::wstring& accountWide, std::wstring_view passThroughWide,
-                      const std::wstring& steamExeWide, const std::wstring& steamPathWide,
-                      std::uint32_t clientId, SwitchEnvironment& env) {
+Outcome HandOff(const std::wstring& accountWide, std::wstring_view passThroughWide,
+                const std::wstring& steamExeWide, const std::wstring& steamPathWide, std::uint32_t clientId,
+                SwitchEnvironment& env) {
     if (!WriteRegistryValues(accountWide, env)) {
         env.ShowMessage("写入失败", "账号数据写入注册表失败,请检查安全软件是否阻止 / 重试!");
-        return SwitchOutcome::RegistryWriteFailed;
+        return Outcome::RegistryWriteFailed;
     }
     ClientProcesses client;
     client.own.push_back(clientId);
@@ -165,71 +155,24 @@ SwitchOutcome HandOff(const std::wstring& accountWide, std::wstring_view passThr
                                                                     SteamCommandLine(programWide, passThroughWide));
     if (id == 0) {
         env.ShowMessage("运行失败", "Steam主进程运行失败,请尝试手动运行!");
-        return SwitchOutcome::StartFailed;
+        return Outcome::StartFailed;
     }
-    env.EndProgram();
-    return SwitchOutcome::Started;
+    env.EndProgram(Outcome::Done);
+    return Outcome::Done;
 }
 
 }  // namespace
 
-std::wstring RequestProgram(const std::wstring& steamExeWide, const std::wstring& steamPathWide,
-                            const ClientProcesses& clients, SwitchEnvironment& env) {
-    if (!steamExeWide.empty() && env.FileExists(steamExeWide)) return steamExeWide;
-    for (const std::uint32_t id : clients.own) {
-        std::wstring image = env.ProcessImagePath(id);
-        if (!image.empty()) return image;
-    }
-    if (!steamPathWide.empty()) {
-        std::wstring inFolder = steamPathWide + L"\\steam.exe";
-        if (env.FileExists(inFolder)) return inFolder;
-    }
-    return {};
-}
-
-std::wstring LocalConfigPath(const std::wstring& steamPathWide, std::uint64_t accountId) {
-    return steamPathWide + L"\\userdata\\" + base::DecimalWide(accountId) + L"\\config\\localconfig.vdf";
-}
-
-std::string WideToUtf8(std::wstring_view textWide) {
-    std::string utf8;
-    utf8.reserve(textWide.size());
-    for (std::size_t i = 0; i < textWide.size(); ++i) {
-        std::uint32_t c = static_cast<std::uint16_t>(textWide[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < textWide.size()) {
-            const std::uint32_t low = static_cast<std::uint16_t>(textWide[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (c >> 18));
-            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return utf8;
-}
-
-SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
-                        std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state,
-                        SignInState defaultState) {
+Outcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns, std::wstring_view passThroughWide,
+                  SwitchEnvironment& env, SignInState state, SignInState defaultState) {
+    // A failure before anything was written: from the command line the program ends with it.
+    const auto nothingDone = [&](Outcome outcome) {
+        if (endWhenSteamRuns) env.EndProgram(outcome);
+        return outcome;
+    };
     const auto stillRunning = [&] {
         env.ShowMessage("Steam仍在运行", "请先退出Steam!");
-        if (endWhenSteamRuns) env.EndProgram();
-        return SwitchOutcome::SteamStillRunning;
+        return nothingDone(Outcome::SteamStillRunning);
     };
     // Another Sorvella's switch on this session is stopping or starting the client right now.
     if (!env.AcquireSwitchLock(kSwitchLockWaitMilliseconds)) return stillRunning();
@@ -253,33 +196,36 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
         const std::string problem = CheckState(steamPathWide, accountUtf8, plan, env);
         if (!problem.empty()) {
             env.ShowMessage(kStateTitle, problem);
-            if (endWhenSteamRuns) env.EndProgram();
-            return SwitchOutcome::StateNotWritable;
+            return nothingDone(Outcome::StateNotWritable);
         }
     }
 
-    // With a state, the target's localconfig.vdf is kept too: the state is written there.
+    // Step 1. With a state, the target's localconfig.vdf is kept too: the state is written there.
     const StopResult stop = StopClients(steamExeWide, steamPathWide,
                                         state != SignInState::Keep ? plan.localConfigPath : std::wstring(), env);
+    // The user kept the client: no further box, nothing written.
+    if (stop.cancelled) return nothingDone(Outcome::Cancelled);
     if (stop.stillRunning) return stillRunning();
+
+    // Step 2. The forced end, not the user, damaged a file the client was saving: put back
+    // before anything else is written.
     UnwrittenReport report;
     report.otherSession = stop.othersRunning;
-    // The forced end, not the user, damaged a file the client was saving: put back before
-    // anything else is written.
     if (stop.terminated) PutBack(stop.kept, stop.othersRunning, report, env);
     // The client comes back as the program that was asked to quit; with none running, SteamExe.
     const std::wstring programWide = stop.stopped ? stop.program : steamExeWide;
 
+    // Step 3.
     if (!WriteRegistryValues(accountWide, env)) {
         // Steam is not left stopped: the client as it was, without the pass-through arguments.
         if (stop.stopped)
             (void)env.StartProcess(programWide, steamPathWide, /*hidden=*/0, SteamCommandLine(programWide, L""));
         env.ShowMessage("写入失败", "账号数据写入注册表失败,请检查安全软件是否阻止 / 重试!");
-        TellUnwritten(report, {}, env);
-        return SwitchOutcome::RegistryWriteFailed;
+        (void)TellUnwritten(report, {}, env);
+        return Outcome::RegistryWriteFailed;
     }
 
-    // The file a state value could not be written to, if any: told once the client runs.
+    // Step 4. The file a state value could not be written to, if any: told once the client runs.
     std::wstring stateFailedPath;
     // A client of another Windows session may save these files at any moment: they are left
     // alone, and the registry values alone make the switch.
@@ -290,23 +236,26 @@ SwitchOutcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns,
         stateFailedPath = MarkAccount(steamPathWide, accountUtf8, plan, env.NowUnixSeconds(), report, env);
     }
 
+    // Step 5.
     const std::uint32_t id = env.StartProcess(programWide, steamPathWide, /*hidden=*/0,
                                               SteamCommandLine(programWide, passThroughWide));
     if (id == 0) env.ShowMessage("运行失败", "Steam主进程运行失败,请尝试手动运行!");
     if (!stateFailedPath.empty())
-        env.ShowMessage(kStateTitle, std::string(kStateTitle) + "：" + env.MessageTextFromWide(stateFailedPath));
-    TellUnwritten(report, stateFailedPath, env);
-    if (id == 0) return SwitchOutcome::StartFailed;
-    env.EndProgram();
-    return SwitchOutcome::Started;
+        env.ShowMessage(kStateTitle, std::string(kStateTitle) + "：" +
+                                         env.MessageTextFromWide(ShownPath(stateFailedPath)));
+    const bool told = TellUnwritten(report, stateFailedPath, env);
+    if (id == 0) return Outcome::StartFailed;
+    const Outcome outcome = told || !stateFailedPath.empty() ? Outcome::PartlyWritten : Outcome::Done;
+    env.EndProgram(outcome);
+    return outcome;
 }
 
-SwitchOutcome RunLaunchSelected(int selectedIndex, const std::wstring& selectedTextWide,
-                                std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state,
-                                SignInState defaultState) {
+Outcome RunLaunchSelected(int selectedIndex, const std::wstring& selectedTextWide,
+                          std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state,
+                          SignInState defaultState) {
     if (selectedIndex == 0) {
         env.ShowMessage("无任何账户", "无任何账户时请点击新建并正常登录一次!");
-        return SwitchOutcome::NoAccountSelected;
+        return Outcome::NoAccountSelected;
     }
     return RunSwitch(selectedTextWide, /*endWhenSteamRuns=*/false, passThroughWide, env, state, defaultState);
 }
@@ -328,22 +277,22 @@ std::wstring RemoveCrLfPairs(std::wstring_view textWide) {
     return result;
 }
 
-SwitchOutcome RunPrepareNewAccount(const std::wstring& inputWide, std::wstring_view passThroughWide,
-                                   SwitchEnvironment& env) {
+Outcome RunPrepareNewAccount(const std::wstring& inputWide, std::wstring_view passThroughWide,
+                             SwitchEnvironment& env) {
     // Decided on the name as it would be written: a field holding only line breaks or blanks
     // would otherwise stop Steam and write an empty or blank AutoLoginUser.
     const std::wstring nameWide = RemoveCrLfPairs(inputWide);
-    if (IsNoAccountEntered(nameWide)) return SwitchOutcome::NothingEntered;
+    if (IsNoAccountEntered(nameWide)) return Outcome::NothingEntered;
     return RunSwitch(nameWide, /*endWhenSteamRuns=*/false, passThroughWide, env);
 }
 
-SwitchOutcome RunNewAccountFlow(bool inputBoxAvailable, const std::function<std::wstring()>& askName,
-                                std::wstring_view passThroughWide, SwitchEnvironment& env) {
+Outcome RunNewAccountFlow(bool inputBoxAvailable, const std::function<std::wstring()>& askName,
+                          std::wstring_view passThroughWide, SwitchEnvironment& env) {
     // Without the system's task dialog (Common Controls 6) there is no box to type into; say so
     // rather than letting the button do nothing.
     if (!inputBoxAvailable) {
         env.ShowMessage("无法新建", "系统缺少任务对话框组件(Common Controls 6),无法输入Steam帐号!");
-        return SwitchOutcome::InputBoxMissing;
+        return Outcome::InputBoxMissing;
     }
     return RunPrepareNewAccount(askName(), passThroughWide, env);
 }

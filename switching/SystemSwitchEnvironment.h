@@ -1,20 +1,28 @@
 #pragma once
 // The switch procedure's environment on the real system: process control, the registry of
 // HKEY_CURRENT_USER, Steam's files, a message box and the program's end.
+#include <cstddef>
+
 #include "base/Handles.h"
-#include "switching/SwitchProcedure.h"
+#include "switching/SwitchEnvironment.h"
+#include "ui/Toolkit.h"
 
 class SystemSwitchEnvironment final : public SwitchEnvironment {
 public:
     using MessageFunction = void (*)(const std::string& title, const std::string& text);
     using NoticeFunction = void (*)();
+    // The program's box that asks while objects are waited on (ui::AskMessageBoxWhileWaiting).
+    using AskFunction = ui::BoxChoice (*)(const std::string& title, const std::string& text,
+                                          const std::string& acceptCaption, const std::string& cancelCaption,
+                                          const HANDLE* waited, std::size_t count);
     // showMessage is the program's message box (owned by the main window); showStopping tells
     // the window that the client is being asked to quit (may be null); endProgram, where the
     // program goes on after a switch (the notification-area resident), takes the place of the
-    // program's end and returns (null: the program ends).
+    // program's end and returns (null: the program ends); ask is the box that asks before a
+    // forced end (null: the toolkit's, without an owner).
     explicit SystemSwitchEnvironment(MessageFunction showMessage, NoticeFunction showStopping = nullptr,
-                                     NoticeFunction endProgram = nullptr) noexcept
-        : showMessage_(showMessage), showStopping_(showStopping), endProgram_(endProgram) {}
+                                     NoticeFunction endProgram = nullptr, AskFunction ask = nullptr) noexcept
+        : showMessage_(showMessage), showStopping_(showStopping), endProgram_(endProgram), ask_(ask) {}
     ~SystemSwitchEnvironment() override;
     SystemSwitchEnvironment(const SystemSwitchEnvironment&) = delete;
     SystemSwitchEnvironment& operator=(const SystemSwitchEnvironment&) = delete;
@@ -40,20 +48,25 @@ public:
                                              const std::wstring& commandLineWide) override;
     [[nodiscard]] SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes) override;
     SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) override;
-    SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, const SteamFilePlan& plan,
-                                                  std::wstring_view copySuffix) override;
     SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) override;
     [[nodiscard]] std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) override;
+    [[nodiscard]] std::wstring SaveRemovedCopy(const std::wstring& pathWide,
+                                               const std::string& bytes) override;
     [[nodiscard]] bool SteamFileIsReadOnly(const std::wstring& pathWide) override;
     [[nodiscard]] std::string MessageTextFromWide(const std::wstring& textWide) override;
     [[nodiscard]] std::uint64_t NowUnixSeconds() override;
     void ShowMessage(const std::string& title, const std::string& text) override;
-    void EndProgram() override;
+    [[nodiscard]] WaitingAnswer AskWhileWaiting(const std::vector<std::uint32_t>& ids,
+                                                const std::string& title, const std::string& text,
+                                                const std::string& acceptCaption,
+                                                const std::string& cancelCaption) override;
+    void EndProgram(Outcome outcome) override;
 
 private:
     MessageFunction showMessage_;
     NoticeFunction showStopping_;
     NoticeFunction endProgram_;
+    AskFunction ask_;
     // The switch lock, once taken (owned: released when the environment goes).
     base::UniqueKernelHandle lock_;
     bool lockOwned_ = false;

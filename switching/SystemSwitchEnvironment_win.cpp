@@ -118,12 +118,6 @@ SteamFileOutcome SystemSwitchEnvironment::PatchSteamFile(const std::wstring& pat
     return ::PatchSteamFile(pathWide, plan);
 }
 
-SteamFileOutcome SystemSwitchEnvironment::PatchSteamFileSavingOriginal(const std::wstring& pathWide,
-                                                                       const SteamFilePlan& plan,
-                                                                       std::wstring_view copySuffix) {
-    return ::PatchSteamFileSavingOriginal(pathWide, plan, copySuffix);
-}
-
 SteamFileOutcome SystemSwitchEnvironment::RestoreSteamFile(const std::wstring& pathWide,
                                                            const std::string& bytes) {
     return ::RestoreSteamFile(pathWide, bytes);
@@ -131,6 +125,11 @@ SteamFileOutcome SystemSwitchEnvironment::RestoreSteamFile(const std::wstring& p
 
 std::wstring SystemSwitchEnvironment::SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) {
     return ::SaveKeptCopy(pathWide, bytes);
+}
+
+std::wstring SystemSwitchEnvironment::SaveRemovedCopy(const std::wstring& pathWide,
+                                                      const std::string& bytes) {
+    return ::SaveRemovedCopy(pathWide, bytes);
 }
 
 bool SystemSwitchEnvironment::SteamFileIsReadOnly(const std::wstring& pathWide) {
@@ -158,10 +157,41 @@ void SystemSwitchEnvironment::ShowMessage(const std::string& title, const std::s
     showMessage_(title, text);
 }
 
-void SystemSwitchEnvironment::EndProgram() {
+WaitingAnswer SystemSwitchEnvironment::AskWhileWaiting(const std::vector<std::uint32_t>& ids,
+                                                       const std::string& title, const std::string& text,
+                                                       const std::string& acceptCaption,
+                                                       const std::string& cancelCaption) {
+    // A process that cannot be opened any more has ended.
+    std::vector<base::UniqueKernelHandle> owned;
+    std::vector<HANDLE> handles;
+    for (const std::uint32_t id : ids) {
+        base::UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+        if (!process) continue;
+        handles.push_back(process.Get());
+        owned.push_back(std::move(process));
+    }
+    if (handles.empty()) return WaitingAnswer::EndedMeanwhile;
+    const ui::BoxChoice choice =
+        ask_ != nullptr ? ask_(title, text, acceptCaption, cancelCaption, handles.data(), handles.size())
+                        : ui::AskMessageBoxWhileWaiting(nullptr, text, title, MB_ICONWARNING, acceptCaption,
+                                                        cancelCaption, ui::BoxChoice::kCancel, handles.data(),
+                                                        handles.size());
+    switch (choice) {
+        case ui::BoxChoice::kAccept:
+            return WaitingAnswer::Accepted;
+        case ui::BoxChoice::kClosedByItself:
+            return WaitingAnswer::EndedMeanwhile;
+        case ui::BoxChoice::kCancel:
+            break;
+    }
+    return WaitingAnswer::Cancelled;
+}
+
+void SystemSwitchEnvironment::EndProgram(Outcome outcome) {
+    // The resident goes on after a switch, whatever its outcome.
     if (endProgram_ != nullptr) {
         endProgram_();
         return;
     }
-    base::EndProgram(0);
+    base::EndProgram(ExitCodeOf(outcome));
 }

@@ -71,13 +71,19 @@ const char* ReasonText(UnwrittenReason reason) noexcept {
             return "恢复失败，原内容已保存为 ";
         case UnwrittenReason::NotPutBackCopyLost:
             return "恢复失败，未能保存原内容";
+        case UnwrittenReason::NotPutBack:
+            return "未恢复";
+        case UnwrittenReason::PutBackSteamsCopyKept:
+            return "已恢复，Steam 写入的内容已保存为 ";
+        case UnwrittenReason::AccountNotFound:
+            return "未找到此账户";
     }
     return "写入失败";
 }
 
 void UnwrittenReport::Add(const std::wstring& pathWide, UnwrittenReason reason,
-                          const std::wstring& copyPathWide) {
-    if (!Lists(pathWide)) files.push_back({pathWide, reason, copyPathWide});
+                          const std::wstring& copyPathWide, bool copyLost) {
+    if (!Lists(pathWide)) files.push_back({pathWide, reason, copyPathWide, copyLost});
 }
 
 bool UnwrittenReport::Lists(const std::wstring& pathWide) const {
@@ -86,18 +92,44 @@ bool UnwrittenReport::Lists(const std::wstring& pathWide) const {
     return false;
 }
 
+bool UnwrittenReport::LeavesUnwritten(const std::wstring& pathWide) const {
+    for (const UnwrittenFile& file : files)
+        if (file.pathWide == pathWide && file.reason != UnwrittenReason::PutBackSteamsCopyKept) return true;
+    return false;
+}
+
 std::wstring ShownPath(std::wstring_view pathWide) {
     constexpr std::wstring_view kUnc = L"\\\\?\\UNC\\";
     constexpr std::wstring_view kLong = L"\\\\?\\";
-    if (pathWide.substr(0, kUnc.size()) == kUnc) return L"\\\\" + std::wstring(pathWide.substr(kUnc.size()));
-    if (pathWide.substr(0, kLong.size()) == kLong) return std::wstring(pathWide.substr(kLong.size()));
-    return std::wstring(pathWide);
+    std::wstring shown;
+    if (pathWide.substr(0, kUnc.size()) == kUnc)
+        shown = L"\\\\" + std::wstring(pathWide.substr(kUnc.size()));
+    else if (pathWide.substr(0, kLong.size()) == kLong)
+        shown = pathWide.substr(kLong.size());
+    else
+        shown = pathWide;
+    for (wchar_t& c : shown)
+        if (c == L'/') c = L'\\';
+    return shown;
 }
 
 std::string UnwrittenReasonOf(const UnwrittenFile& file,
                               const std::function<std::string(const std::wstring&)>& toMessage) {
     std::string reason = ReasonText(file.reason);
-    if (file.reason == UnwrittenReason::NotPutBackCopyKept) reason += toMessage(ShownPath(file.copyPathWide));
+    switch (file.reason) {
+        case UnwrittenReason::NotPutBackCopyKept:
+        case UnwrittenReason::PutBackSteamsCopyKept:
+            reason += toMessage(ShownPath(file.copyPathWide));
+            return reason;
+        case UnwrittenReason::NotPutBackCopyLost:
+            return reason;
+        default:
+            break;
+    }
+    if (!file.copyPathWide.empty())
+        reason += "，原内容已保存为 " + toMessage(ShownPath(file.copyPathWide));
+    else if (file.copyLost)
+        reason += "，未能保存原内容";
     return reason;
 }
 
@@ -110,10 +142,12 @@ std::string UnwrittenFilesLines(const UnwrittenReport& report, const std::wstrin
     };
     if (report.otherSession) line("Steam 正在另一个 Windows 会话中运行");
     for (const UnwrittenFile& file : report.files) {
-        // Another box named that file; a kept copy's path is told all the same.
-        const bool putBack = file.reason == UnwrittenReason::NotPutBackCopyKept ||
-                             file.reason == UnwrittenReason::NotPutBackCopyLost;
-        if (!putBack && !leaveOutWide.empty() && file.pathWide == leaveOutWide) continue;
+        // Another box named that file; a copy's path, or its loss, is told all the same.
+        const bool aboutCopy = !file.copyPathWide.empty() || file.copyLost ||
+                               file.reason == UnwrittenReason::NotPutBackCopyKept ||
+                               file.reason == UnwrittenReason::NotPutBackCopyLost ||
+                               file.reason == UnwrittenReason::NotPutBack;
+        if (!aboutCopy && !leaveOutWide.empty() && file.pathWide == leaveOutWide) continue;
         line(toMessage(ShownPath(file.pathWide)) + "：" + UnwrittenReasonOf(file, toMessage));
     }
     return text;

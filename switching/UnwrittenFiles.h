@@ -17,8 +17,11 @@ enum class UnwrittenReason {
     WriteFailed,
     SeveralLinks,
     OutOfMemory,
-    NotPutBackCopyKept,  // the bytes kept before the forced end are in a copy (copyPathWide)
-    NotPutBackCopyLost,  // ... and no copy could be saved either
+    NotPutBackCopyKept,     // the put-back failed; the bytes kept before the forced end are in a copy
+    NotPutBackCopyLost,     // ... and no copy could be saved either
+    NotPutBack,             // not tried (a client of another session may be saving the file)
+    PutBackSteamsCopyKept,  // put back; what the client had written is in a copy (copyPathWide)
+    AccountNotFound,        // a forget: no record names the account
 };
 
 // The reason a file layer's outcome gives; false for an outcome that needs no telling (written,
@@ -27,13 +30,17 @@ enum class UnwrittenReason {
 // The same for a read.
 [[nodiscard]] bool ReasonOfRead(SteamFileRead read, UnwrittenReason& reason) noexcept;
 
-// The reason's text in the box (code page 936); the copy's path follows NotPutBackCopyKept's.
+// The reason's text in the box (code page 936); the copy's path follows NotPutBackCopyKept's
+// and PutBackSteamsCopyKept's.
 [[nodiscard]] const char* ReasonText(UnwrittenReason reason) noexcept;
 
 struct UnwrittenFile {
     std::wstring pathWide;  // as opened under SteamPath
     UnwrittenReason reason = UnwrittenReason::WriteFailed;
-    std::wstring copyPathWide;  // NotPutBackCopyKept: where the kept bytes are
+    // Where the bytes kept before the forced end are (PutBackSteamsCopyKept: what the client
+    // wrote); empty when no copy was made.
+    std::wstring copyPathWide;
+    bool copyLost = false;  // a copy was wanted and could not be saved
 };
 
 // What the box tells: a client of another (or an unknown) Windows session, and the files.
@@ -42,13 +49,18 @@ struct UnwrittenReport {
     std::vector<UnwrittenFile> files;
 
     // Adds a file's reason; a file already listed keeps its first one.
-    void Add(const std::wstring& pathWide, UnwrittenReason reason, const std::wstring& copyPathWide = {});
+    void Add(const std::wstring& pathWide, UnwrittenReason reason, const std::wstring& copyPathWide = {},
+             bool copyLost = false);
     [[nodiscard]] bool Lists(const std::wstring& pathWide) const;
+    // Whether the file is listed as left unwritten: not to be patched now. A file put back with
+    // the client's bytes in a copy is whole again, and is patched.
+    [[nodiscard]] bool LeavesUnwritten(const std::wstring& pathWide) const;
 };
 
 inline constexpr const char* kUnwrittenTitle = "部分 Steam 文件未写入";
 
-// A path as the user reads it: a "\\?\" prefix dropped, "\\?\UNC\" turned into "\\".
+// A path as the user reads it: a "\\?\" prefix dropped, "\\?\UNC\" turned into "\\", and
+// forward slashes (SteamPath holds them) as the backslashes Windows writes.
 [[nodiscard]] std::wstring ShownPath(std::wstring_view pathWide);
 
 // The box's text, one line per fact; leaveOutWide (a file another box named already) is not
@@ -64,6 +76,7 @@ inline constexpr const char* kUnwrittenTitle = "部分 Steam 文件未写入";
     const UnwrittenReport& report, const std::wstring& leaveOutWide,
     const std::function<std::string(const std::wstring&)>& toMessage);
 
-// One file's reason as its line tells it, the copy's path after NotPutBackCopyKept's text.
+// One file's reason as its line tells it; a file with a copy names it ("，原内容已保存为 PATH"),
+// one whose copy was lost says so.
 [[nodiscard]] std::string UnwrittenReasonOf(const UnwrittenFile& file,
                                             const std::function<std::string(const std::wstring&)>& toMessage);

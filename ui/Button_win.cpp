@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "ui/AccessKey.h"
 #include "ui/Drawing_win.h"
 #include "ui/Element_win.h"
 #include "ui/Host_win.h"
@@ -15,7 +16,8 @@ constexpr int kIconGap = 4;
 }  // namespace
 
 struct Button::Impl final : detail::Element {
-    std::wstring caption;
+    std::wstring caption;  // as read and measured: without its access key's "&"
+    std::wstring drawn;    // as given, "&" and all: drawn with the key underlined
     std::wstring tooltip;
     // The icon file as given, and its frame for the DPI last drawn at: the frame drawn for that
     // size, decoded again when the window moves to another scale.
@@ -74,8 +76,8 @@ struct Button::Impl final : detail::Element {
             g.SetInterpolationMode(mode);
             x += iconWidth + gap;
         }
-        DrawLine(g, caption, Gdiplus::RectF(x, box.Y, box.X + box.Width - x, box.Height), ThemeColor(text),
-                 icon ? TextAlign::kLeft : TextAlign::kCenter, dpi);
+        DrawLine(g, drawn, Gdiplus::RectF(x, box.Y, box.X + box.Width - x, box.Height), ThemeColor(text),
+                 icon ? TextAlign::kLeft : TextAlign::kCenter, dpi, /*accessKeys=*/true);
     }
 
     void OnClick() override {
@@ -130,7 +132,8 @@ Button::Button() : impl_(std::make_unique<Impl>()) {}
 Button::~Button() = default;
 
 void Button::Create(HWND parent, int x, int y, int width, int height, std::string_view caption) {
-    impl_->caption = base::Cp936ToWide(caption);
+    impl_->drawn = base::Cp936ToWide(caption);
+    impl_->caption = CaptionWithoutAccessKey(impl_->drawn);
     impl_->Attach(parent, RECT{x, y, x + width, y + height});
 }
 
@@ -163,6 +166,7 @@ void Button::Release() noexcept {
     std::vector<unsigned char>().swap(impl_->iconFile);
     impl_->onClick = nullptr;
     std::wstring().swap(impl_->caption);
+    std::wstring().swap(impl_->drawn);
     std::wstring().swap(impl_->tooltip);
 }
 

@@ -56,10 +56,11 @@ Gdiplus::GraphicsPath* RoundPath(Gdiplus::GraphicsPath& path, const Gdiplus::Rec
 }  // namespace
 
 void DrawLine(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box, Gdiplus::Color color,
-              TextAlign align, int dpi) {
+              TextAlign align, int dpi, bool accessKeys) {
     if (text.empty()) return;
     Gdiplus::StringFormat format;
     SetUpFormat(format, align, true);
+    if (accessKeys) format.SetHotkeyPrefix(Gdiplus::HotkeyPrefixShow);
     Gdiplus::SolidBrush brush(color);
     CheckStatus(
         g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(dpi), box, &format, &brush));

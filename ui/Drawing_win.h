@@ -17,8 +17,9 @@ namespace ui::detail {
 enum class TextAlign { kLeft, kCenter, kRight };
 // Boxes, widths and dpi below are in device pixels: the default font is taken at dpi.
 // One line of text in the default font, vertically centred in the box, cut with an ellipsis.
+// With accessKeys, an "&" underlines the character after it and is not drawn ("&&" draws one).
 void DrawLine(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box, Gdiplus::Color color,
-              TextAlign align, int dpi = kBaseDpi);
+              TextAlign align, int dpi = kBaseDpi, bool accessKeys = false);
 // Wrapped text from the top-left of the box.
 void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box,
                  Gdiplus::Color color, int dpi = kBaseDpi);

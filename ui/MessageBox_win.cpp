@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vector>
+
 #include "base/Text.h"
+#include "ui/AccessKey.h"
 #include "ui/Dpi_win.h"
 #include "ui/Drawing_win.h"
 #include "ui/Element_win.h"
@@ -97,13 +100,15 @@ struct MessageBoxState {
     detail::Host host;
     MessageText text;
     Button buttons[kMaxButtons];
+    unsigned accessKeys[kMaxButtons] = {};  // the key each button's caption marks, 0: none
     int buttonCount = 1;
     int cancelling = 0;
     int chosen = -1;
+    bool closedByItself = false;
     unsigned icon = 0;
     RECT iconBox{};
 
-    [[nodiscard]] bool Done() const noexcept { return chosen >= 0; }
+    [[nodiscard]] bool Done() const noexcept { return chosen >= 0 || closedByItself; }
     void Choose(int button) noexcept {
         if (chosen < 0) chosen = button;
     }
@@ -159,6 +164,14 @@ struct MessageBoxState {
                 self->host.MoveFocus(key == VK_LEFT || key == VK_UP);
                 return true;
             default:
+                // A button's access key, with Alt or alone, as in a system dialog.
+                for (int i = 0; i < self->buttonCount; ++i) {
+                    if (self->accessKeys[i] != 0 && key == self->accessKeys[i] &&
+                        GetKeyState(VK_CONTROL) >= 0) {
+                        self->Choose(i);
+                        return true;
+                    }
+                }
                 return false;
         }
     }
@@ -192,7 +205,28 @@ struct BoxButtons {
     int count = 1;
     int focused = 0;
     int cancelling = 0;
+    // What the box waits on beside the user: once all of these are signalled it closes by itself.
+    const HANDLE* waited = nullptr;
+    std::size_t waitedCount = 0;
 };
+
+// The index a box returns when it closed by itself.
+constexpr int kClosedByItself = -2;
+
+// Takes and dispatches what is queued until the box is done. False when a WM_QUIT came (posted
+// again for the loop that owns the thread).
+bool DispatchQueued(const MessageBoxState& state, HWND box) {
+    MSG message{};
+    while (!state.Done() && IsWindow(box) && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return false;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
 
 // The box both kinds share: lays it out for its text and buttons at the owner's DPI, runs it
 // modal over its owner and returns the index of the button chosen.
@@ -212,7 +246,15 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     const int textHeight = UnscaleCovering(static_cast<int>(std::ceil(measured.Height)), dpi);
     const bool hasIcon = (icon & 0xF0) != 0;
     const int iconSpace = hasIcon ? kIconSize + kIconGap : 0;
-    const int buttonsWidth = buttons.count * kButtonWidth + (buttons.count - 1) * kButtonGap;
+    // Every button as wide as the widest caption needs, and never narrower than the usual width.
+    int buttonWidth = kButtonWidth;
+    for (int i = 0; i < buttons.count; ++i) {
+        const std::wstring caption = CaptionWithoutAccessKey(base::Cp936ToWide(buttons.captions[i]));
+        const int needed =
+            UnscaleCovering(static_cast<int>(std::ceil(detail::MeasureText(caption, 0, dpi).Width)), dpi);
+        buttonWidth = std::max(buttonWidth, needed + 2 * kButtonGap);
+    }
+    const int buttonsWidth = buttons.count * buttonWidth + (buttons.count - 1) * kButtonGap;
     const int width =
         std::max({kMinWidth, 2 * kPadding + iconSpace + textWidth, 2 * kPadding + buttonsWidth});
     const int body = std::max(hasIcon ? kIconSize : 0, textHeight);
@@ -245,9 +287,10 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     const int buttonTop = height - kFooterHeight + (kFooterHeight - kButtonHeight) / 2;
     int x = width - kPadding - buttonsWidth;
     for (int i = 0; i < buttons.count; ++i) {
-        state->buttons[i].Create(box, x, buttonTop, kButtonWidth, kButtonHeight, buttons.captions[i]);
+        state->buttons[i].Create(box, x, buttonTop, buttonWidth, kButtonHeight, buttons.captions[i]);
         state->buttons[i].OnClick([raw, i] { raw->Choose(i); });
-        x += kButtonWidth + kButtonGap;
+        state->accessKeys[i] = AccessKeyOf(base::Cp936ToWide(buttons.captions[i]));
+        x += buttonWidth + kButtonGap;
     }
     // The buttons are the box's only tab stops, the first one focused: move on to the caller's.
     for (int i = 0; i < buttons.focused; ++i) state->host.MoveFocus(false);
@@ -264,6 +307,31 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     SetFocus(box);
     MessageBeep(hasIcon ? (icon & 0xF0) : MB_OK);
 
+    // The wait goes on under the box: messages and the objects in one loop. Each object that is
+    // signalled leaves the list; the last one closes the box.
+    std::vector<HANDLE> pending(
+        buttons.waited,
+        buttons.waited + std::min<std::size_t>(buttons.waitedCount, MAXIMUM_WAIT_OBJECTS - 1));
+    bool waiting = buttons.waitedCount != 0;
+    while (waiting && !state->Done() && IsWindow(box)) {
+        if (pending.empty()) {
+            state->closedByItself = true;
+            break;
+        }
+        const auto count = static_cast<DWORD>(pending.size());
+        const DWORD woken =
+            MsgWaitForMultipleObjectsEx(count, pending.data(), INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken < WAIT_OBJECT_0 + count) {
+            pending.erase(pending.begin() + (woken - WAIT_OBJECT_0));
+        } else if (woken >= WAIT_ABANDONED_0 && woken < WAIT_ABANDONED_0 + count) {
+            pending.erase(pending.begin() + (woken - WAIT_ABANDONED_0));
+        } else if (woken == WAIT_OBJECT_0 + count) {
+            if (!DispatchQueued(*state, box)) break;
+        } else {
+            // The wait itself failed: the box goes on as one that only asks.
+            waiting = false;
+        }
+    }
     MSG message{};
     while (!state->Done() && IsWindow(box)) {
         const BOOL result = GetMessageW(&message, nullptr, 0, 0);
@@ -279,7 +347,9 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
 
     // The owner first: activation then returns to it, not to some other program.
     if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
-    const int chosen = state->Done() ? state->chosen : buttons.cancelling;
+    const int chosen = state->closedByItself ? kClosedByItself
+                       : state->chosen >= 0  ? state->chosen
+                                             : buttons.cancelling;
     for (Button& button : state->buttons) button.Release();
     state->text.Detach();
     state->host.Destroy();
@@ -300,14 +370,56 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     (void)RunBox(owner, text, title, icon, buttons);
 }
 
-BoxChoice AskMessageBox(HWND owner, std::string_view text, std::string_view title, unsigned icon,
-                        std::string_view acceptCaption, std::string_view cancelCaption, BoxChoice focused) {
+namespace {
+
+// The system's box standing in for a box that waits: a thread timer looks every 250 ms, and
+// once every object has been signalled closes the box (Cancel) and says so. One such box at a
+// time on the thread.
+struct SystemBoxWait {
+    const HANDLE* waited = nullptr;
+    DWORD count = 0;
+    bool closedByItself = false;
+};
+SystemBoxWait* systemBoxWait = nullptr;
+
+BOOL CALLBACK CloseSystemBox(HWND window, LPARAM) {
+    wchar_t className[16] = {};
+    if (GetClassNameW(window, className, 16) != 0 && std::wstring_view(className) == L"#32770" &&
+        IsWindowVisible(window)) {
+        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK LookAtWaited(HWND, UINT, UINT_PTR, DWORD) {
+    SystemBoxWait* wait = systemBoxWait;
+    if (wait == nullptr || wait->closedByItself) return;
+    if (WaitForMultipleObjects(wait->count, wait->waited, TRUE, 0) >= WAIT_OBJECT_0 + wait->count) return;
+    wait->closedByItself = true;
+    EnumThreadWindows(GetCurrentThreadId(), CloseSystemBox, 0);
+}
+
+BoxChoice Ask(HWND owner, std::string_view text, std::string_view title, unsigned icon,
+              std::string_view acceptCaption, std::string_view cancelCaption, BoxChoice focused,
+              const HANDLE* waited, std::size_t count) {
     if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
     if (!detail::GdiplusRunning()) {
         // The system's box in its place: its buttons say OK and Cancel, and they mean the same.
         const UINT defaultButton = focused == BoxChoice::kCancel ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
+        SystemBoxWait wait;
+        wait.waited = waited;
+        wait.count = static_cast<DWORD>(std::min<std::size_t>(count, MAXIMUM_WAIT_OBJECTS));
+        UINT_PTR timer = 0;
+        if (wait.count != 0) {
+            systemBoxWait = &wait;
+            timer = SetTimer(nullptr, 0, 250, LookAtWaited);
+        }
         const int answer = MessageBoxW(owner, base::Cp936ToWide(text).c_str(),
                                        base::Cp936ToWide(title).c_str(), icon | MB_OKCANCEL | defaultButton);
+        if (timer != 0) KillTimer(nullptr, timer);
+        systemBoxWait = nullptr;
+        if (wait.closedByItself) return BoxChoice::kClosedByItself;
         return answer == IDOK ? BoxChoice::kAccept : BoxChoice::kCancel;
     }
     BoxButtons buttons;
@@ -316,7 +428,29 @@ BoxChoice AskMessageBox(HWND owner, std::string_view text, std::string_view titl
     buttons.count = 2;
     buttons.focused = focused == BoxChoice::kCancel ? 1 : 0;
     buttons.cancelling = 1;
-    return RunBox(owner, text, title, icon, buttons) == 0 ? BoxChoice::kAccept : BoxChoice::kCancel;
+    buttons.waited = waited;
+    buttons.waitedCount = count;
+    const int chosen = RunBox(owner, text, title, icon, buttons);
+    if (chosen == kClosedByItself) return BoxChoice::kClosedByItself;
+    return chosen == 0 ? BoxChoice::kAccept : BoxChoice::kCancel;
+}
+
+}  // namespace
+
+BoxChoice AskMessageBox(HWND owner, std::string_view text, std::string_view title, unsigned icon,
+                        std::string_view acceptCaption, std::string_view cancelCaption, BoxChoice focused) {
+    return Ask(owner, text, title, icon, acceptCaption, cancelCaption, focused, nullptr, 0);
+}
+
+BoxChoice AskMessageBoxWhileWaiting(HWND owner, std::string_view text, std::string_view title, unsigned icon,
+                                    std::string_view acceptCaption, std::string_view cancelCaption,
+                                    BoxChoice focused, const HANDLE* waited, std::size_t count) {
+    // Nothing left to wait for: the box has no reason to come up.
+    if (count != 0 &&
+        WaitForMultipleObjects(static_cast<DWORD>(std::min<std::size_t>(count, MAXIMUM_WAIT_OBJECTS)), waited,
+                               TRUE, 0) < WAIT_OBJECT_0 + count)
+        return BoxChoice::kClosedByItself;
+    return Ask(owner, text, title, icon, acceptCaption, cancelCaption, focused, waited, count);
 }
 
 }  // namespace ui

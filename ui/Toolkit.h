@@ -169,16 +169,26 @@ private:
 // Returns when the box is closed, however that happened.
 void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, unsigned icon);
 
-// Which button ended a box that asks.
-enum class BoxChoice { kAccept, kCancel };
+// Which button ended a box that asks; kClosedByItself: what it waited on happened first.
+enum class BoxChoice { kAccept, kCancel, kClosedByItself };
 
 // The same box asking a question, with two buttons: acceptCaption, then cancelCaption, from left
 // to right. focused names the button that has the keyboard at first and is the default one; Tab,
 // Shift+Tab and the arrow keys move between the two, Enter and Space press the focused one. Esc,
 // the close button and Alt+F4 cancel, as does a quit request for the program's own loop. A line
-// break ('\n') in the text starts a new line. Returns the button chosen.
+// break ('\n') in the text starts a new line. A caption's "&" marks its access key, as in a
+// system dialog: the next letter is underlined and pressed with Alt or alone ("&&" is one "&");
+// screen readers read the caption without it. Returns the button chosen.
 [[nodiscard]] BoxChoice AskMessageBox(HWND owner, std::string_view text, std::string_view title,
                                       unsigned icon, std::string_view acceptCaption,
                                       std::string_view cancelCaption, BoxChoice focused);
+
+// The same, while waiting on kernel objects (processes; the first 63): once every one of them
+// has been signalled the box closes by itself and kClosedByItself is returned. Without GDI+ the
+// system's box stands in, looked at every 250 ms.
+[[nodiscard]] BoxChoice AskMessageBoxWhileWaiting(HWND owner, std::string_view text, std::string_view title,
+                                                  unsigned icon, std::string_view acceptCaption,
+                                                  std::string_view cancelCaption, BoxChoice focused,
+                                                  const HANDLE* waited, std::size_t count);
 
 }  // namespace ui

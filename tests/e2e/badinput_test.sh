@@ -2,7 +2,7 @@
 # Bad input and faults, one table: odd SteamPath values, damaged or odd loginusers.vdf files,
 # odd command lines, odd client states and a second click on Launch during the switch's wait.
 # Every case runs the real Sorvella.exe and checks that it does not crash (no Wine crash box, no
-# debugger), that it ends with exit code 0 after showing what it should, and that nothing is
+# debugger), that it ends with the exit code of what it showed, and that nothing is
 # lost: loginusers.vdf is byte-identical afterwards and no value of the Steam key changed but
 # AutoLoginUser and RememberPassword. The cases share one prefix; each starts from the same
 # registry key and a fresh Steam directory.
@@ -179,7 +179,7 @@ client_starts() { standin_log | grep -c '^pid=' || true; }
 #   window       the main window, with no failure box beside it
 #   launch       a click on Launch;  launch2: two clicks, the second during the switch's wait
 #   close        the main window closed
-#   exit         Sorvella ended with exit code 0
+#   exit         Sorvella ended with exit code 0;  exitcode N: with exit code N
 #   user NAME    AutoLoginUser is NAME and RememberPassword 1
 #   unchanged    AutoLoginUser and RememberPassword as before
 #   started N    N clients were started by this case;  clients N: N steam.exe run now
@@ -220,10 +220,14 @@ run_steps() {
                     2>/dev/null
                 ;;
             close) close_window "$win" ;;
-            exit)
-                local code
+            exit | exitcode)
+                local code wanted=0
+                if [ "$step" = exitcode ]; then
+                    wanted=$1
+                    shift
+                fi
                 code=$(wait_exit "$WAIT")
-                [ "$code" = 0 ] || case_fail "exit code $code"
+                [ "$code" = "$wanted" ] || case_fail "exit code $code, $wanted expected"
                 ;;
             user)
                 arg=$1
@@ -350,23 +354,23 @@ run_case() {
 
 # --- the table -------------------------------------------------------------------------------
 run_case "SteamPath as REG_DWORD" "SteamPath=REG_DWORD:1" demo 0 none \
-    startbox 失败 exit unchanged clients 0
+    startbox 失败 exitcode 1 unchanged clients 0
 run_case "SteamPath as REG_EXPAND_SZ with %SystemDrive%" 'SteamPath=REG_EXPAND_SZ:%SystemDrive%\Steam' demo 0 none \
-    window launch box 无任何账户 close exit unchanged
+    window launch box 无任何账户 close exitcode 1 unchanged
 run_case "SteamPath with forward slashes" "SteamPath=REG_SZ:C:/Steam" demo 1 none \
     window launch exit user frostbyte_cn started 1 clients 1
-run_case "SteamPath empty" "SteamPath=REG_SZ:" demo 0 alice startbox 失败 exit unchanged clients 0
+run_case "SteamPath empty" "SteamPath=REG_SZ:" demo 0 alice startbox 失败 exitcode 1 unchanged clients 0
 run_case "SteamPath of 2,000 characters" "SteamPath=REG_SZ:$LONG_DIR" demo 0 none \
-    window launch box 无任何账户 close exit unchanged
+    window launch box 无任何账户 close exitcode 1 unchanged
 run_case "SteamPath naming no directory" 'SteamPath=REG_SZ:C:\NoSuchSteam' demo 0 none \
-    window launch box 无任何账户 close exit unchanged
-run_case "vdf empty" base empty 0 none window launch box 无任何账户 close exit unchanged
-run_case "vdf missing" base missing 0 none window launch box 无任何账户 close exit unchanged
-run_case "vdf with CRLF line ends" base crlf 0 none startbox 失败 window launch box 无任何账户 close exit unchanged
-run_case "vdf of random bytes" base random 0 none startbox 失败 window close exit unchanged
-run_case "vdf with a zero byte inside" base nul 0 none startbox 失败 window close exit unchanged
-run_case "vdf with 100,000 nested braces" base nested 0 none startbox 失败 window close exit unchanged
-run_case "vdf with a truncated last block" base truncated 0 none startbox 失败 window close exit unchanged
+    window launch box 无任何账户 close exitcode 1 unchanged
+run_case "vdf empty" base empty 0 none window launch box 无任何账户 close exitcode 1 unchanged
+run_case "vdf missing" base missing 0 none window launch box 无任何账户 close exitcode 1 unchanged
+run_case "vdf with CRLF line ends" base crlf 0 none startbox 失败 window launch box 无任何账户 close exitcode 1 unchanged
+run_case "vdf of random bytes" base random 0 none startbox 失败 window close exitcode 1 unchanged
+run_case "vdf with a zero byte inside" base nul 0 none startbox 失败 window close exitcode 1 unchanged
+run_case "vdf with 100,000 nested braces" base nested 0 none startbox 失败 window close exitcode 1 unchanged
+run_case "vdf with a truncated last block" base truncated 0 none startbox 失败 window close exitcode 1 unchanged
 run_case "persona names with emoji, ? and escaped quotes" base personas 1 none \
     window launch exit user quote_user started 1 clients 1
 CASE_WAIT=120 run_case "vdf of 50 MB" base big 1 none \
@@ -378,11 +382,11 @@ run_case "400 arguments passed through" base demo 0 many exit user bob started 1
 run_case "client not running" base demo 0 alice exit user alice started 1 clients 1
 run_case "two clients running" base demo 2 alice exit user alice started 1 clients 1
 run_case "SteamExe naming no file" 'SteamExe=REG_SZ:C:\Nowhere\steam.exe' demo 0 alice \
-    startbox 运行失败 window close exit user alice started 0 clients 0
+    startbox 运行失败 window close exitcode 2 user alice started 0 clients 0
 run_case "SteamExe of 1,028 characters" "SteamExe=REG_SZ:$LONG_EXE" demo 0 alice \
-    startbox 运行失败 window close exit user alice started 0 clients 0
+    startbox 运行失败 window close exitcode 2 user alice started 0 clients 0
 run_case "SteamExe missing" "SteamExe=-" demo 0 alice \
-    startbox 运行失败 window close exit user alice started 0 clients 0
+    startbox 运行失败 window close exitcode 2 user alice started 0 clients 0
 run_case "second Launch click during the wait" base demo 1 none \
     window launch2 exit user frostbyte_cn started 1 clients 1
 

@@ -2,7 +2,8 @@
 # Forgetting an account from the keyboard, against the stand-in client: the field's menu, its
 # last item, the box. "取消" stops and changes nothing; "移除" asks the client to quit (it ends
 # cleanly), takes exactly the account's lines out of loginusers.vdf, leaves the file as it was in
-# loginusers.vdf.sorvella.removed and .sorvella.bak, empties AutoLoginUser when it named the
+# a new loginusers.vdf.sorvella.<date-time>.removed (every forget its own, none replaced) and
+# .sorvella.bak, empties AutoLoginUser when it named the
 # account, starts a client again, and the window, still open, shows the next account (the one
 # before when the last item goes); an AutoLoginUser naming another account stays. Forgetting the
 # last account leaves the list empty.
@@ -23,6 +24,15 @@ VDF="$CONFIG_DIR/loginusers.vdf"
 } >"$VDF"
 cp "$TODAY/config.vdf" "$CONFIG_DIR/config.vdf"
 reg_set AutoLoginUser REG_SZ Alice
+
+# The copies of the file before each forget, as "name<TAB>holds FILE" is checked below.
+removed_copies() { ls "$CONFIG_DIR" | grep '^loginusers\.vdf\.sorvella\.[0-9]\{8\}-[0-9]\{6\}\(-[0-9]*\)\?\.removed$' || true; }
+# kept_as FILE LABEL: one of the copies holds exactly FILE.
+kept_as() {
+    local name
+    for name in $(removed_copies); do cmp -s "$CONFIG_DIR/$name" "$1" && return 0; done
+    fail "$2: no .removed copy holds the file as it was; copies: $(removed_copies)"
+}
 
 # The field (child 1) as a screen reader reads it: its value; the nickname line (child 2).
 field() { wine "$STANDIN_DIR/accreader.exe" "$MAIN_TITLE" 2>/dev/null | tr -d '\r' | awk -F'\t' '$1 == 1 { print $4 }'; }
@@ -127,7 +137,8 @@ standin_log | grep -q "^ended=shutdown pid=$old_pid\$" || fail "remove alice: th
 without alice "$E2E_DIR/loginusers.orig" >"$E2E_DIR/loginusers.expected"
 cmp -s "$VDF" "$E2E_DIR/loginusers.expected" ||
     fail "remove alice: loginusers.vdf is not the file without alice's lines: $(diff "$E2E_DIR/loginusers.expected" "$VDF")"
-cmp -s "$VDF.sorvella.removed" "$E2E_DIR/loginusers.orig" || fail "remove alice: .removed is not the file as it was"
+[ "$(removed_copies | wc -l)" = 1 ] || fail "remove alice: copies: $(removed_copies)"
+kept_as "$E2E_DIR/loginusers.orig" "remove alice"
 cmp -s "$VDF.sorvella.bak" "$E2E_DIR/loginusers.orig" || fail "remove alice: .sorvella.bak is not the file as it was"
 [ -z "$(ls "$CONFIG_DIR" | grep '\.tmp$')" ] || fail "remove alice: temporary files left"
 [ "$(reg_get AutoLoginUser)" = "" ] || fail "remove alice: AutoLoginUser is '$(reg_get AutoLoginUser)'"
@@ -170,8 +181,11 @@ for i in $(seq 100); do [ "$(client_starts)" -ge 4 ] && break; sleep 0.1; done
 [ "$(client_starts)" = 4 ] || fail "remove bob: $(client_starts) client starts"
 without bob "$E2E_DIR/loginusers.one" >"$E2E_DIR/loginusers.expected"
 cmp -s "$VDF" "$E2E_DIR/loginusers.expected" || fail "remove bob: $(diff "$E2E_DIR/loginusers.expected" "$VDF")"
-# Only the latest removal's original is kept.
-cmp -s "$VDF.sorvella.removed" "$E2E_DIR/loginusers.one" || fail "remove bob: .removed is not the file before it"
+# Every removal's original is kept, the first ones untouched.
+[ "$(removed_copies | wc -l)" = 3 ] || fail "remove bob: copies: $(removed_copies)"
+kept_as "$E2E_DIR/loginusers.one" "remove bob"
+kept_as "$E2E_DIR/loginusers.two" "remove bob"
+kept_as "$E2E_DIR/loginusers.orig" "remove bob"
 [ "$(reg_get AutoLoginUser)" = "" ] || fail "remove bob: AutoLoginUser is '$(reg_get AutoLoginUser)'"
 window_visible "$MAIN_TITLE" || fail "remove bob: the window is gone"
 [ "$(nickname)" = "用户昵称: " ] || fail "remove bob: the nickname line reads '$(nickname)'"

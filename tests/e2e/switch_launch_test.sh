@@ -24,7 +24,8 @@ close_window "$box"
 sleep 1
 is_running || fail "empty: Sorvella ended"
 close_window "$win"
-[ "$(wait_exit 20)" = 0 ] || fail "empty: exit code"
+# Nothing switched, and the box said why: the window's run ends with 1.
+[ "$(wait_exit 20)" = 1 ] || fail "empty: exit code"
 note "empty picker: box, nothing touched"
 
 # 2. The demo accounts, in today's layout (AutoLogin marks the account signed in last) and in the

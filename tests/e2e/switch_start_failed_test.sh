@@ -18,5 +18,6 @@ close_window "$box"
 win=$(wait_window "$MAIN_TITLE" 30) || fail "no main window after the box"
 [ "$(reg_get AutoLoginUser)" = alice ] || fail "AutoLoginUser was rolled back"
 close_window "$win"
-[ "$(wait_exit 20)" = 0 ] || fail "exit code"
+# The -user= switch wrote the values but started nothing: done in part, kept until the end.
+[ "$(wait_exit 20)" = 2 ] || fail "exit code"
 note "ok"

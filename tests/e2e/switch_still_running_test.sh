@@ -45,7 +45,7 @@ client_untouched "command line"
 values_untouched "command line"
 is_running || fail "command line: ended before the box was closed"
 close_window "$box"
-[ "$(wait_exit 20)" = 0 ] || fail "command line: exit code"
+[ "$(wait_exit 20)" = 1 ] || fail "command line: exit code"
 note "command line: waited ${waited} s, box, nothing touched, then the end"
 
 # 2. Launch button: the box, then back to the window, which still works.
@@ -61,7 +61,8 @@ sleep 1
 is_running || fail "Launch: Sorvella ended"
 window_visible "$MAIN_TITLE" || fail "Launch: the main window is gone"
 close_window "$win"
-[ "$(wait_exit 20)" = 0 ] || fail "Launch: exit code"
+# The window's run ends with the code of the last switch tried in it.
+[ "$(wait_exit 20)" = 1 ] || fail "Launch: exit code"
 note "Launch: box, window stays"
 
 # 3. The lock given up during the wait: the switch goes on.

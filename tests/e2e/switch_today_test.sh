@@ -4,7 +4,8 @@
 # asked to quit and ends cleanly, the account is marked in Steam's files in place (only the
 # values named change, a backup of each file beside it), and the new client signs in to it. Then
 # the files that must not be written (read-only, damaged, held), a byte-order mark, a client that
-# ignores the request, one that cuts its files off while it hangs, a SteamExe that names nothing
+# ignores the request and one that cuts its files off while it hangs (each ended when the box
+# that asks is answered 强制结束), a SteamExe that names nothing
 # while a client runs, and the one box that tells what was not written.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
@@ -55,10 +56,16 @@ no_temporary_files() {
 # The last client started: its sign-in line ("signin=NAME" or "chooser=1").
 last_sign_in() { standin_log | grep -E '^(signin|chooser)=' | tail -n1; }
 
-switch_by_command_line() { # ACCOUNT [SECONDS]: the switch, then the new client's start
-    local before code
+switch_by_command_line() { # ACCOUNT [SECONDS] [force]: the switch, then the new client's start;
+    # with force, the box that asks before a forced end is answered 强制结束 (Alt+F)
+    local before code box
     before=$(standin_log | grep -c '^pid=')
     sorvella_start "-user=$1"
+    if [ "${3:-}" = force ]; then
+        box=$(wait_window "Steam 未退出" 40) || fail "$SCENARIO: no box asked before the forced end"
+        sleep 0.3
+        press_key "$box" alt+f
+    fi
     code=$(wait_exit "${2:-40}")
     [ "$code" = 0 ] || fail "$SCENARIO: exit code $code"
     wait_for_client_starts $((before + 1))
@@ -94,7 +101,8 @@ switch_with_box() {
     sorvella_start "-user=$1"
     read_unwritten_box
     code=$(wait_exit 40)
-    [ "$code" = 0 ] || fail "$SCENARIO: exit code $code"
+    # Switched, with a box about what was not written: done in part.
+    [ "$code" = 2 ] || fail "$SCENARIO: exit code $code"
     wait_for_client_starts $((before + 1))
 }
 
@@ -178,7 +186,8 @@ close_window "$box"
 # The switch tells it could not mark the account in it.
 read_unwritten_box
 box_says 'C:\Steam\config\loginusers.vdf：无法读取'
-[ "$(wait_exit 40)" = 0 ] || fail "$SCENARIO: exit code"
+# The switch's own outcome is the code: done in part.
+[ "$(wait_exit 40)" = 2 ] || fail "$SCENARIO: exit code"
 wait_for_client_starts 1
 unchanged loginusers
 no_temporary_files
@@ -213,15 +222,16 @@ cmp -s "$E2E_DIR/loginusers.orig" "$CONFIG_DIR/loginusers.vdf" || fail "$SCENARI
 no_temporary_files
 note "$SCENARIO: original and backup intact"
 
-# 7. A client that ignores the request is terminated within the bound; the switch goes on.
+# 7. A client that ignores the request is ended once the user says so in the box that asks; the
+# switch goes on.
 SCENARIO="ignores the request"
 reset
 : >"$STEAM_DIR_UNIX/standin-ignore-shutdown"
 start_standin
 started=$(date +%s)
-switch_by_command_line bob 60
+switch_by_command_line bob 60 force
 took=$(($(date +%s) - started))
-[ "$took" -le 20 ] || fail "$SCENARIO: the switch took ${took} s"
+[ "$took" -le 25 ] || fail "$SCENARIO: the switch took ${took} s"
 standin_log | grep -q '^ended=' && fail "$SCENARIO: the client ended by itself"
 [ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the new client: $(last_sign_in)"
 expect_changes loginusers "$expected_today"
@@ -239,7 +249,7 @@ cp "$TODAY/localconfig.vdf" "$LOCAL_DIR/localconfig.vdf"
 : >"$STEAM_DIR_UNIX/standin-truncate-on-shutdown"
 start_standin
 [ "$(last_sign_in)" = signin=alice ] || fail "$SCENARIO: the stand-in did not sign in alice: $(last_sign_in)"
-switch_by_command_line bob 60
+switch_by_command_line bob 60 force
 [ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the new client: $(last_sign_in)"
 expect_changes loginusers "$expected_today"
 backup_is_original loginusers

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "switching/SwitchProcedure.h"
+#include "switching/SwitchEnvironment.h"
 
 class QuietSwitchEnvironment : public SwitchEnvironment {
 public:
@@ -35,14 +35,11 @@ public:
     SteamFileOutcome PatchSteamFile(const std::wstring&, const SteamFilePlan&) override {
         return SteamFileOutcome::Missing;
     }
-    SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring&, const SteamFilePlan&,
-                                                  std::wstring_view) override {
-        return SteamFileOutcome::Missing;
-    }
     SteamFileOutcome RestoreSteamFile(const std::wstring&, const std::string&) override {
         return SteamFileOutcome::Missing;
     }
     std::wstring SaveKeptCopy(const std::wstring&, const std::string&) override { return {}; }
+    std::wstring SaveRemovedCopy(const std::wstring&, const std::string&) override { return {}; }
     bool SteamFileIsReadOnly(const std::wstring&) override { return false; }
     std::string MessageTextFromWide(const std::wstring& textWide) override {
         std::string text;
@@ -51,5 +48,9 @@ public:
     }
     std::uint64_t NowUnixSeconds() override { return 1800000000; }
     void ShowMessage(const std::string&, const std::string&) override {}
-    void EndProgram() override {}
+    WaitingAnswer AskWhileWaiting(const std::vector<std::uint32_t>&, const std::string&, const std::string&,
+                                  const std::string&, const std::string&) override {
+        return WaitingAnswer::EndedMeanwhile;
+    }
+    void EndProgram(Outcome) override {}
 };

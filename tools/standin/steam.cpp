@@ -23,7 +23,9 @@
 //   standin-no-handoff          a start while another runs stays as a second client (two clients
 //                               of one folder, as a second copy started another way would be);
 //   standin-truncate-on-shutdown  loginusers.vdf and the signed-in account's localconfig.vdf are
-//                               cut in half, then the request is ignored.
+//                               cut in half, then the request is ignored;
+//   standin-slow-shutdown       the client takes 15 s to save and quit (a cloud sync, a game
+//                               closing): past the switch's 10 s, then it quits as asked.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -216,6 +218,7 @@ int main() {
         Sleep(INFINITE);
     }
     if (Exists(folder + L"standin-ignore-shutdown")) Sleep(INFINITE);
+    if (Exists(folder + L"standin-slow-shutdown")) Sleep(15000);
     if (haveLoginUsers) WriteAll(loginUsersPath, loginUsers);
     if (haveLocalConfig) WriteAll(localConfigPath, localConfig);
     PublishActiveUser(0);

@@ -247,14 +247,18 @@ void FillPicker(std::initializer_list<const char*> items, int current) {
     AccountPicker.SetCurrentIndex(current);
 }
 
-// A system on which the removal is refused (read-only): the forget is reached and changes nothing.
+// A system on which the removal is refused (its copy cannot be made): the forget is reached and
+// changes nothing.
 class RefusingRemoval final : public QuietSwitchEnvironment {
 public:
     std::vector<std::wstring> removals;
-    SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, const SteamFilePlan&,
-                                                  std::wstring_view) override {
+    SteamFileRead ReadSteamFile(const std::wstring&, std::string& bytes) override {
+        bytes = "\"users\"\n{\n\t\"76561197960265729\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t}\n}\n";
+        return SteamFileRead::Read;
+    }
+    std::wstring SaveRemovedCopy(const std::wstring& pathWide, const std::string&) override {
         removals.push_back(pathWide);
-        return SteamFileOutcome::ReadOnly;
+        return {};
     }
 };
 

@@ -39,7 +39,7 @@ public:
         return true;
     }
     void ShowMessage(const std::string& title, const std::string&) override { messages.push_back(title); }
-    void EndProgram() override { ++ends; }
+    void EndProgram(Outcome) override { ++ends; }
 
     // A client that stays: the switch asks it to quit, waits, and gives up.
     bool clientStays = false;

@@ -4,6 +4,8 @@
 
 #include "accounts/VdfPatch.h"
 #include "switching/ForgetProcedure.h"
+#include "switching/StopClients.h"
+#include "switching/SwitchEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -152,24 +154,6 @@ public:
         found->second = ApplyVdfEdits(found->second, edits);
         return SteamFileOutcome::Written;
     }
-    // The original's copy is a file of the map (path and suffix); saveOriginalFails refuses it.
-    bool saveOriginalFails = false;
-    SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& path, const SteamFilePlan& plan,
-                                                  std::wstring_view copySuffix) override {
-        calls.push_back("patch saving original " + Narrow(path));
-        const auto answer = patchAnswers.find(path);
-        if (answer != patchAnswers.end()) return answer->second;
-        const auto found = files.find(path);
-        if (found == files.end()) return SteamFileOutcome::Missing;
-        if (readOnly.count(path) != 0) return SteamFileOutcome::ReadOnly;
-        std::vector<VdfEdit> edits;
-        if (!plan(found->second, edits)) return SteamFileOutcome::DoesNotRead;
-        if (edits.empty()) return SteamFileOutcome::Unchanged;
-        if (saveOriginalFails) return SteamFileOutcome::WriteFailed;
-        files[path + std::wstring(copySuffix)] = found->second;
-        found->second = ApplyVdfEdits(found->second, edits);
-        return SteamFileOutcome::Written;
-    }
     SteamFileOutcome RestoreSteamFile(const std::wstring& path, const std::string& bytes) override {
         calls.push_back("restore " + Narrow(path));
         const auto answer = restoreAnswers.find(path);
@@ -185,6 +169,21 @@ public:
         copies[copy] = bytes;
         return copy;
     }
+    // The removal's copy: a new file of the map beside the file, -2, -3... when the name is
+    // taken; removedCopyFails refuses it.
+    bool removedCopyFails = false;
+    std::wstring SaveRemovedCopy(const std::wstring& path, const std::string& bytes) override {
+        calls.push_back("save removed copy " + Narrow(path));
+        if (removedCopyFails) return {};
+        for (int number = 1;; ++number) {
+            std::wstring name = path + L".sorvella.20261213-120000";
+            if (number > 1) name += L"-" + std::to_wstring(number);
+            name += L".removed";
+            if (files.count(name) != 0) continue;
+            files[name] = bytes;
+            return name;
+        }
+    }
     std::set<std::wstring> readOnly;
     bool SteamFileIsReadOnly(const std::wstring& path) override {
         calls.push_back("read-only? " + Narrow(path));
@@ -196,9 +195,25 @@ public:
         calls.push_back("message " + title);
         messages.push_back({title, text});
     }
-    void EndProgram() override {
+    // The box that asks before a forced end: how it is answered, and what happens while it is up.
+    WaitingAnswer askAnswer = WaitingAnswer::Accepted;
+    std::function<void()> onAsk;
+    std::vector<Message> asks;
+    std::vector<std::string> askCaptions;
+    WaitingAnswer AskWhileWaiting(const std::vector<std::uint32_t>& ids, const std::string& title,
+                                  const std::string& text, const std::string& acceptCaption,
+                                  const std::string& cancelCaption) override {
+        calls.push_back("ask " + Ids(ids));
+        asks.push_back({title, text});
+        askCaptions = {acceptCaption, cancelCaption};
+        if (onAsk) onAsk();
+        return askAnswer;
+    }
+    std::vector<Outcome> endOutcomes;
+    void EndProgram(Outcome outcome) override {
         calls.push_back("end");
         ++endCount;
+        endOutcomes.push_back(outcome);
     }
 
 private:
@@ -247,8 +262,8 @@ const char* CallerName(Caller caller) {
 }
 
 // Runs the switch for account the way the caller does.
-SwitchOutcome RunAs(Caller caller, const std::wstring& account, std::wstring_view passThrough,
-                    FakeEnvironment& env) {
+Outcome RunAs(Caller caller, const std::wstring& account, std::wstring_view passThrough,
+              FakeEnvironment& env) {
     switch (caller) {
         case Caller::CommandLine:
             return RunSwitch(account, /*endWhenSteamRuns=*/true, passThrough, env);
@@ -257,7 +272,7 @@ SwitchOutcome RunAs(Caller caller, const std::wstring& account, std::wstring_vie
         case Caller::NewButton:
             return RunPrepareNewAccount(account, passThrough, env);
     }
-    return SwitchOutcome::NothingEntered;
+    return Outcome::NothingEntered;
 }
 
 enum class Scenario { Started, StillRunning, AutoLoginUserRefused, RememberPasswordRefused, StartFailed };
@@ -265,7 +280,7 @@ enum class Scenario { Started, StillRunning, AutoLoginUserRefused, RememberPassw
 struct OutcomeRow {
     Scenario scenario;
     Caller caller;
-    SwitchOutcome outcome;
+    Outcome outcome;
     std::vector<Message> messages;
     bool ends;
     std::vector<std::string> calls;
@@ -283,6 +298,8 @@ const std::vector<std::string> kStopFails = {"stopping",
                                              "read file C:\\Steam\\config\\config.vdf",
                                              "request shutdown",
                                              "wait 7,4242 10000",
+                                             "list",
+                                             "ask 7",
                                              "list",
                                              "terminate 7",
                                              "wait 7 500",
@@ -304,33 +321,32 @@ std::vector<OutcomeRow> OutcomeTable() {
         const bool commandLine = caller == Caller::CommandLine;
         rows.push_back({Scenario::Started,
                         caller,
-                        SwitchOutcome::Started,
+                        Outcome::Done,
                         {},
                         true,
                         Join(Join(Join(kBegin, kWrites), kPatches), {"start", "end"})});
         rows.push_back({Scenario::StillRunning,
                         caller,
-                        SwitchOutcome::SteamStillRunning,
+                        Outcome::SteamStillRunning,
                         {kStillRunning},
                         commandLine,
                         commandLine ? Join(Join(kBegin, kStopFails), {"message Steam仍在运行", "end"})
                                     : Join(Join(kBegin, kStopFails), {"message Steam仍在运行"})});
-        rows.push_back(
-            {Scenario::AutoLoginUserRefused,
-             caller,
-             SwitchOutcome::RegistryWriteFailed,
-             {kWriteFailed},
-             false,
-             Join(kBegin, {"write Software\\Valve\\Steam\\AutoLoginUser", "message 写入失败"})});
+        rows.push_back({Scenario::AutoLoginUserRefused,
+                        caller,
+                        Outcome::RegistryWriteFailed,
+                        {kWriteFailed},
+                        false,
+                        Join(kBegin, {"write Software\\Valve\\Steam\\AutoLoginUser", "message 写入失败"})});
         rows.push_back({Scenario::RememberPasswordRefused,
                         caller,
-                        SwitchOutcome::RegistryWriteFailed,
+                        Outcome::RegistryWriteFailed,
                         {kWriteFailed},
                         false,
                         Join(Join(kBegin, kWrites), {"message 写入失败"})});
         rows.push_back({Scenario::StartFailed,
                         caller,
-                        SwitchOutcome::StartFailed,
+                        Outcome::StartFailed,
                         {kStartFailed},
                         false,
                         Join(Join(Join(kBegin, kWrites), kPatches), {"start", "message 运行失败"})});
@@ -360,7 +376,7 @@ TEST(SwitchProcedure, StillRunningWritesNothing) {
         SCOPED_TRACE(CallerName(caller));
         FakeEnvironment env;
         env.lists = {Clients({0})};  // a process id of 0 is still a process
-        EXPECT_EQ(RunAs(caller, L"alice", L" -a", env), SwitchOutcome::SteamStillRunning);
+        EXPECT_EQ(RunAs(caller, L"alice", L" -a", env), Outcome::SteamStillRunning);
         EXPECT_TRUE(env.writtenStrings.empty());
         EXPECT_TRUE(env.writtenDwords.empty());
         EXPECT_EQ(ClientStarts(env), 0);
@@ -374,7 +390,7 @@ TEST(SwitchProcedure, FailedLookupAfterTheStopCountsAsStillRunning) {
         SCOPED_TRACE(CallerName(caller));
         FakeEnvironment env;
         env.lists = {Clients({7}), std::nullopt};
-        EXPECT_EQ(RunAs(caller, L"alice", L"", env), SwitchOutcome::SteamStillRunning);
+        EXPECT_EQ(RunAs(caller, L"alice", L"", env), Outcome::SteamStillRunning);
         EXPECT_EQ(env.messages, std::vector<Message>{kStillRunning});
         EXPECT_TRUE(env.writtenStrings.empty());
         EXPECT_TRUE(env.writtenDwords.empty());
@@ -385,21 +401,21 @@ TEST(SwitchProcedure, FailedLookupAfterTheStopCountsAsStillRunning) {
 
 TEST(SwitchProcedure, WritesTheAccountAndRememberPassword) {
     FakeEnvironment env;
-    EXPECT_EQ(RunSwitch(L" 张三 ab \uAC8C", true, L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(RunSwitch(L" 张三 ab \uAC8C", true, L"", env), Outcome::Done);
     EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L" 张三 ab \uAC8C");  // unchanged, blanks kept
     EXPECT_EQ(env.writtenDwords.at("RememberPassword"), 1u);
 }
 
 TEST(SwitchProcedure, EmptyAccountIsWrittenAsEmptyText) {
     FakeEnvironment env;
-    EXPECT_EQ(RunSwitch(L"", true, L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(RunSwitch(L"", true, L"", env), Outcome::Done);
     EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L"");
 }
 
 TEST(SwitchProcedure, AutoLoginUserRefusedLeavesRememberPasswordUnwritten) {
     FakeEnvironment env;
     env.refuseAutoLoginUser = true;
-    EXPECT_EQ(RunSwitch(L"alice", true, L"", env), SwitchOutcome::RegistryWriteFailed);
+    EXPECT_EQ(RunSwitch(L"alice", true, L"", env), Outcome::RegistryWriteFailed);
     EXPECT_TRUE(env.writtenDwords.empty());
     EXPECT_TRUE(env.starts.empty());
 }
@@ -407,7 +423,7 @@ TEST(SwitchProcedure, AutoLoginUserRefusedLeavesRememberPasswordUnwritten) {
 TEST(SwitchProcedure, RememberPasswordRefusedKeepsTheNewAutoLoginUser) {
     FakeEnvironment env;
     env.refuseRememberPassword = true;
-    EXPECT_EQ(RunSwitch(L"alice", false, L"", env), SwitchOutcome::RegistryWriteFailed);
+    EXPECT_EQ(RunSwitch(L"alice", false, L"", env), Outcome::RegistryWriteFailed);
     EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L"alice");
     EXPECT_EQ(env.messages, std::vector<Message>{kWriteFailed});
     EXPECT_TRUE(env.starts.empty());
@@ -418,7 +434,7 @@ TEST(SwitchProcedure, StartsTheClientInSteamPathVisibly) {
     env.texts = {{"SteamExe", L"D:\\\uAC8C\uC784\\Steam\\steam.exe"},
                  {"SteamPath", L"D:\\\uAC8C\uC784\\Steam"}};
     EXPECT_EQ(RunSwitch(L"alice", true, L" -silent \"-title=Gr\u00FC\u00DFe \U0001F3AE\"", env),
-              SwitchOutcome::Started);
+              Outcome::Done);
     ASSERT_EQ(env.starts.size(), 1u);
     EXPECT_EQ(env.starts[0].applicationPath, L"D:\\\uAC8C\uC784\\Steam\\steam.exe");
     EXPECT_EQ(env.starts[0].workingDirectory, L"D:\\\uAC8C\uC784\\Steam");
@@ -433,7 +449,7 @@ TEST(SwitchProcedure, MissingSteamExeAndSteamPathStillTryTheStart) {
     FakeEnvironment env;
     env.texts.clear();
     env.startedId = 0;
-    EXPECT_EQ(RunSwitch(L"alice", true, L" -a", env), SwitchOutcome::StartFailed);
+    EXPECT_EQ(RunSwitch(L"alice", true, L" -a", env), Outcome::StartFailed);
     ASSERT_EQ(env.starts.size(), 1u);
     EXPECT_EQ(env.starts[0].applicationPath, L"");
     EXPECT_EQ(env.starts[0].workingDirectory, L"");
@@ -464,14 +480,14 @@ TEST(SteamCommandLine, QuotedPathBlankThenPassThrough) {
 
 TEST(LaunchSelected, EmptyPickerTellsTheUserAndTouchesNothing) {
     FakeEnvironment env;
-    EXPECT_EQ(RunLaunchSelected(0, L"", L" -a", env), SwitchOutcome::NoAccountSelected);
+    EXPECT_EQ(RunLaunchSelected(0, L"", L" -a", env), Outcome::NoAccountSelected);
     EXPECT_EQ(env.messages, std::vector<Message>{kNoAccount});
     EXPECT_EQ(env.calls, std::vector<std::string>{"message 无任何账户"});
 }
 
 TEST(LaunchSelected, SwitchesToTheSelectedItemsText) {
     FakeEnvironment env;
-    EXPECT_EQ(RunLaunchSelected(3, L"carol", L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(RunLaunchSelected(3, L"carol", L"", env), Outcome::Done);
     EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L"carol");
 }
 
@@ -488,7 +504,7 @@ TEST(PrepareNewAccount, NothingEnteredDoesNothing) {
                                   L"  \r\n  "};
     for (const std::wstring& input : cases) {
         FakeEnvironment env;
-        EXPECT_EQ(RunPrepareNewAccount(input, L"", env), SwitchOutcome::NothingEntered) << input.size();
+        EXPECT_EQ(RunPrepareNewAccount(input, L"", env), Outcome::NothingEntered) << input.size();
         EXPECT_TRUE(env.calls.empty()) << input.size();
     }
 }
@@ -507,7 +523,7 @@ TEST(PrepareNewAccount, TypedNameIsWrittenWithLineBreaksRemoved) {
     };
     for (const Case& c : cases) {
         FakeEnvironment env;
-        EXPECT_EQ(RunPrepareNewAccount(c.typed, L"", env), SwitchOutcome::Started);
+        EXPECT_EQ(RunPrepareNewAccount(c.typed, L"", env), Outcome::Done);
         EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), c.written);
     }
 }
@@ -515,7 +531,7 @@ TEST(PrepareNewAccount, TypedNameIsWrittenWithLineBreaksRemoved) {
 TEST(PrepareNewAccount, StillRunningReturnsToTheWindow) {
     FakeEnvironment env;
     env.lists = {Clients({77})};
-    EXPECT_EQ(RunPrepareNewAccount(L"alice", L"", env), SwitchOutcome::SteamStillRunning);
+    EXPECT_EQ(RunPrepareNewAccount(L"alice", L"", env), Outcome::SteamStillRunning);
     EXPECT_EQ(env.endCount, 0);
 }
 
@@ -530,7 +546,7 @@ TEST(NewAccountFlow, MissingInputBoxIsToldAndNothingElseHappens) {
         asked = true;
         return std::wstring(L"alice");
     };
-    EXPECT_EQ(RunNewAccountFlow(false, askName, L"", env), SwitchOutcome::InputBoxMissing);
+    EXPECT_EQ(RunNewAccountFlow(false, askName, L"", env), Outcome::InputBoxMissing);
     EXPECT_FALSE(asked);
     ASSERT_EQ(env.messages.size(), 1u);
     EXPECT_EQ(env.messages[0].title, "无法新建");
@@ -541,7 +557,7 @@ TEST(NewAccountFlow, TypedNameIsSwitchedTo) {
     FakeEnvironment env;
     EXPECT_EQ(RunNewAccountFlow(
                   true, [] { return std::wstring(L"alice\r\nbob"); }, L" -a", env),
-              SwitchOutcome::Started);
+              Outcome::Done);
     EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L"alicebob");
     ASSERT_EQ(env.starts.size(), 1u);
     EXPECT_EQ(env.starts[0].commandLine, L"\"C:\\Steam\\steam.exe\"  -a");
@@ -551,7 +567,7 @@ TEST(NewAccountFlow, UntouchedBoxDoesNothing) {
     FakeEnvironment env;
     EXPECT_EQ(RunNewAccountFlow(
                   true, [] { return std::wstring(512, L' '); }, L"", env),
-              SwitchOutcome::NothingEntered);
+              Outcome::NothingEntered);
     EXPECT_TRUE(env.calls.empty());
 }
 
@@ -582,7 +598,7 @@ FakeEnvironment WithSteamFiles() {
 TEST(CleanStop, TheClientIsAskedToQuitAndWaitedForThenTheAccountIsMarked) {
     FakeEnvironment env = WithSteamFiles();
     env.lists = {Clients({7, 9}), Clients({})};
-    EXPECT_EQ(RunSwitch(L"BOB", false, L" -silent", env), SwitchOutcome::Started);
+    EXPECT_EQ(RunSwitch(L"BOB", false, L" -silent", env), Outcome::Done);
     EXPECT_EQ(env.calls,
               Join(Join(Join(kBegin, {"stopping", "read Software\\Valve\\Steam\\ActiveProcess\\ActiveUser",
                                       "read file C:\\Steam\\config\\loginusers.vdf",
@@ -601,36 +617,158 @@ TEST(CleanStop, TheClientIsAskedToQuitAndWaitedForThenTheAccountIsMarked) {
     EXPECT_TRUE(env.restored.empty());
 }
 
-TEST(CleanStop, WhatOutlivesTheRequestIsTerminated) {
+// What has not quit 10 s after the request is ended only on the user's word, asked in a box
+// while the wait goes on; only what ran at the request is ended, and a client started since
+// stops the switch with nothing ended. Each caller: the command line ends with the code.
+TEST(ForcedEnd, AskedFirstAndOnlyWhatRanAtTheRequestIsEnded) {
     const struct {
         const char* name;
+        // The lists: before the request, after the wait, after the box, after the forced end.
         std::vector<std::optional<ClientProcesses>> lists;
-        SwitchOutcome outcome;
+        WaitingAnswer answer;
+        bool asked;
+        const char* terminated;  // the ids ended, "" for none
+        Outcome outcome;
     } cases[] = {
-        {"gone after the termination", {Clients({7}), Clients({7, 8}), Clients({})}, SwitchOutcome::Started},
-        {"outlives the termination", {Clients({7}), Clients({7, 8})}, SwitchOutcome::SteamStillRunning},
-        {"list fails after the wait", {Clients({7}), std::nullopt}, SwitchOutcome::SteamStillRunning},
-        {"list fails after the termination", {Clients({7}), Clients({8}), std::nullopt},
-         SwitchOutcome::SteamStillRunning},
+        {"forced, gone after the end",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         WaitingAnswer::Accepted,
+         true,
+         "7",
+         Outcome::Done},
+        {"forced, both that ran",
+         {Clients({7, 9}), Clients({7, 9}), Clients({7, 9}), Clients({})},
+         WaitingAnswer::Accepted,
+         true,
+         "7,9",
+         Outcome::Done},
+        {"forced, outlives the end",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({7})},
+         WaitingAnswer::Accepted,
+         true,
+         "7",
+         Outcome::SteamStillRunning},
+        {"forced, list fails after the end",
+         {Clients({7}), Clients({7}), Clients({7}), std::nullopt},
+         WaitingAnswer::Accepted,
+         true,
+         "7",
+         Outcome::SteamStillRunning},
+        {"forced, but it had quit as the user pressed",
+         {Clients({7}), Clients({7}), Clients({})},
+         WaitingAnswer::Accepted,
+         true,
+         "",
+         Outcome::Done},
+        {"cancelled", {Clients({7}), Clients({7})}, WaitingAnswer::Cancelled, true, "", Outcome::Cancelled},
+        {"closed by itself",
+         {Clients({7}), Clients({7}), Clients({})},
+         WaitingAnswer::EndedMeanwhile,
+         true,
+         "",
+         Outcome::Done},
+        {"one of the two quit, the box asks about the other",
+         {Clients({7, 9}), Clients({9}), Clients({9}), Clients({})},
+         WaitingAnswer::Accepted,
+         true,
+         "9",
+         Outcome::Done},
+        {"a client started after the request",
+         {Clients({7}), Clients({8})},
+         WaitingAnswer::Accepted,
+         false,
+         "",
+         Outcome::SteamStillRunning},
+        {"a client started beside the one that ran",
+         {Clients({7}), Clients({7, 8})},
+         WaitingAnswer::Accepted,
+         false,
+         "",
+         Outcome::SteamStillRunning},
+        {"a client started while the box was up",
+         {Clients({7}), Clients({7}), Clients({7, 8})},
+         WaitingAnswer::Accepted,
+         true,
+         "",
+         Outcome::SteamStillRunning},
+        {"list fails after the wait",
+         {Clients({7}), std::nullopt},
+         WaitingAnswer::Accepted,
+         false,
+         "",
+         Outcome::SteamStillRunning},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeEnvironment env = WithSteamFiles();
-        env.lists = c.lists;
-        EXPECT_EQ(RunSwitch(L"bob", false, L"", env), c.outcome);
-        const bool terminated = c.lists.size() > 2 || (c.lists.size() == 2 && c.lists[1].has_value());
-        if (terminated) {
-            // Every client of the session that is left, not only the first.
-            const std::string ids = c.lists[1]->own.size() == 2 ? "7,8" : "8";
-            EXPECT_NE(std::find(env.calls.begin(), env.calls.end(), "terminate " + ids), env.calls.end());
-            EXPECT_NE(std::find(env.calls.begin(), env.calls.end(), "wait " + ids + " 500"), env.calls.end());
-        }
-        if (c.outcome != SwitchOutcome::Started) {
-            EXPECT_EQ(ClientStarts(env), 0);
-            EXPECT_TRUE(env.writtenStrings.empty());
-            EXPECT_EQ(env.files[kLoginUsers], LoginUsers("1", "0"));
+        for (Caller caller : {Caller::CommandLine, Caller::LaunchButton, Caller::NewButton}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + CallerName(caller));
+            FakeEnvironment env = WithSteamFiles();
+            env.lists = c.lists;
+            env.askAnswer = c.answer;
+            EXPECT_EQ(RunAs(caller, L"bob", L"", env), c.outcome);
+            const auto called = [&](const std::string& call) {
+                return std::find(env.calls.begin(), env.calls.end(), call) != env.calls.end();
+            };
+            const bool anyEnd = std::any_of(env.calls.begin(), env.calls.end(), [](const std::string& call) {
+                return call.rfind("terminate", 0) == 0;
+            });
+            EXPECT_EQ(anyEnd, std::string(c.terminated) != "");
+            if (std::string(c.terminated) != "") {
+                EXPECT_TRUE(called("terminate " + std::string(c.terminated)));
+                EXPECT_TRUE(called("wait " + std::string(c.terminated) + " 500"));
+            }
+            if (c.asked) {
+                ASSERT_EQ(env.asks.size(), 1u);
+                EXPECT_EQ(env.asks[0].title, "Steam 未退出");
+                EXPECT_EQ(env.asks[0].text,
+                          "Steam 在 10 秒内没有退出，可能仍在保存文件。\n"
+                          "强制结束可能使 Steam 正在写入的文件不完整；Sorvella 会检查 "
+                          "loginusers.vdf、config.vdf 和 "
+                          "localconfig.vdf，并在需要时恢复。\n"
+                          "选择“取消”不会强制结束，但 Steam 仍可能自行退出。");
+                EXPECT_EQ(env.askCaptions, (std::vector<std::string>{"强制结束(&F)", "取消"}));
+                // The box asks about what ran at the request and still runs.
+                const std::string asked =
+                    c.lists[1]->own.size() == 2 ? "7,9" : std::to_string(c.lists[1]->own[0]);
+                EXPECT_TRUE(called("ask " + asked));
+            } else {
+                EXPECT_TRUE(env.asks.empty());
+            }
+            if (c.outcome != Outcome::Done) {
+                EXPECT_EQ(ClientStarts(env), 0);
+                EXPECT_TRUE(env.writtenStrings.empty());
+                EXPECT_TRUE(env.writtenDwords.empty());
+                EXPECT_EQ(env.files[kLoginUsers], LoginUsers("1", "0"));
+                EXPECT_TRUE(env.restored.empty());
+                EXPECT_TRUE(env.copies.empty());
+            }
+            // "取消" shows no further box; a client still running is told.
+            if (c.outcome == Outcome::Cancelled) {
+                EXPECT_TRUE(env.messages.empty());
+            }
+            if (c.outcome == Outcome::SteamStillRunning) {
+                EXPECT_EQ(env.messages, std::vector<Message>{kStillRunning});
+            }
+            // The command line ends with the outcome's code; the window stays after a failure.
+            if (caller == Caller::CommandLine || c.outcome == Outcome::Done) {
+                EXPECT_EQ(env.endOutcomes, std::vector<Outcome>{c.outcome});
+            } else {
+                EXPECT_TRUE(env.endOutcomes.empty());
+            }
         }
     }
+}
+
+// While the box is up the client saves and quits by itself: the box closes, and the switch goes
+// on as if it had quit in time: no forced end, and nothing put back even where it differs.
+TEST(ForcedEnd, AClientThatQuitsUnderTheBoxIsNotEndedAndNothingIsPutBack) {
+    FakeEnvironment env = WithSteamFiles();
+    env.lists = {Clients({7}), Clients({7}), Clients({})};
+    env.askAnswer = WaitingAnswer::EndedMeanwhile;
+    env.onAsk = [&env] { env.files[kLoginUsers] = LoginUsers("1", "0", "1700000001"); };
+    EXPECT_EQ(RunSwitch(L"bob", true, L"", env), Outcome::Done);
+    EXPECT_TRUE(env.restored.empty());
+    EXPECT_TRUE(env.copies.empty());
+    EXPECT_EQ(env.files[kLoginUsers], LoginUsers("0", "1", "1800000000"));
 }
 
 // A request to quit is always made before any forced end: from SteamExe when it names a file,
@@ -663,9 +801,9 @@ TEST(CleanStop, TheRequestComesFromSteamExeTheClientsImageOrTheSteamFolder) {
             env.existing = c.existing;
             env.images = c.images;
             env.lists = {Clients({7}), Clients({})};
-            const SwitchOutcome outcome = RunSwitch(L"bob", commandLine, L" -a", env);
+            const Outcome outcome = RunSwitch(L"bob", commandLine, L" -a", env);
             if (c.program.empty()) {
-                EXPECT_EQ(outcome, SwitchOutcome::SteamStillRunning);
+                EXPECT_EQ(outcome, Outcome::SteamStillRunning);
                 EXPECT_EQ(env.messages, std::vector<Message>{kStillRunning});
                 EXPECT_EQ(env.endCount, commandLine ? 1 : 0);
                 EXPECT_TRUE(env.starts.empty());
@@ -676,7 +814,7 @@ TEST(CleanStop, TheRequestComesFromSteamExeTheClientsImageOrTheSteamFolder) {
                 EXPECT_EQ(env.files[kLoginUsers], LoginUsers("1", "0"));
                 continue;
             }
-            EXPECT_EQ(outcome, SwitchOutcome::Started);
+            EXPECT_EQ(outcome, Outcome::Done);
             ASSERT_EQ(env.starts.size(), 2u);
             EXPECT_EQ(env.starts[0].applicationPath, c.program);
             EXPECT_EQ(env.starts[0].commandLine, L"\"" + c.program + L"\" -shutdown");
@@ -694,7 +832,7 @@ TEST(CleanStop, WithoutAClientTheStartUsesSteamExe) {
     env.texts["SteamExe"] = L"C:\\Gone\\steam.exe";
     env.existing.clear();
     env.startedId = 0;
-    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::StartFailed);
+    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), Outcome::StartFailed);
     ASSERT_EQ(env.starts.size(), 1u);
     EXPECT_EQ(env.starts[0].applicationPath, L"C:\\Gone\\steam.exe");
     EXPECT_EQ(env.messages, std::vector<Message>{kStartFailed});
@@ -712,7 +850,9 @@ TEST(CleanStop, AnotherSessionsClientIsLeftRunningAndTheFilesAlone) {
         FakeEnvironment env = WithSteamFiles();
         env.lists = ownToo ? std::vector<std::optional<ClientProcesses>>{Clients({7}, true), Clients({}, true)}
                            : std::vector<std::optional<ClientProcesses>>{Clients({}, true)};
-        EXPECT_EQ(RunSwitch(L"bob", true, L"", env), SwitchOutcome::Started);
+        // Switched, but the box tells what was left unwritten: done in part.
+        EXPECT_EQ(RunSwitch(L"bob", true, L"", env), Outcome::PartlyWritten);
+        EXPECT_EQ(env.endOutcomes, std::vector<Outcome>{Outcome::PartlyWritten});
         EXPECT_EQ(env.writtenStrings.at("AutoLoginUser"), L"bob");
         EXPECT_EQ(std::find(env.calls.begin(), env.calls.end(), "patch C:\\Steam\\config\\loginusers.vdf"),
                   env.calls.end());
@@ -729,7 +869,7 @@ TEST(SwitchLock, AnotherSwitchStillUnderWayStopsThisOneBeforeAnythingIsTouched) 
         FakeEnvironment env = WithSteamFiles();
         env.lockTaken = false;
         env.lists = {Clients({7})};
-        EXPECT_EQ(RunSwitch(L"bob", commandLine, L"", env), SwitchOutcome::SteamStillRunning);
+        EXPECT_EQ(RunSwitch(L"bob", commandLine, L"", env), Outcome::SteamStillRunning);
         const std::vector<std::string> expected =
             commandLine ? std::vector<std::string>{"lock 20000", "message Steam仍在运行", "end"}
                         : std::vector<std::string>{"lock 20000", "message Steam仍在运行"};
@@ -741,7 +881,7 @@ TEST(SwitchLock, AnotherSwitchStillUnderWayStopsThisOneBeforeAnythingIsTouched) 
 TEST(SteamFiles, ARefusedRegistryWriteLeavesThemUntouched) {
     FakeEnvironment env = WithSteamFiles();
     env.refuseRememberPassword = true;
-    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::RegistryWriteFailed);
+    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), Outcome::RegistryWriteFailed);
     EXPECT_EQ(env.files[kLoginUsers], LoginUsers("1", "0"));
     EXPECT_EQ(env.files[kConfig], Config("1"));
 }
@@ -750,54 +890,98 @@ TEST(SteamFiles, ARefusedRegistryWriteLeavesThemUntouched) {
 // keeps a mark that would sign it in silently.
 TEST(SteamFiles, AnAccountInNoRecordClearsEveryMark) {
     FakeEnvironment env = WithSteamFiles();
-    EXPECT_EQ(RunPrepareNewAccount(L"newcomer", L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(RunPrepareNewAccount(L"newcomer", L"", env), Outcome::Done);
     EXPECT_EQ(env.files[kLoginUsers], LoginUsers("0", "0"));
     EXPECT_EQ(env.files[kConfig], Config("0"));
 }
 
 // A client cut off while saving: its files are put back as they read before the request, then
 // patched. Only a forced end counts, and only a file that no longer reads or lost records.
+std::vector<std::optional<ClientProcesses>> Terminated();
+std::size_t IndexOf(const std::vector<std::string>& calls, const std::string& call);
+
 TEST(SteamFiles, AFileATerminatedClientDamagedIsPutBackThenPatched) {
-    const std::string kept = LoginUsers("1", "0");
+    const std::string keptUsers = LoginUsers("1", "0");
+    const std::string keptConfig = Config("1");
     const std::string oneRecord = "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"AutoLogin\"\t\t\"1\"\n\t}\n}\n";
+    const std::wstring keptCopy = L".sorvella.20261213-120000.kept";
     const struct {
         const char* name;
+        std::wstring file;
         bool terminated;
         std::optional<std::string> after;  // what the client left; no value: it removed the file
         bool restored;
+        bool steamsCopy;  // what the client wrote is kept in a copy and told
+        Outcome outcome;
     } cases[] = {
-        {"truncated while saving", true, kept.substr(0, kept.size() / 2), true},
-        {"a record lost", true, oneRecord, true},
-        {"removed", true, std::nullopt, true},
-        {"saved whole", true, LoginUsers("0", "0"), false},
-        {"truncated but the client quit by itself", false, kept.substr(0, kept.size() / 2), false},
+        {"loginusers.vdf cut while saving", kLoginUsers, true, keptUsers.substr(0, keptUsers.size() / 2),
+         true, false, Outcome::Done},
+        {"loginusers.vdf removed", kLoginUsers, true, std::nullopt, true, false, Outcome::Done},
+        {"loginusers.vdf emptied", kLoginUsers, true, "", true, false, Outcome::Done},
+        {"loginusers.vdf blanks only", kLoginUsers, true, " \r\n\t\n", true, false, Outcome::Done},
+        {"loginusers.vdf a byte-order mark only", kLoginUsers, true, "\xEF\xBB\xBF", true, false,
+         Outcome::Done},
+        {"loginusers.vdf saved whole with a record fewer", kLoginUsers, true, oneRecord, true, true,
+         Outcome::PartlyWritten},
+        {"loginusers.vdf saved whole", kLoginUsers, true, LoginUsers("0", "0"), false, false, Outcome::Done},
+        {"config.vdf emptied", kConfig, true, "", true, false, Outcome::Done},
+        {"config.vdf removed", kConfig, true, std::nullopt, true, false, Outcome::Done},
+        {"config.vdf a byte-order mark and a line end", kConfig, true, "\xEF\xBB\xBF\r\n", true, false,
+         Outcome::Done},
+        {"config.vdf cut while saving", kConfig, true, keptConfig.substr(0, 20), true, false, Outcome::Done},
+        // Not ended: what the client left is its own; a file that no longer reads is not patched.
+        {"loginusers.vdf cut, the client quit by itself", kLoginUsers, false,
+         keptUsers.substr(0, keptUsers.size() / 2), false, false, Outcome::PartlyWritten},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeEnvironment env = WithSteamFiles();
-        env.lists = c.terminated ? std::vector<std::optional<ClientProcesses>>{Clients({7}), Clients({7}), Clients({})}
+        env.lists = c.terminated ? Terminated()
                                  : std::vector<std::optional<ClientProcesses>>{Clients({7}), Clients({})};
         const auto damage = [&] {
             if (c.after)
-                env.files[kLoginUsers] = *c.after;
+                env.files[c.file] = *c.after;
             else
-                env.files.erase(kLoginUsers);
+                env.files.erase(c.file);
         };
         (c.terminated ? env.onTerminate : env.onShutdownRequest) = damage;
-        EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::Started);
+        EXPECT_EQ(RunSwitch(L"bob", true, L"", env), c.outcome);
+        EXPECT_EQ(env.endOutcomes, std::vector<Outcome>{c.outcome});
         const std::vector<std::wstring> expected =
-            c.restored ? std::vector<std::wstring>{kLoginUsers} : std::vector<std::wstring>{};
+            c.restored ? std::vector<std::wstring>{c.file} : std::vector<std::wstring>{};
         EXPECT_EQ(env.restored, expected);
         if (c.restored) {
+            // Put back, then patched as always.
             EXPECT_EQ(env.files[kLoginUsers], LoginUsers("0", "1", "1800000000"));
+            EXPECT_EQ(env.files[kConfig], Config("0"));
         }
-        // config.vdf was saved whole: never put back.
-        EXPECT_EQ(env.files[kConfig], Config("0"));
+        if (c.steamsCopy) {
+            // What the client wrote is kept before the put-back replaces it, and the box names it.
+            ASSERT_EQ(env.copies.size(), 1u);
+            EXPECT_EQ(env.copies.begin()->first, c.file + keptCopy);
+            EXPECT_EQ(env.copies.begin()->second, *c.after);
+            ASSERT_EQ(env.messages.size(), 1u);
+            EXPECT_EQ(env.messages[0].title, kUnwrittenBox);
+            EXPECT_EQ(env.messages[0].text,
+                      "C:\\Steam\\config\\loginusers.vdf：已恢复，Steam 写入的内容已保存为 "
+                      "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept\n" +
+                          kChooserLine);
+            EXPECT_LT(IndexOf(env.calls, "keep copy " + std::string(c.file.begin(), c.file.end())),
+                      IndexOf(env.calls, "restore " + std::string(c.file.begin(), c.file.end())));
+        } else {
+            // Nothing of what a cut left is worth a copy, and the put-back needs no line.
+            EXPECT_TRUE(env.copies.empty());
+            if (c.outcome == Outcome::Done) {
+                EXPECT_TRUE(env.messages.empty());
+            }
+        }
     }
 }
 
 // A client of this session that ignores the request and is terminated (id 7).
-std::vector<std::optional<ClientProcesses>> Terminated() { return {Clients({7}), Clients({7}), Clients({})}; }
+std::vector<std::optional<ClientProcesses>> Terminated() {
+    return {Clients({7}), Clients({7}), Clients({7}), Clients({})};
+}
 
 std::size_t IndexOf(const std::vector<std::string>& calls, const std::string& call) {
     return static_cast<std::size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
@@ -817,7 +1001,7 @@ TEST(PutBack, ComesRightAfterTheStopBeforeTheRegistry) {
         env.files[kLoginUsers] = users.substr(0, users.size() / 2);
         env.files[activeLocal] = local.substr(0, local.size() / 2);
     };
-    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), Outcome::Done);
     EXPECT_EQ(env.restored, (std::vector<std::wstring>{kLoginUsers, activeLocal}));
     EXPECT_EQ(env.files[activeLocal], local);
     EXPECT_EQ(env.files[kLoginUsers], LoginUsers("0", "1", "1800000000"));
@@ -840,7 +1024,7 @@ TEST(PutBack, TheTargetsLocalConfigIsKeptWithAState) {
                  {targetLocal, local}};
     env.lists = Terminated();
     env.onTerminate = [&] { env.files.erase(targetLocal); };
-    EXPECT_EQ(RunSwitch(L"alice", false, L"", env, SignInState::Invisible), SwitchOutcome::Started);
+    EXPECT_EQ(RunSwitch(L"alice", false, L"", env, SignInState::Invisible), Outcome::Done);
     EXPECT_EQ(env.restored, std::vector<std::wstring>{targetLocal});
     EXPECT_NE(env.files[targetLocal].find("\"PersonaStateDesired\"\t\t\"7\""), std::string::npos);
     EXPECT_TRUE(env.messages.empty());
@@ -879,21 +1063,27 @@ TEST(PutBack, WhatCannotBePutBackIsKeptInACopyAndTold) {
                  env.readAnswers[kLoginUsers] = SteamFileRead::Held;
              };
          },
-         true, false, "C:\\Steam\\config\\loginusers.vdf：被占用"},
+         true, false, "C:\\Steam\\config\\loginusers.vdf：被占用，原内容已保存为 " + kept},
         {"does not read after the end: left alone",
          [&](FakeEnvironment& env) {
              env.onTerminate = [&env] { env.readAnswers[kLoginUsers] = SteamFileRead::DoesNotRead; };
          },
-         true, false, "C:\\Steam\\config\\loginusers.vdf：无法读取"},
+         true, false, "C:\\Steam\\config\\loginusers.vdf：无法读取，原内容已保存为 " + kept},
+        {"out of memory reading it after the end, and no copy",
+         [&](FakeEnvironment& env) {
+             env.onTerminate = [&env] { env.readAnswers[kLoginUsers] = SteamFileRead::OutOfMemory; };
+             env.copyFails = true;
+         },
+         false, false, "C:\\Steam\\config\\loginusers.vdf：内存不足，未能保存原内容"},
         {"kept bytes that did not parse, changed since",
          [&](FakeEnvironment& env) {
              env.files[kLoginUsers] = "\"users\" {";
              env.onTerminate = [&env] { env.files[kLoginUsers] = "\"users\" { \"x\""; };
          },
-         true, false, "C:\\Steam\\config\\loginusers.vdf：无法读取"},
+         true, false, "C:\\Steam\\config\\loginusers.vdf：无法读取，原内容已保存为 " + kept},
         {"kept bytes that did not parse, as they were: the patch tells",
-         [&](FakeEnvironment& env) { env.files[kLoginUsers] = "\"users\" {"; },
-         false, true /* tried, refused */, "C:\\Steam\\config\\loginusers.vdf：无法读取"},
+         [&](FakeEnvironment& env) { env.files[kLoginUsers] = "\"users\" {"; }, false,
+         true /* tried, refused */, "C:\\Steam\\config\\loginusers.vdf：无法读取"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -901,7 +1091,8 @@ TEST(PutBack, WhatCannotBePutBackIsKeptInACopyAndTold) {
         env.lists = Terminated();
         c.setUp(env);
         const std::string before = env.files[kLoginUsers];
-        EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::Started);
+        // Switched, with a box about what was not written: done in part.
+        EXPECT_EQ(RunSwitch(L"bob", false, L"", env), Outcome::PartlyWritten);
         EXPECT_TRUE(env.restored.empty());
         if (c.copied) {
             ASSERT_EQ(env.copies.size(), 1u);
@@ -925,15 +1116,18 @@ TEST(PutBack, WhatCannotBePutBackIsKeptInACopyAndTold) {
 TEST(PutBack, NotUnderAnotherSessionsClient) {
     const std::string users = LoginUsers("1", "0");
     FakeEnvironment env = WithSteamFiles();
-    env.lists = {Clients({7}, true), Clients({7}, true), Clients({}, true)};
+    env.lists = {Clients({7}, true), Clients({7}, true), Clients({7}, true), Clients({}, true)};
     env.onTerminate = [&] { env.files[kLoginUsers] = users.substr(0, 10); };
-    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), Outcome::PartlyWritten);
     EXPECT_TRUE(env.restored.empty());
     ASSERT_EQ(env.copies.size(), 1u);
+    // No put-back was tried: the line does not say it failed.
     EXPECT_EQ(env.messages,
-              (std::vector<Message>{{kUnwrittenBox, kOtherSessionLine + "\nC:\\Steam\\config\\loginusers.vdf：恢复失败，原内容已保存为 "
-                                                        "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept\n" +
-                                                        kChooserLine}}));
+              (std::vector<Message>{
+                  {kUnwrittenBox, kOtherSessionLine +
+                                      "\nC:\\Steam\\config\\loginusers.vdf：未恢复，原内容已保存为 "
+                                      "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept\n" +
+                                      kChooserLine}}));
 }
 
 // A refused registry value does not leave Steam stopped: the client that was stopped starts
@@ -946,7 +1140,7 @@ TEST(RegistryRefused, TheStoppedClientIsStartedAgain) {
         env.images[7] = L"D:\\Other\\steam.exe";
         if (clientRan) env.lists = {Clients({7}), Clients({})};
         env.refuseAutoLoginUser = true;
-        EXPECT_EQ(RunSwitch(L"bob", true, L" -a", env), SwitchOutcome::RegistryWriteFailed);
+        EXPECT_EQ(RunSwitch(L"bob", true, L" -a", env), Outcome::RegistryWriteFailed);
         EXPECT_EQ(env.messages, std::vector<Message>{kWriteFailed});
         EXPECT_EQ(env.endCount, 0);
         if (clientRan) {
@@ -969,7 +1163,7 @@ TEST(RegistryRefused, AFailedPutBackIsToldAfterItsBox) {
     env.onTerminate = [&] { env.files.erase(kLoginUsers); };
     env.restoreAnswers[kLoginUsers] = SteamFileOutcome::ReadOnly;
     env.refuseRememberPassword = true;
-    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::RegistryWriteFailed);
+    EXPECT_EQ(RunSwitch(L"bob", false, L"", env), Outcome::RegistryWriteFailed);
     ASSERT_EQ(env.messages.size(), 2u);
     EXPECT_EQ(env.messages[0], kWriteFailed);
     EXPECT_EQ(env.messages[1].title, kUnwrittenBox);
@@ -992,7 +1186,7 @@ TEST(UnwrittenBox, EachPatchFailureIsALine) {
         FakeEnvironment env = WithSteamFiles();
         env.patchAnswers[kConfig] = c.outcome;
         env.startedId = 0;  // told after "运行失败" as well
-        EXPECT_EQ(RunSwitch(L"bob", false, L"", env), SwitchOutcome::StartFailed);
+        EXPECT_EQ(RunSwitch(L"bob", false, L"", env), Outcome::StartFailed);
         std::vector<Message> expected{kStartFailed};
         if (c.reason != nullptr)
             expected.push_back({kUnwrittenBox, std::string("C:\\Steam\\config\\config.vdf：") + c.reason + "\n" + kChooserLine});
@@ -1005,6 +1199,9 @@ TEST(UnwrittenBox, PathsAsTheUserReadsThem) {
     EXPECT_EQ(ShownPath(L"\\\\?\\UNC\\server\\share\\Steam"), L"\\\\server\\share\\Steam");
     EXPECT_EQ(ShownPath(L"C:\\Steam"), L"C:\\Steam");
     EXPECT_EQ(ShownPath(L"\\\\server\\share"), L"\\\\server\\share");
+    // SteamPath as Steam writes it, with forward slashes: shown as Windows writes paths.
+    EXPECT_EQ(ShownPath(L"c:/program files (x86)/steam\\config\\loginusers.vdf"),
+              L"c:\\program files (x86)\\steam\\config\\loginusers.vdf");
 
     UnwrittenReport report;
     report.Add(L"\\\\?\\UNC\\pc\\s\\config.vdf", UnwrittenReason::ReadOnly);
@@ -1031,7 +1228,7 @@ std::string WithoutAlice(const std::string& file) {
     return file.substr(0, from) + file.substr(to);
 }
 
-const std::wstring kRemovedCopy = kLoginUsers + L".sorvella.removed";
+const std::wstring kRemovedCopy = kLoginUsers + L".sorvella.20261213-120000.removed";
 const std::string kCannotRemove = "无法移除账户";
 const std::string kCannotRemoveText = kCannotRemove + "：C:\\Steam\\config\\loginusers.vdf（";
 
@@ -1050,39 +1247,32 @@ TEST(Forget, EveryOutcome) {
         std::vector<std::optional<ClientProcesses>> lists;
         std::wstring autoLoginUser;
         std::function<void(FakeEnvironment&)> setUp;
-        ForgetOutcome outcome;
+        Outcome outcome;
         bool removed;      // the file lost alice's record and its original is beside it
         bool stopped;      // a request to quit was made
         int startedAgain;  // clients started
         std::optional<std::wstring> autoLoginUserWritten;  // no value: not written
         std::vector<Message> messages;
     } cases[] = {
-        {"no client", {Clients({})}, L"ALICE", nullptr, ForgetOutcome::Removed, true, false, 0, L"", {}},
+        // The lists: the forget's own look, before the request, after the wait, after the box
+        // that asks, after the forced end.
+        {"no client", {Clients({})}, L"ALICE", nullptr, Outcome::Done, true, false, 0, L"", {}},
         {"a client quits and comes back",
          {Clients({7}), Clients({7}), Clients({})},
          L"bob",
          nullptr,
-         ForgetOutcome::Removed,
+         Outcome::Done,
          true,
          true,
          1,
          std::nullopt,
          {}},
-        {"AutoLoginUser empty",
-         {Clients({})},
-         L"",
-         nullptr,
-         ForgetOutcome::Removed,
-         true,
-         false,
-         0,
-         std::nullopt,
-         {}},
+        {"AutoLoginUser empty", {Clients({})}, L"", nullptr, Outcome::Done, true, false, 0, std::nullopt, {}},
         {"another session's client",
          {Clients({}, true)},
          L"alice",
          nullptr,
-         ForgetOutcome::SteamStillRunning,
+         Outcome::SteamStillRunning,
          false,
          false,
          0,
@@ -1092,7 +1282,7 @@ TEST(Forget, EveryOutcome) {
          {Clients({7}, true)},
          L"alice",
          nullptr,
-         ForgetOutcome::SteamStillRunning,
+         Outcome::SteamStillRunning,
          false,
          false,
          0,
@@ -1102,7 +1292,7 @@ TEST(Forget, EveryOutcome) {
          {std::nullopt},
          L"alice",
          nullptr,
-         ForgetOutcome::SteamStillRunning,
+         Outcome::SteamStillRunning,
          false,
          false,
          0,
@@ -1112,7 +1302,7 @@ TEST(Forget, EveryOutcome) {
          {Clients({7}), Clients({7}), Clients({7}), Clients({7})},
          L"alice",
          nullptr,
-         ForgetOutcome::SteamStillRunning,
+         Outcome::SteamStillRunning,
          false,
          true,
          0,
@@ -1122,7 +1312,7 @@ TEST(Forget, EveryOutcome) {
          {Clients({7})},
          L"alice",
          [](FakeEnvironment& env) { env.lockTaken = false; },
-         ForgetOutcome::SteamStillRunning,
+         Outcome::SteamStillRunning,
          false,
          false,
          0,
@@ -1132,7 +1322,7 @@ TEST(Forget, EveryOutcome) {
          {Clients({7})},
          L"alice",
          [](FakeEnvironment& env) { env.readOnly.insert(kLoginUsers); },
-         ForgetOutcome::NotRemoved,
+         Outcome::NotRemoved,
          false,
          false,
          0,
@@ -1141,8 +1331,8 @@ TEST(Forget, EveryOutcome) {
         {"the original cannot be saved",
          {Clients({7}), Clients({7}), Clients({})},
          L"alice",
-         [](FakeEnvironment& env) { env.saveOriginalFails = true; },
-         ForgetOutcome::NotRemoved,
+         [](FakeEnvironment& env) { env.removedCopyFails = true; },
+         Outcome::NotRemoved,
          false,
          true,
          1,
@@ -1152,7 +1342,7 @@ TEST(Forget, EveryOutcome) {
          {Clients({})},
          L"alice",
          [](FakeEnvironment& env) { env.patchAnswers[kLoginUsers] = SteamFileOutcome::Held; },
-         ForgetOutcome::NotRemoved,
+         Outcome::NotRemoved,
          false,
          false,
          0,
@@ -1162,7 +1352,7 @@ TEST(Forget, EveryOutcome) {
          {Clients({7}), Clients({7}), Clients({})},
          L"alice",
          [](FakeEnvironment& env) { env.patchAnswers[kLoginUsers] = SteamFileOutcome::ChangedMeanwhile; },
-         ForgetOutcome::NotRemoved,
+         Outcome::NotRemoved,
          false,
          true,
          1,
@@ -1172,7 +1362,7 @@ TEST(Forget, EveryOutcome) {
          {Clients({})},
          L"alice",
          [](FakeEnvironment& env) { env.files[kLoginUsers] = "\"users\"\n{\n"; },
-         ForgetOutcome::NotRemoved,
+         Outcome::NotRemoved,
          false,
          false,
          0,
@@ -1182,7 +1372,7 @@ TEST(Forget, EveryOutcome) {
          {Clients({})},
          L"alice",
          [](FakeEnvironment& env) { env.files.erase(kLoginUsers); },
-         ForgetOutcome::NotRemoved,
+         Outcome::NotRemoved,
          false,
          false,
          0,
@@ -1192,42 +1382,42 @@ TEST(Forget, EveryOutcome) {
          {Clients({7}), Clients({7}), Clients({})},
          L"Alice",
          [](FakeEnvironment& env) { env.refuseAutoLoginUser = true; },
-         ForgetOutcome::Removed,
+         Outcome::PartlyWritten,
          true,
          true,
          1,
          std::nullopt,
          {kWriteFailed}},
         {"a client ended by force does not start again",
-         {Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         {Clients({7}), Clients({7}), Clients({7}), Clients({7}), Clients({})},
          L"alice",
          [](FakeEnvironment& env) { env.onTerminate = [&env] { env.startedId = 0; }; },
-         ForgetOutcome::Removed,
+         Outcome::StartFailed,
          true,
          true,
          1,
          L"",
          {kStartFailed}},
         {"a forced end cut loginusers.vdf, put back",
-         {Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         {Clients({7}), Clients({7}), Clients({7}), Clients({7}), Clients({})},
          L"alice",
          [original](FakeEnvironment& env) {
              env.onTerminate = [&env, original] { env.files[kLoginUsers] = original.substr(0, 40); };
          },
-         ForgetOutcome::Removed,
+         Outcome::Done,
          true,
          true,
          1,
          L"",
          {}},
         {"a forced end cut loginusers.vdf, not put back",
-         {Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         {Clients({7}), Clients({7}), Clients({7}), Clients({7}), Clients({})},
          L"alice",
          [original](FakeEnvironment& env) {
              env.onTerminate = [&env, original] { env.files[kLoginUsers] = original.substr(0, 40); };
              env.restoreAnswers[kLoginUsers] = SteamFileOutcome::WriteFailed;
          },
-         ForgetOutcome::NotRemoved,
+         Outcome::NotRemoved,
          false,
          true,
          1,
@@ -1236,18 +1426,89 @@ TEST(Forget, EveryOutcome) {
                               "恢复失败，原内容已保存为 "
                               "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept）"}}},
         {"a forced end cut config.vdf, not put back",
-         {Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         {Clients({7}), Clients({7}), Clients({7}), Clients({7}), Clients({})},
          L"alice",
          [](FakeEnvironment& env) {
              env.onTerminate = [&env] { env.files[kConfig] = "\"InstallConfigStore\"\n{"; };
              env.restoreAnswers[kConfig] = SteamFileOutcome::WriteFailed;
          },
-         ForgetOutcome::Removed,
+         Outcome::PartlyWritten,
          true,
          true,
          1,
          L"",
          {{kUnwrittenBox, configLine}}},
+        {"取消 in the box that asks before a forced end",
+         {Clients({7}), Clients({7})},
+         L"alice",
+         [](FakeEnvironment& env) { env.askAnswer = WaitingAnswer::Cancelled; },
+         Outcome::Cancelled,
+         false,
+         true,
+         0,
+         std::nullopt,
+         {}},
+        {"the client quits while the box is up",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.askAnswer = WaitingAnswer::EndedMeanwhile; },
+         Outcome::Done,
+         true,
+         true,
+         1,
+         L"",
+         {}},
+        {"a client of this session started after the request",
+         {Clients({7}), Clients({7}), Clients({8})},
+         L"alice",
+         nullptr,
+         Outcome::SteamStillRunning,
+         false,
+         true,
+         0,
+         std::nullopt,
+         {kStillRunning}},
+        {"no record names the account",
+         {Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) {
+             env.files[kLoginUsers] = "\"users\"\n{\n\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t}\n}\n";
+         },
+         Outcome::NotRemoved,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "未找到此账户）"}}},
+        {"named only by a record's second AccountName",
+         {Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) {
+             env.files[kLoginUsers] =
+                 "\"users\"\n{\n\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n"
+                 "\t\t\"AccountName\"\t\t\"alice\"\n\t}\n}\n";
+         },
+         Outcome::NotRemoved,
+         false,
+         false,
+         0,
+         std::nullopt,
+         {{kCannotRemove, kCannotRemoveText + "未找到此账户）"}}},
+        {"another session's client appears after a forced end that cut the file",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({7}), Clients({}, true)},
+         L"alice",
+         [original](FakeEnvironment& env) {
+             env.onTerminate = [&env, original] { env.files[kLoginUsers] = original.substr(0, 40); };
+         },
+         Outcome::SteamStillRunning,
+         false,
+         true,
+         1,
+         std::nullopt,
+         {{kUnwrittenBox,
+           "C:\\Steam\\config\\loginusers.vdf：未恢复，原内容已保存为 "
+           "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept"},
+          kStillRunning}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1257,13 +1518,20 @@ TEST(Forget, EveryOutcome) {
         if (c.setUp) c.setUp(env);
         const std::string before = env.files.count(kLoginUsers) != 0 ? env.files[kLoginUsers] : std::string();
         EXPECT_EQ(RunForget(L"alice", env), c.outcome);
+        // The original is kept before a removal is tried, and stays whatever comes of it.
+        const bool removalTried =
+            c.removed || std::string(c.name) == "held" || std::string(c.name) == "changed meanwhile";
+        if (removalTried) {
+            EXPECT_EQ(env.files[kRemovedCopy], original);
+        }
         if (c.removed) {
             EXPECT_EQ(env.files[kLoginUsers], WithoutAlice(original));
-            EXPECT_EQ(env.files[kRemovedCopy], original);
         } else {
-            EXPECT_EQ(env.files.count(kRemovedCopy), 0u);
-            if (c.outcome != ForgetOutcome::Removed && env.restored.empty() &&
-                env.files.count(kLoginUsers) != 0 && !env.onTerminate)
+            if (!removalTried) {
+                EXPECT_EQ(env.files.count(kRemovedCopy), 0u);
+            }
+            if (c.outcome != Outcome::Done && env.restored.empty() && env.files.count(kLoginUsers) != 0 &&
+                !env.onTerminate)
                 EXPECT_EQ(env.files[kLoginUsers], before);
         }
         EXPECT_EQ(IndexOf(env.calls, "request shutdown") < env.calls.size(), c.stopped);
@@ -1294,10 +1562,13 @@ TEST(Forget, TheFileIsWrittenAfterTheStopAndBeforeTheClientReturns) {
     FakeEnvironment env = WithSteamFiles();
     env.lists = {Clients({7}), Clients({7}), Clients({})};
     env.texts["AutoLoginUser"] = L"alice";
-    EXPECT_EQ(RunForget(L"ALICE", env), ForgetOutcome::Removed);
+    EXPECT_EQ(RunForget(L"ALICE", env), Outcome::Done);
     EXPECT_EQ(env.calls.front(), "lock 20000");
     const std::size_t wait = IndexOf(env.calls, "wait 7,4242 10000");
-    const std::size_t patch = IndexOf(env.calls, "patch saving original C:\\Steam\\config\\loginusers.vdf");
+    const std::size_t copy = IndexOf(env.calls, "save removed copy C:\\Steam\\config\\loginusers.vdf");
+    const std::size_t patch = IndexOf(env.calls, "patch C:\\Steam\\config\\loginusers.vdf");
+    EXPECT_LT(wait, copy);
+    EXPECT_LT(copy, patch);
     const std::size_t registry = IndexOf(env.calls, "write Software\\Valve\\Steam\\AutoLoginUser");
     const std::size_t start = IndexOf(env.calls, "start");
     EXPECT_LT(wait, patch);
@@ -1314,9 +1585,30 @@ TEST(Forget, EveryRecordOfTheNameGoes) {
         "\n\t\t\"AccountName\"\t\t\"bob\"\n"
         "\t}\n\t\"3\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t}\n}\n";
     env.files[kLoginUsers] = twice;
-    EXPECT_EQ(RunForget(L"ALICE", env), ForgetOutcome::Removed);
+    EXPECT_EQ(RunForget(L"ALICE", env), Outcome::Done);
     EXPECT_EQ(env.files[kLoginUsers], "\"users\"\n{\n\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t}\n}\n");
     EXPECT_EQ(env.files[kRemovedCopy], twice);
+}
+
+// Two forgets in a row, the second refused: the first one's original is still whole, and each
+// removal has a copy of its own (never replaced).
+TEST(Forget, EachRemovalKeepsItsOwnOriginal) {
+    FakeEnvironment env = WithSteamFiles();
+    const std::string original = env.files[kLoginUsers];
+    EXPECT_EQ(RunForget(L"alice", env), Outcome::Done);
+    const std::string afterFirst = env.files[kLoginUsers];
+    env.patchAnswers[kLoginUsers] = SteamFileOutcome::WriteFailed;
+    EXPECT_EQ(RunForget(L"bob", env), Outcome::NotRemoved);
+    EXPECT_EQ(env.files[kRemovedCopy], original);
+    const std::wstring second = kLoginUsers + L".sorvella.20261213-120000-2.removed";
+    EXPECT_EQ(env.files[second], afterFirst);
+    EXPECT_EQ(env.files[kLoginUsers], afterFirst);
+    // A third, whole: a third copy; none of the earlier ones is touched.
+    env.patchAnswers.clear();
+    EXPECT_EQ(RunForget(L"bob", env), Outcome::Done);
+    EXPECT_EQ(env.files[kRemovedCopy], original);
+    EXPECT_EQ(env.files[second], afterFirst);
+    EXPECT_EQ(env.files[kLoginUsers + L".sorvella.20261213-120000-3.removed"], afterFirst);
 }
 
 TEST(WideToUtf8, AsSteamsFilesHoldNames) {
@@ -1367,7 +1659,7 @@ TEST(SignInState, EachStateWritesItsValuesInPlace) {
         SCOPED_TRACE(c.name);
         FakeEnvironment env;
         env.files = {{kLoginUsers, c.users}, {kLocalConfig, c.local}};
-        EXPECT_EQ(RunSwitch(L"alice", true, L"", env, c.state), SwitchOutcome::Started);
+        EXPECT_EQ(RunSwitch(L"alice", true, L"", env, c.state), Outcome::Done);
         EXPECT_EQ(env.files[kLoginUsers], c.usersAfter);
         EXPECT_EQ(env.files[kLocalConfig], c.localAfter);
         EXPECT_TRUE(env.messages.empty());
@@ -1409,7 +1701,7 @@ TEST(SignInState, ValuesThatCannotBeWrittenStopTheSwitchBeforeItStarts) {
             env.files = c.files;
             env.readOnly = c.readOnly;
             env.lists = {Clients({7})};
-            EXPECT_EQ(RunSwitch(L"ALICE", commandLine, L"", env, c.state), SwitchOutcome::StateNotWritable);
+            EXPECT_EQ(RunSwitch(L"ALICE", commandLine, L"", env, c.state), Outcome::StateNotWritable);
             EXPECT_EQ(env.messages, (std::vector<Message>{{kStateBox, c.text}}));
             EXPECT_EQ(env.endCount, commandLine ? 1 : 0);
             EXPECT_EQ(std::count(env.calls.begin(), env.calls.end(), "list"), 0);  // nothing stopped
@@ -1445,7 +1737,8 @@ TEST(SignInState, AValueLostWhileTheClientQuitIsToldAfterTheStart) {
         env.files = {{kLoginUsers, StateUsers("1")}, {kLocalConfig, LocalConfig("1", "1")}};
         env.lists = {Clients({7}, c.othersRunning), Clients({}, c.othersRunning)};
         if (c.onQuit) env.onShutdownRequest = [&env, &c] { c.onQuit(env); };
-        EXPECT_EQ(RunSwitch(L"alice", false, L"", env, c.state), SwitchOutcome::Started);
+        EXPECT_EQ(RunSwitch(L"alice", false, L"", env, c.state),
+                  Outcome::PartlyWritten);  // "无法设置登录状态" after the stop
         // The state's box first; then, for another session's client, the box that says so (the
         // state's file is not named twice).
         std::vector<std::string> last{"start", "message " + kStateBox, "end"};
@@ -1466,7 +1759,7 @@ TEST(SignInState, AValueLostWhileTheClientQuitIsToldAfterTheStart) {
 TEST(SignInState, KeepWritesNoStateValue) {
     FakeEnvironment env;
     env.files = {{kLoginUsers, StateUsers("1")}, {kLocalConfig, LocalConfig("7", "7")}};
-    EXPECT_EQ(RunSwitch(L"alice", true, L"", env), SwitchOutcome::Started);
+    EXPECT_EQ(RunSwitch(L"alice", true, L"", env), Outcome::Done);
     EXPECT_EQ(env.files[kLoginUsers], StateUsers("1"));
     EXPECT_EQ(env.files[kLocalConfig], LocalConfig("7", "7"));
 }
@@ -1530,7 +1823,7 @@ TEST(HandOff, OnlyTheAccountSignedInNowByAClientOfThisSession) {
         FakeEnvironment env = SignedIn();
         c.change(env);
         const std::map<std::wstring, std::string> filesBefore = env.files;
-        EXPECT_EQ(RunSwitch(c.account, true, L" -applaunch 440", env, c.state), SwitchOutcome::Started);
+        EXPECT_EQ(RunSwitch(c.account, true, L" -applaunch 440", env, c.state), Outcome::Done);
         EXPECT_EQ(Called(env, "request shutdown"), !c.handOff);
         EXPECT_EQ(env.writtenStrings["AutoLoginUser"], c.account);
         EXPECT_EQ(env.writtenDwords["RememberPassword"], 1u);
@@ -1611,19 +1904,19 @@ TEST(HandOff, TheProgramRequestProgramPicks) {
         env.existing = c.existing;
         env.images = c.images;
         const std::map<std::wstring, std::string> filesBefore = env.files;
-        const SwitchOutcome outcome = RunSwitch(L"alice", false, L" -applaunch 440", env);
+        const Outcome outcome = RunSwitch(L"alice", false, L" -applaunch 440", env);
         EXPECT_FALSE(Called(env, "list"));
         EXPECT_FALSE(Called(env, "request shutdown"));
         EXPECT_EQ(env.files, filesBefore);
         EXPECT_EQ(env.writtenStrings["AutoLoginUser"], L"alice");
         if (c.program.empty()) {
-            EXPECT_EQ(outcome, SwitchOutcome::StartFailed);
+            EXPECT_EQ(outcome, Outcome::StartFailed);
             EXPECT_TRUE(env.starts.empty());
             EXPECT_EQ(env.messages, std::vector<Message>{kStartFailed});
             EXPECT_EQ(env.endCount, 0);
             continue;
         }
-        EXPECT_EQ(outcome, SwitchOutcome::Started);
+        EXPECT_EQ(outcome, Outcome::Done);
         ASSERT_EQ(env.starts.size(), 1u);
         EXPECT_EQ(env.starts[0].applicationPath, c.program);
         EXPECT_EQ(env.starts[0].commandLine, L"\"" + c.program + L"\"  -applaunch 440");
@@ -1633,7 +1926,7 @@ TEST(HandOff, TheProgramRequestProgramPicks) {
 TEST(HandOff, AStartThatFailsIsTold) {
     FakeEnvironment env = SignedIn();
     env.startedId = 0;
-    EXPECT_EQ(RunLaunchSelected(1, L"alice", L"", env), SwitchOutcome::StartFailed);
+    EXPECT_EQ(RunLaunchSelected(1, L"alice", L"", env), Outcome::StartFailed);
     EXPECT_EQ(env.messages, std::vector<Message>{kStartFailed});
     EXPECT_EQ(env.endCount, 0);
     EXPECT_FALSE(Called(env, "request shutdown"));
@@ -1646,7 +1939,7 @@ TEST(HandOff, ARefusedRegistryWriteStartsNothing) {
         env.refuseAutoLoginUser = autoLoginUser;
         env.refuseRememberPassword = !autoLoginUser;
         const std::map<std::wstring, std::string> filesBefore = env.files;
-        EXPECT_EQ(RunLaunchSelected(1, L"alice", L" -applaunch 440", env), SwitchOutcome::RegistryWriteFailed);
+        EXPECT_EQ(RunLaunchSelected(1, L"alice", L" -applaunch 440", env), Outcome::RegistryWriteFailed);
         EXPECT_EQ(env.messages, std::vector<Message>{kWriteFailed});
         EXPECT_TRUE(env.starts.empty());
         EXPECT_FALSE(Called(env, "list"));

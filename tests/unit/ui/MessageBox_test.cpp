@@ -482,3 +482,95 @@ TEST(AskMessageBox, WithoutGdiplusTheSystemBoxAsksWithOkAndCancel) {
 }
 
 }  // namespace
+
+// The box that asks while it waits: it closes by itself once what it waits on is signalled, and
+// its first button's access key presses it, with Alt or alone; the caption is read without "&".
+namespace waiting {
+
+constexpr wchar_t kTitle[] = L"Steam 未退出";
+HANDLE event = nullptr;
+void (*act)(HWND box) = nullptr;
+std::wstring focusedAtStart;
+bool rescued = false;
+
+void CALLBACK Watch(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = FindWindowW(nullptr, kTitle);
+    if (box == nullptr || !IsWindowVisible(box)) return;
+    KillTimer(nullptr, timer);
+    focusedAtStart = FocusedButton(box);
+    act(box);
+}
+
+void CALLBACK Rescue(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (HWND box = FindWindowW(nullptr, kTitle)) {
+        rescued = true;
+        DestroyWindow(box);
+    }
+}
+
+ui::BoxChoice Run(void (*what)(HWND)) {
+    act = what;
+    rescued = false;
+    focusedAtStart.clear();
+    event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const UINT_PTR watch = SetTimer(nullptr, 0, 20, Watch);
+    const UINT_PTR rescue = SetTimer(nullptr, 0, 10000, Rescue);
+    const ui::BoxChoice choice =
+        ui::AskMessageBoxWhileWaiting(nullptr, "Steam 在 10 秒内没有退出。", "Steam 未退出", MB_ICONWARNING,
+                                      "强制结束(&F)", "取消", ui::BoxChoice::kCancel, &event, 1);
+    KillTimer(nullptr, watch);
+    KillTimer(nullptr, rescue);
+    CloseHandle(event);
+    return choice;
+}
+
+}  // namespace waiting
+
+TEST(AskMessageBoxWhileWaiting, ClosesByItselfOrTakesItsAccessKey) {
+    const struct {
+        const char* name;
+        void (*act)(HWND box);
+        ui::BoxChoice choice;
+    } cases[] = {
+        {"what it waits on ends", [](HWND) { SetEvent(waiting::event); }, ui::BoxChoice::kClosedByItself},
+        {"Alt+F", [](HWND box) { PostMessageW(box, WM_SYSKEYDOWN, 'F', 0x20000001); }, ui::BoxChoice::kAccept},
+        {"F alone", [](HWND box) { PostKeys(box, {'F'}); }, ui::BoxChoice::kAccept},
+        {"another letter", [](HWND box) { PostKeys(box, {'G', VK_ESCAPE}); }, ui::BoxChoice::kCancel},
+        {"Enter on the default 取消", [](HWND box) { PostKeys(box, {VK_RETURN}); }, ui::BoxChoice::kCancel},
+        {"Escape", [](HWND box) { PostKeys(box, {VK_ESCAPE}); }, ui::BoxChoice::kCancel},
+        {"the close button", [](HWND box) { PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); },
+         ui::BoxChoice::kCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(waiting::Run(c.act), c.choice);
+        EXPECT_FALSE(waiting::rescued);
+        EXPECT_EQ(waiting::focusedAtStart, L"取消");
+        EXPECT_EQ(FindWindowW(nullptr, waiting::kTitle), nullptr);
+    }
+}
+
+TEST(AskMessageBoxWhileWaiting, AButtonIsReadWithoutItsAmpersand) {
+    const ui::BoxChoice choice = waiting::Run([](HWND box) {
+        const ui::detail::Host* host = ui::detail::Host::FromWindow(box);
+        std::vector<std::wstring> names;
+        // Tab moves through the two buttons; each is read as a screen reader reads it.
+        for (int i = 0; i < 2 && host != nullptr; ++i) {
+            names.push_back(FocusedButton(box));
+            SendMessageW(box, WM_KEYDOWN, VK_TAB, 1);
+        }
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"取消", L"强制结束(F)"}));
+        PostKeys(box, {VK_ESCAPE});
+    });
+    EXPECT_EQ(choice, ui::BoxChoice::kCancel);
+}
+
+// Nothing left to wait for: no box at all.
+TEST(AskMessageBoxWhileWaiting, AlreadySignalledAsksNothing) {
+    HANDLE done = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    EXPECT_EQ(ui::AskMessageBoxWhileWaiting(nullptr, "x", "Steam 未退出", MB_ICONWARNING, "强制结束(&F)", "取消",
+                                            ui::BoxChoice::kCancel, &done, 1),
+              ui::BoxChoice::kClosedByItself);
+    CloseHandle(done);
+}

@@ -1,4 +1,4 @@
-#include "switching/InputBoxText.h"
+#include "app/InputBoxText.h"
 
 const std::string& UntouchedInputBoxResult() {
     static const std::string blanks(kInputBoxTextSize, ' ');

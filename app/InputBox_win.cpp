@@ -1,4 +1,4 @@
-#include "switching/InputBox.h"
+#include "app/InputBox.h"
 
 // <windows.h> comes before the headers that build on it.
 // clang-format off
@@ -9,10 +9,10 @@
 #include <climits>
 #include <cstring>
 
+#include "app/InputBoxText.h"
 #include "base/Cp936.h"
 #include "base/Handles.h"
 #include "base/Text.h"
-#include "switching/InputBoxText.h"
 #include "ui/Dpi.h"
 #include "ui/Toolkit.h"
 

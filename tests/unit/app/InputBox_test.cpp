@@ -1,7 +1,7 @@
 // The input box on the system's task dialog, driven in-process (under Wine): a thread timer
 // finds the open dialog, types into its field and clicks a button, while InputBox waits in the
 // dialog's own message loop.
-#include "switching/InputBox.h"
+#include "app/InputBox.h"
 
 // <windows.h> comes before the headers that build on it.
 // clang-format off
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/InputBoxText.h"
 #include "base/Text.h"
-#include "switching/InputBoxText.h"
 
 namespace {
 

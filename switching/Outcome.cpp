@@ -1,0 +1,28 @@
+#include "switching/Outcome.h"
+
+#include "base/ProgramEnd.h"
+
+unsigned ExitCodeOf(Outcome outcome) noexcept {
+    switch (outcome) {
+        case Outcome::Done:
+        case Outcome::NothingEntered:
+            return 0;
+        case Outcome::Cancelled:
+        case Outcome::SteamStillRunning:
+        case Outcome::NoAccountSelected:
+        case Outcome::RegistryWriteFailed:
+        case Outcome::StateNotWritable:
+        case Outcome::InvalidState:
+        case Outcome::SteamFolderUnread:
+        case Outcome::AccountFileUnread:
+        case Outcome::NotRemoved:
+        case Outcome::InputBoxMissing:
+            return 1;
+        case Outcome::PartlyWritten:
+        case Outcome::StartFailed:
+            return 2;
+        case Outcome::OutOfMemory:
+            return base::kOutOfMemoryExitCode;
+    }
+    return 1;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// What a switch and a forget need from the system (processes, registry, Steam's files, the
+// boxes, the program's end) as one interface, with the names and times they share, so that
+// every step can be walked with a fake. Plain C++: the system half is SystemSwitchEnvironment.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "accounts/SteamFile.h"
+#include "switching/Outcome.h"
+
+// The key of the Steam client's values under HKEY_CURRENT_USER.
+inline constexpr const char* kSteamKey = "Software\\Valve\\Steam";
+// The client's own key, where it says which account is signed in (DWORD ActiveUser, 0 for none).
+inline constexpr const char* kActiveProcessKey = "Software\\Valve\\Steam\\ActiveProcess";
+// The only process the switch ever stops or looks for.
+inline constexpr const char* kSteamProcessName = "steam.exe";
+// How long the client may take to quit once asked, as it saves its files on the way out.
+inline constexpr int kShutdownWaitMilliseconds = 10000;
+// How long a client that had to be terminated may take to go away.
+inline constexpr int kTerminateWaitMilliseconds = 500;
+// How long a switch waits for another Sorvella's switch on this session to end.
+inline constexpr int kSwitchLockWaitMilliseconds = 20000;
+// Steam's files a switch patches, under the Steam folder.
+inline constexpr const wchar_t* kLoginUsersFile = L"\\config\\loginusers.vdf";
+inline constexpr const wchar_t* kConfigFile = L"\\config\\config.vdf";
+
+// The Steam clients running: the ids of this Windows session's, and whether one of another
+// session (or of a session that could not be read) runs: signed-in users share Steam's folder,
+// so its files are then left alone, and the user is told.
+struct ClientProcesses {
+    std::vector<std::uint32_t> own;
+    bool othersRunning = false;
+};
+
+// How a box asked while processes were waited on was closed.
+enum class WaitingAnswer {
+    Accepted,
+    Cancelled,
+    EndedMeanwhile,  // every process waited on ended, and the box closed by itself
+};
+
+// What the switch needs from the system. Registry values live under HKEY_CURRENT_USER. Paths,
+// the account name and the client's command line are UTF-16 (named "Wide"), so they reach the
+// system's W functions unchanged on every code page; messages are code-page-936 text.
+class SwitchEnvironment {
+public:
+    virtual ~SwitchEnvironment() = default;
+    // Takes the lock that lets one switch run at a time on this Windows session, waiting at most
+    // the given time while dispatching messages; false when another switch still holds it. The
+    // lock is held until the environment goes (or the program ends).
+    [[nodiscard]] virtual bool AcquireSwitchLock(int milliseconds) = 0;
+    // False when the processes could not be listed: nobody can tell whether the client runs.
+    [[nodiscard]] virtual bool ListClients(ClientProcesses& clients) = 0;
+    // Waits until these processes have ended, at most the given time, while dispatching the
+    // thread's messages.
+    virtual void WaitForProcesses(const std::vector<std::uint32_t>& ids, int milliseconds) = 0;
+    virtual void TerminateProcesses(const std::vector<std::uint32_t>& ids) = 0;
+    // The switch is about to wait for the client to quit: the window says so.
+    virtual void ShowStopping() = 0;
+    // Whether the value was written (REG_SZ, the UTF-16 text with its terminating zero).
+    [[nodiscard]] virtual bool RegistryWriteWideString(const std::string& key, const std::string& valueName,
+                                                       const std::wstring& textWide) = 0;
+    [[nodiscard]] virtual bool RegistryWriteDword(const std::string& key, const std::string& valueName,
+                                                  std::uint32_t value) = 0;
+    // A REG_SZ or REG_EXPAND_SZ value as it stands; empty when missing or of another type.
+    [[nodiscard]] virtual std::wstring RegistryReadWideText(const std::string& key,
+                                                            const std::string& valueName) = 0;
+    // A DWORD value; false when missing or of another type.
+    [[nodiscard]] virtual bool RegistryReadDword(const std::string& key, const std::string& valueName,
+                                                 std::uint32_t& value) = 0;
+    // Whether a file (not a folder) has this path.
+    [[nodiscard]] virtual bool FileExists(const std::wstring& pathWide) = 0;
+    // The full path of a running process's program; empty when it cannot be learnt.
+    [[nodiscard]] virtual std::wstring ProcessImagePath(std::uint32_t processId) = 0;
+    // Whether the process id names a running steam.exe of this Windows session
+    // (IsClientOfSession, SignedInClient.h).
+    [[nodiscard]] virtual bool IsClientOfThisSession(std::uint32_t processId) = 0;
+    // Process id, or 0 when no process was created.
+    [[nodiscard]] virtual std::uint32_t StartProcess(const std::wstring& applicationPathWide,
+                                                     const std::wstring& workingDirectoryWide, int hidden,
+                                                     const std::wstring& commandLineWide) = 0;
+    // Steam's files (SteamFileIo.h): read, patched in place, put back, kept in a copy.
+    [[nodiscard]] virtual SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes) = 0;
+    virtual SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) = 0;
+    virtual SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) = 0;
+    [[nodiscard]] virtual std::wstring SaveKeptCopy(const std::wstring& pathWide,
+                                                    const std::string& bytes) = 0;
+    // A new <file>.sorvella.<time>[-N].removed beside the file holding bytes (never replacing
+    // one); its path, empty when it could not be made.
+    [[nodiscard]] virtual std::wstring SaveRemovedCopy(const std::wstring& pathWide,
+                                                       const std::string& bytes) = 0;
+    // Whether the file's read-only attribute is set (as root under Wine a write would succeed).
+    [[nodiscard]] virtual bool SteamFileIsReadOnly(const std::wstring& pathWide) = 0;
+    // A UTF-16 text (a path) as code-page-936 text for a message.
+    [[nodiscard]] virtual std::string MessageTextFromWide(const std::wstring& textWide) = 0;
+    // Seconds since 1970-01-01 UTC.
+    [[nodiscard]] virtual std::uint64_t NowUnixSeconds() = 0;
+    // The program's modal message box; returns when it is closed.
+    virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+    // The program's box that asks (warning icon, acceptCaption then cancelCaption, the cancelling
+    // one focused and the default), while these processes are waited on: once every one of them
+    // has ended the box closes by itself. Esc and the close button cancel.
+    [[nodiscard]] virtual WaitingAnswer AskWhileWaiting(const std::vector<std::uint32_t>& ids,
+                                                        const std::string& title, const std::string& text,
+                                                        const std::string& acceptCaption,
+                                                        const std::string& cancelCaption) = 0;
+    // Ends the program with the outcome's exit code (ExitCodeOf). The real one does not return;
+    // the procedures return at once after calling it, so a fake may.
+    virtual void EndProgram(Outcome outcome) = 0;
+};
+
+// The file that keeps an account's persona state: userdata\<accountId>\config\localconfig.vdf.
+[[nodiscard]] std::wstring LocalConfigPath(const std::wstring& steamPathWide, std::uint64_t accountId);
+
+// The Steam client's command line: the quoted SteamExe path, one blank, then the pass-through
+// arguments (each already preceded by its own blank).
+[[nodiscard]] std::wstring SteamCommandLine(std::wstring_view steamExeWide,
+                                            std::wstring_view passThroughWide);
+
+// UTF-16 as UTF-8 (a lone surrogate becomes U+FFFD), as Steam's files hold names.
+[[nodiscard]] std::string WideToUtf8(std::wstring_view textWide);
