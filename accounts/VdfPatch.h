@@ -79,7 +79,8 @@ struct LoginUsersRequest {
 // removed tells how many. A record that stands alone on its lines (only blanks and tabs before
 // its key on the key's line and after its closing brace on the brace's line) goes with those
 // whole lines through their line end (LF or CR LF); otherwise its bytes from the key's opening
-// quote through the closing brace go. The result reads, and holds those records fewer. False (no edits) when the text does not read.
+// quote through the closing brace go. The result reads, and holds those records fewer. False (no
+// edits) when the text does not read.
 [[nodiscard]] bool PlanLoginUsersRemoval(std::string_view text, std::string_view accountNameUtf8,
                                          std::vector<VdfEdit>& edits, std::size_t& removed);
 

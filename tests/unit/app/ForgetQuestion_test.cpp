@@ -42,7 +42,8 @@ TEST(ForgetQuestion, TheNameStandsAsItIsBetweenTheQuotes) {
         const std::string text = ForgetQuestion(c.name, false, false);
         const std::string before = "从此电脑的 Steam 账户列表中移除“";
         ASSERT_EQ(text.compare(0, before.size(), before), 0) << c.name;
-        const std::string after = "”？Steam 将不再列出此账户；原文件另存为 loginusers.vdf.sorvella.<日期-时间>.removed。";
+        const std::string after =
+            "”？Steam 将不再列出此账户；原文件另存为 loginusers.vdf.sorvella.<日期-时间>.removed。";
         EXPECT_EQ(text.substr(before.size()), c.name + after) << c.name;
     }
 }

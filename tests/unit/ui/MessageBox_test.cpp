@@ -534,9 +534,14 @@ TEST(AskMessageBoxWhileWaiting, ClosesByItselfOrTakesItsAccessKey) {
         ui::BoxChoice choice;
     } cases[] = {
         {"what it waits on ends", [](HWND) { SetEvent(waiting::event); }, ui::BoxChoice::kClosedByItself},
-        {"Alt+F", [](HWND box) { PostMessageW(box, WM_SYSKEYDOWN, 'F', 0x20000001); }, ui::BoxChoice::kAccept},
+        {"Alt+F", [](HWND box) { PostMessageW(box, WM_SYSKEYDOWN, 'F', 0x20000001); },
+         ui::BoxChoice::kAccept},
         {"F alone", [](HWND box) { PostKeys(box, {'F'}); }, ui::BoxChoice::kAccept},
-        {"another letter", [](HWND box) { PostKeys(box, {'G', VK_ESCAPE}); }, ui::BoxChoice::kCancel},
+        {"another letter",
+         [](HWND box) {
+             PostKeys(box, {'G', VK_ESCAPE});
+         },
+         ui::BoxChoice::kCancel},
         {"Enter on the default 取消", [](HWND box) { PostKeys(box, {VK_RETURN}); }, ui::BoxChoice::kCancel},
         {"Escape", [](HWND box) { PostKeys(box, {VK_ESCAPE}); }, ui::BoxChoice::kCancel},
         {"the close button", [](HWND box) { PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); },
@@ -569,8 +574,8 @@ TEST(AskMessageBoxWhileWaiting, AButtonIsReadWithoutItsAmpersand) {
 // Nothing left to wait for: no box at all.
 TEST(AskMessageBoxWhileWaiting, AlreadySignalledAsksNothing) {
     HANDLE done = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    EXPECT_EQ(ui::AskMessageBoxWhileWaiting(nullptr, "x", "Steam 未退出", MB_ICONWARNING, "强制结束(&F)", "取消",
-                                            ui::BoxChoice::kCancel, &done, 1),
+    EXPECT_EQ(ui::AskMessageBoxWhileWaiting(nullptr, "x", "Steam 未退出", MB_ICONWARNING, "强制结束(&F)",
+                                            "取消", ui::BoxChoice::kCancel, &done, 1),
               ui::BoxChoice::kClosedByItself);
     CloseHandle(done);
 }
