@@ -12,7 +12,7 @@
 #include "base/Decimal.h"
 #include "base/Handles.h"
 #include "base/Text.h"
-#include "switching/SwitchProcedure.h"
+#include "switching/SwitchEnvironment.h"
 
 namespace {
 

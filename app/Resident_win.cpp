@@ -71,7 +71,7 @@ void AllowMessage(HWND window, UINT message) noexcept {
 
 // Where a switch would end the program: a switch from the window closes the window (as it
 // closed the program); the resident stays.
-void CloseWindowAfterSwitch() {
+void CloseWindowAfterSwitch(Outcome) {
     if (!switchFromMenu && MainWindow != nullptr && IsWindow(MainWindow))
         PostMessageW(MainWindow, WM_CLOSE, 0, 0);
 }
@@ -318,7 +318,7 @@ namespace {
 
 // A second start: the resident of this session shows its icon and its window. The resident may
 // be starting itself, so its window is looked for a while.
-int AskResidentToShow() {
+Outcome AskResidentToShow() {
     const UINT showRequest = RegisterWindowMessageW(kShowMessageName);
     const DWORD start = GetTickCount();
     for (;;) {
@@ -329,9 +329,10 @@ int AskResidentToShow() {
             DWORD processId = 0;
             (void)GetWindowThreadProcessId(resident, &processId);
             if (processId != 0) (void)AllowSetForegroundWindow(processId);
-            return showRequest != 0 && PostMessageW(resident, showRequest, 0, 0) ? 0 : 1;
+            return showRequest != 0 && PostMessageW(resident, showRequest, 0, 0) ? Outcome::Done
+                                                                                 : Outcome::ResidentNotFound;
         }
-        if (GetTickCount() - start >= kFindResidentMs) return 1;
+        if (GetTickCount() - start >= kFindResidentMs) return Outcome::ResidentNotFound;
         Sleep(kFindResidentStepMs);
     }
 }
@@ -341,7 +342,8 @@ int AskResidentToShow() {
 int RunResident() {
     const base::UniqueKernelHandle running(CreateMutexW(nullptr, FALSE, kResidentMutex));
     // Another resident on this session: it shows its window, and this start ends.
-    if (running && GetLastError() == ERROR_ALREADY_EXISTS) return AskResidentToShow();
+    if (running && GetLastError() == ERROR_ALREADY_EXISTS)
+        return static_cast<int>(ExitCodeOf(AskResidentToShow()));
     KeepProgramAfterSwitch(CloseWindowAfterSwitch, ShowSwitchInTip);
     {
         const ResidentWindow resident(GetModuleHandleW(nullptr));

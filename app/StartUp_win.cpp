@@ -51,8 +51,8 @@ int StartUp() {
     // A state the program does not know is told before anything is read, stopped or written.
     SignInState state = SignInState::Keep;
     if (stateGiven && !ParseSignInStateName(stateWide, state)) {
-        ShowProgramMessage("无效的状态",
-                           "未知的登录状态：" + base::WideToCp936(stateWide) + "（可用 online、invisible、offline）");
+        ShowProgramMessage("无效的状态", "未知的登录状态：" + base::WideToCp936(stateWide) +
+                                             "（可用 online、invisible、offline）");
         base::EndProgram(ExitCodeOf(Outcome::InvalidState));
     }
     // Without the Steam directory there is nothing this program can do.
@@ -71,11 +71,14 @@ int StartUp() {
         NoteRunOutcome(Outcome::AccountFileUnread);
     // Sorvella's own settings: a file that does not read is told, and everything goes on without
     // them (a -user= switch without the account's defaults).
-    (void)ReadSettingsTelling(ProgramSettings, /*oncePerChange=*/false);
-    if (!RequestedUserWide.empty())
+    const bool settingsRead = ReadSettingsTelling(ProgramSettings, /*oncePerChange=*/false);
+    if (!RequestedUserWide.empty()) {
+        SwitchWithoutSettings(!settingsRead);
         SwitchToAccount(
             RequestedUserWide, /*endWhenSteamRuns=*/true, state,
             SettingsOfName(AccountList, base::WideToCp936(RequestedUserWide), ProgramSettings.settings));
+        SwitchWithoutSettings(false);
+    }
     BuildMainWindow();
     FillAccountPicker();
     ShowMainWindow();

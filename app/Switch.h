@@ -40,6 +40,9 @@ void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept;
 // keeps its outcome (a new-account box left empty tried nothing). A failure told before the
 // window is kept with NoteRunOutcome until a switch follows it.
 void NoteRunOutcome(Outcome outcome) noexcept;
+// The -user= switch at start goes on without the account's defaults when Sorvella.ini does not
+// read: a switch that is otherwise done then ends the program with DoneWithoutSettings.
+void SwitchWithoutSettings(bool without) noexcept;
 [[nodiscard]] Outcome LastRunOutcome() noexcept;
 // The account menu's "移除" (after the box asked): forgets the account shown in the picker on
 // this PC, its records taken out of Steam's account list.
@@ -49,6 +52,6 @@ void ForgetShownAccount();
 // takes the place of the program's end where a switch would end it, and returns; notice (null:
 // none) is told the account (UTF-16) when a switch begins and, with underWay false, when it has
 // ended.
-using SwitchEndFunction = void (*)();
+using SwitchEndFunction = void (*)(Outcome outcome);
 using SwitchNoticeFunction = void (*)(const std::wstring& accountWide, bool underWay);
 void KeepProgramAfterSwitch(SwitchEndFunction endProgram, SwitchNoticeFunction notice) noexcept;

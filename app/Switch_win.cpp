@@ -7,6 +7,7 @@
 #include "app/Globals.h"
 #include "app/InputBox.h"
 #include "app/SettingsFileIo.h"
+#include "base/ProgramEnd.h"
 #include "base/Text.h"
 #include "switching/ForgetProcedure.h"
 #include "switching/SwitchProcedure.h"
@@ -19,12 +20,19 @@ SwitchEnvironment* injectedEnvironment = nullptr;
 bool switchUnderWay = false;
 SwitchEndFunction residentEnd = nullptr;
 SwitchNoticeFunction residentNotice = nullptr;
+// Set while the start's -user= switch runs without Sorvella.ini, which did not read.
+bool withoutSettings = false;
 // The outcome of the last switch or forget tried in this run (or of a failure before the window).
 Outcome lastOutcome = Outcome::Done;
 
 // Keeps an action's outcome for the run's exit code; a new-account box left empty tried nothing.
 void Note(Outcome outcome) noexcept {
     if (outcome != Outcome::NothingEntered) lastOutcome = outcome;
+}
+
+// Where a switch would end the program done, one without the account's settings says so.
+void EndWithoutSettings(Outcome outcome) {
+    base::EndProgram(ExitCodeOf(outcome == Outcome::Done ? Outcome::DoneWithoutSettings : outcome));
 }
 
 // The nickname line while the client is asked to quit.
@@ -101,7 +109,10 @@ void WithEnvironment(const std::wstring& accountWide, Action&& action) {
         action(*injectedEnvironment);
         return;
     }
-    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStopping, residentEnd, AskDuringSwitch);
+    const SwitchEndFunction end = residentEnd != nullptr ? residentEnd
+                                  : withoutSettings      ? EndWithoutSettings
+                                                         : nullptr;
+    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStopping, end, AskDuringSwitch);
     action(env);
 }
 
@@ -115,6 +126,8 @@ void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept { injectedEnv
 bool SwitchUnderWay() noexcept { return switchUnderWay; }
 
 void NoteRunOutcome(Outcome outcome) noexcept { Note(outcome); }
+
+void SwitchWithoutSettings(bool without) noexcept { withoutSettings = without; }
 
 Outcome LastRunOutcome() noexcept { return lastOutcome; }
 

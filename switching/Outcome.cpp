@@ -17,9 +17,11 @@ unsigned ExitCodeOf(Outcome outcome) noexcept {
         case Outcome::AccountFileUnread:
         case Outcome::NotRemoved:
         case Outcome::InputBoxMissing:
+        case Outcome::ResidentNotFound:
             return 1;
         case Outcome::PartlyWritten:
         case Outcome::StartFailed:
+        case Outcome::DoneWithoutSettings:
             return 2;
         case Outcome::OutOfMemory:
             return base::kOutOfMemoryExitCode;

@@ -19,9 +19,13 @@ enum class Outcome {
     AccountFileUnread,    // "失败": loginusers.vdf does not read
     NotRemoved,           // "无法移除账户"
     InputBoxMissing,      // "无法新建"
+    ResidentNotFound,     // a second -tray found no resident to show (no box)
     // 2: done in part, after a stop or a registry write.
     PartlyWritten,  // "部分 Steam 文件未写入", "无法设置登录状态" after the stop, forget's "写入失败"
     StartFailed,  // "运行失败"
+    // A -user= switch done without the account's defaults: "无法读取设置" said Sorvella.ini
+    // does not read.
+    DoneWithoutSettings,
     // 3.
     OutOfMemory,  // "内存不足"
 };

@@ -11,17 +11,19 @@ class SystemSwitchEnvironment final : public SwitchEnvironment {
 public:
     using MessageFunction = void (*)(const std::string& title, const std::string& text);
     using NoticeFunction = void (*)();
+    // Takes the place of the program's end after a switch, told the outcome.
+    using EndFunction = void (*)(Outcome outcome);
     // The program's box that asks while objects are waited on (ui::AskMessageBoxWhileWaiting).
     using AskFunction = ui::BoxChoice (*)(const std::string& title, const std::string& text,
                                           const std::string& acceptCaption, const std::string& cancelCaption,
                                           const HANDLE* waited, std::size_t count);
     // showMessage is the program's message box (owned by the main window); showStopping tells
     // the window that the client is being asked to quit (may be null); endProgram, where the
-    // program goes on after a switch (the notification-area resident), takes the place of the
-    // program's end and returns (null: the program ends); ask is the box that asks before a
-    // forced end (null: the toolkit's, without an owner).
+    // program goes on after a switch (the notification-area resident) or ends with another code,
+    // takes the place of the program's end (null: the program ends with the outcome's code); ask is the box
+    // that asks before a forced end (null: the toolkit's, without an owner).
     explicit SystemSwitchEnvironment(MessageFunction showMessage, NoticeFunction showStopping = nullptr,
-                                     NoticeFunction endProgram = nullptr, AskFunction ask = nullptr) noexcept
+                                     EndFunction endProgram = nullptr, AskFunction ask = nullptr) noexcept
         : showMessage_(showMessage), showStopping_(showStopping), endProgram_(endProgram), ask_(ask) {}
     ~SystemSwitchEnvironment() override;
     SystemSwitchEnvironment(const SystemSwitchEnvironment&) = delete;
@@ -65,7 +67,7 @@ public:
 private:
     MessageFunction showMessage_;
     NoticeFunction showStopping_;
-    NoticeFunction endProgram_;
+    EndFunction endProgram_;
     AskFunction ask_;
     // The switch lock, once taken (owned: released when the environment goes).
     base::UniqueKernelHandle lock_;

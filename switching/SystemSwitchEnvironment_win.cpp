@@ -190,7 +190,7 @@ WaitingAnswer SystemSwitchEnvironment::AskWhileWaiting(const std::vector<std::ui
 void SystemSwitchEnvironment::EndProgram(Outcome outcome) {
     // The resident goes on after a switch, whatever its outcome.
     if (endProgram_ != nullptr) {
-        endProgram_();
+        endProgram_(outcome);
         return;
     }
     base::EndProgram(ExitCodeOf(outcome));

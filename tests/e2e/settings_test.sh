@@ -233,12 +233,14 @@ cmp -s "$INI" "$E2E_DIR/ini.damaged" || fail "damaged: the file changed"
 note "a damaged file: its box, refused, byte for byte"
 
 # 6b. -user= with that file: the same box, then the switch without the account's defaults (no
-# -silent; bob is signed in, so the client takes the command line over), and the program ends.
+# -silent; bob is signed in, so the client takes the command line over), and the program ends
+# with 2: done, but not as the user set it.
 handoffs=$(standin_log | grep -c '^handoff=')
 sorvella_start -user=bob
 box=$(wait_window "无法读取设置" 30) || fail "-user= damaged: no box"
 press_key "$box" Return
-[ "$(wait_exit 30)" != timeout ] || fail "-user= damaged: the program did not end"
+code=$(wait_exit 30)
+[ "$code" = 2 ] || fail "-user= damaged: exit code $code, not 2"
 for i in $(seq 100); do [ "$(standin_log | grep -c '^handoff=')" -gt "$handoffs" ] && break; sleep 0.1; done
 [ "$(standin_log | grep '^handoff=' | tail -n1)" = 'handoff="C:\Steam\steam.exe" ' ] ||
     fail "-user= damaged: $(standin_log | tail -n2)"

@@ -1870,7 +1870,7 @@ TEST(HandOff, ADefaultStateNeverTurnsItIntoAFullSwitch) {
         SCOPED_TRACE(c.name);
         FakeEnvironment env = SignedIn();
         if (!c.signedIn) env.dwords["ActiveUser"] = 0;
-        EXPECT_EQ(RunSwitch(c.account, true, L"", env, c.state, c.defaultState), SwitchOutcome::Started);
+        EXPECT_EQ(RunSwitch(c.account, true, L"", env, c.state, c.defaultState), Outcome::Done);
         EXPECT_EQ(Called(env, "request shutdown"), !c.handOff);
         const std::string wants = std::string("\"WantsOfflineMode\"\t\t\"") + c.wantsOfflineMode + "\"";
         EXPECT_NE(env.files[kLoginUsers].find(wants), std::string::npos) << env.files[kLoginUsers];
