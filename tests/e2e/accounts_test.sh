@@ -28,16 +28,16 @@ expect_failure_box() {
     close_window "$box"
 }
 
-# 1. No SteamPath at all, then one stored as a number: the box, then exit code 0 and no window.
+# 1. No SteamPath at all, then one stored as a number: the box, then exit code 1 and no window.
 for case in missing number; do
     reg_delete SteamPath
     [ "$case" = number ] && reg_set SteamPath REG_DWORD 1
     sorvella_start
     expect_failure_box "no-steampath-$case"
     code=$(wait_exit 20)
-    [ "$code" = 0 ] || fail "no SteamPath ($case): exit code $code"
+    [ "$code" = 1 ] || fail "no SteamPath ($case): exit code $code"
     window_visible "$MAIN_TITLE" && fail "no SteamPath ($case): a main window is left"
-    note "no SteamPath ($case): box, then exit 0"
+    note "no SteamPath ($case): box, then exit 1"
 done
 
 # 2. A file with CRLF line ends does not parse: the box, then the window with an empty picker.
@@ -53,7 +53,9 @@ empty_nickname=$(colours_in "$win" "$SHOTS/unparseable-window.png" 110 72 110 16
 [ "$empty_nickname" -le 3 ] || fail "unparseable: the nickname label shows more than its caption"
 is_running || fail "unparseable: Sorvella ended"
 close_window "$win"
-[ "$(wait_exit 20)" = 0 ] || fail "unparseable: exit code"
+# The box was the run's last word: no switch followed it.
+code=$(wait_exit 20)
+[ "$code" = 1 ] || fail "unparseable: exit code $code"
 note "unparseable file: box, then the window with an empty picker"
 
 # 3. The demo accounts: no box; the most recent account (frostbyte_cn) preselected, its

@@ -77,7 +77,13 @@ note "western code page: the Chinese persona name is shown"
 
 reg_set AutoLoginUser REG_SZ before
 LANG=$WESTERN LC_ALL=$WESTERN sorvella_start -user=张三
-[ "$(wait_exit 30)" = 0 ] || fail "western -user=张三: exit code"
+# The stand-in in the Korean folder listens for a request from its own folder only, so the request
+# from C:\Steam goes unheard: the box asks, and the user lets it end the client.
+box=$(wait_window "Steam 未退出" 40) || fail "western -user=张三: no box asked before the forced end"
+sleep 0.3
+press_key "$box" alt+f
+code=$(wait_exit 40)
+[ "$code" = 0 ] || fail "western -user=张三: exit code $code"
 [ "$(reg_get AutoLoginUser)" = 张三 ] || fail "western -user=张三: AutoLoginUser is '$(reg_get AutoLoginUser)'"
 note "western code page: -user=张三 written as 张三"
 

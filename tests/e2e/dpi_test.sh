@@ -103,7 +103,7 @@ for DPI in 96 120 144; do
         "$SORVELLA_BUILD/message-box-150.png"
     note "$DPI: message box ${WW}x${WH}"
     close_window "$box"
-    [ "$(wait_exit 20)" = 0 ] || fail "$DPI: exit code after the box"
+    [ "$(wait_exit 20)" = 1 ] || fail "$DPI: exit code after the box (no Steam folder: 1)"
     reg_set SteamPath REG_SZ "$STEAM_DIR_WIN"
 done
 

@@ -82,7 +82,8 @@ start_standin
 sorvella_start -user=alice -state=bogus
 box=$(wait_window "无效的状态" 30) || fail "$SCENARIO: no box titled 无效的状态"
 close_window "$box"
-[ "$(wait_exit 20)" = 0 ] || fail "$SCENARIO: exit code"
+code=$(wait_exit 20)
+[ "$code" = 1 ] || fail "$SCENARIO: exit code $code, not 1"
 [ "$(reg_get AutoLoginUser)" = bob ] && ! reg_get RememberPassword >/dev/null || fail "$SCENARIO: the registry was written"
 [ "$(client_starts)" = 1 ] && [ ! -e "$STEAM_DIR_UNIX/steam-shutdown.log" ] || fail "$SCENARIO: the client was touched"
 cmp -s "$TODAY/loginusers.vdf" "$STEAM_DIR_UNIX/config/loginusers.vdf" || fail "$SCENARIO: loginusers.vdf changed"
@@ -95,7 +96,9 @@ start_standin
 sorvella_start -user=bob -state=invisible
 box=$(wait_window "无法设置登录状态" 30) || fail "$SCENARIO: no box titled 无法设置登录状态"
 close_window "$box"
-[ "$(wait_exit 20)" = 0 ] || fail "$SCENARIO: exit code"
+# Refused before anything was stopped: nothing switched, 1.
+code=$(wait_exit 20)
+[ "$code" = 1 ] || fail "$SCENARIO: exit code $code, not 1"
 [ "$(client_starts)" = 1 ] && [ ! -e "$STEAM_DIR_UNIX/steam-shutdown.log" ] || fail "$SCENARIO: the client was touched"
 [ "$(reg_get AutoLoginUser)" = bob ] && cmp -s "$TODAY/loginusers.vdf" "$STEAM_DIR_UNIX/config/loginusers.vdf" ||
     fail "$SCENARIO: something was written"

@@ -122,7 +122,9 @@ printf '%s\n' "$box_text" | grep -qF 'C:\Steam\config\loginusers.vdf：有多个
     fail "$SCENARIO: the box does not name the file: $box_text"
 # The new client's console window holds the focus: the button is pressed as a screen reader does.
 wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" press 确认 >/dev/null 2>&1 || fail "$SCENARIO: the box's button"
-[ "$(wait_exit 40)" = 0 ] || fail "$SCENARIO: exit code"
+# Switched, but not every file written: 2.
+code=$(wait_exit 40)
+[ "$code" = 2 ] || fail "$SCENARIO: exit code $code, not 2"
 cmp -s "$E2E_DIR/loginusers.orig" "$CONFIG_DIR/loginusers.vdf" || fail "$SCENARIO: loginusers.vdf was changed"
 [ "$(stat -c %i "$CONFIG_DIR/loginusers.vdf")" = "$(stat -c %i "$WINEPREFIX/drive_c/Elsewhere/second.vdf")" ] ||
     fail "$SCENARIO: the two names are no longer one file"

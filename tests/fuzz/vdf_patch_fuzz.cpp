@@ -61,9 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t before = 0, after = 0;
         Require(CountVdfRecords(text, before) && CountVdfRecords(output, after) && before == after + removed,
                 "the result does not hold exactly the removed records fewer");
-        LoginUsersAccountInfo info;
-        Require(FindLoginUsersAccount(output, account, info) && !info.found,
-                "a record of the account is left");
         Require(PlanLoginUsersRemoval(output, account, again, removed) && again.empty() && removed == 0,
                 "removing again found more");
     } else {

@@ -124,6 +124,23 @@ inline std::vector<char> TargetRecords(std::string_view text, const std::vector<
     return target;
 }
 
+// The records a forget takes out: those whose first AccountName, the key exactly so as the account
+// list reads it, names the account (A to Z folded). A later "accountName" or AccountName does
+// not count: the list never shows it.
+inline std::vector<char> RemovalTargetRecords(std::string_view text, const std::vector<VdfEntry>& entries,
+                                              std::string_view accountUtf8) {
+    const std::vector<int> depth = Depths(entries);
+    std::vector<char> target(entries.size(), 0), named(entries.size(), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].isBlock || entries[i].parent < 0) continue;
+        const auto parent = static_cast<std::size_t>(entries[i].parent);
+        if (depth[parent] != 1 || entries[i].key != "AccountName" || named[parent]) continue;
+        named[parent] = 1;
+        target[parent] = VdfKeyEquals(UnescapeVdf(ValueOf(text, entries[i])), accountUtf8) ? 1 : 0;
+    }
+    return target;
+}
+
 // What a plan may change: asked for each edit with the input's entries and the value the edit
 // lies in; true when the plan may set that span.
 using EditAllowed = std::function<bool(std::string_view input, const std::vector<VdfEntry>& entries,
@@ -261,7 +278,7 @@ inline std::string CheckRecordsRemoved(std::string_view input, std::string_view 
     if (!spans.empty()) return spans;
     if (!ReadEntries(output, after)) return "the result does not read";
     const std::vector<int> depth = Depths(before);
-    const std::vector<char> target = TargetRecords(input, before, accountUtf8);
+    const std::vector<char> target = RemovalTargetRecords(input, before, accountUtf8);
     std::size_t targets = 0;
     for (const char t : target) targets += t ? 1 : 0;
     if (removed != targets || edits.size() != targets) return "not every record of the account is removed";
