@@ -111,7 +111,7 @@ for DPI in 96 144; do
     [ "$text" -ge 10 ] || fail "$DPI: the box's sentence shows $text light pixels"
     keep_shot "$boxshot" "theme-dark-box-$DPI.png"
     close_window "$box"
-    [ "$(wait_exit 20)" = 0 ] || fail "$DPI: exit code after the box"
+    [ "$(wait_exit 20)" = 1 ] || fail "$DPI: exit code after the box (no Steam folder: 1)"
     reg_set SteamPath REG_SZ "$STEAM_DIR_WIN"
 done
 note "ok"

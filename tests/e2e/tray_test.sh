@@ -229,8 +229,9 @@ for i in $(seq 50); do [ -z "$(run_value)" ] && break; sleep 0.1; done
 approved_present && fail "$SCENARIO: Task Manager's switch is back"
 note "$SCENARIO: unchecked, turned on (enabled), then off"
 
-# 5c. The window asked for during a slow switch (the client ignores the request to quit and is
-# ended after 10 s) opens once the switch is over, and the switch finishes meanwhile.
+# 5c. The window asked for during a slow switch (the client ignores the request to quit, and after
+# 10 s the box asks before ending it) opens once the switch is over, and the switch finishes
+# meanwhile.
 SCENARIO="window during a slow switch"
 : >"$STEAM_DIR_UNIX/standin-ignore-shutdown"
 before=$(standin_log | grep -c '^pid=')
@@ -239,6 +240,10 @@ sleep 2
 click_icon 1
 sleep 3
 window_visible "$MAIN_TITLE" && fail "$SCENARIO: the window opened during the switch"
+box=$(wait_window "Steam 未退出" 30) || fail "$SCENARIO: no box asked before the forced end"
+window_visible "$MAIN_TITLE" && fail "$SCENARIO: the window opened while the box asked"
+sleep 0.3
+press_key "$box" alt+f
 wait_for_client_starts $((before + 1))
 rm -f "$STEAM_DIR_UNIX/standin-ignore-shutdown"
 win=$(wait_window "$MAIN_TITLE" 30) || fail "$SCENARIO: no window after the switch"
