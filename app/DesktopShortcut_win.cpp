@@ -12,6 +12,7 @@
 #include "accounts/InstalledGames.h"
 #include "app/GameLaunch.h"
 #include "app/Globals.h"
+#include "app/StartAtSignIn.h"
 #include "app/ShortcutName.h"
 #include "base/Registry.h"
 #include "base/SystemLibrary.h"
@@ -94,20 +95,6 @@ std::wstring FolderOf(const std::wstring& path) {
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
     if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') return folder + name;
     return folder + L'\\' + name;
-}
-
-// The full path of the running Sorvella.exe.
-std::wstring ProgramPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 }  // namespace
@@ -225,7 +212,7 @@ void CreateDesktopShortcut(const std::string& account, bool invisible) {
     std::wstring desktop;
     if (!FindDesktop(desktop)) return;
     const std::wstring steamExe = base::ReadRegistryWideText(L"Software\\Valve\\Steam", L"SteamExe");
-    const ShortcutResult result = WriteAccountShortcut(desktop, account, ProgramPath(), steamExe, invisible);
+    const ShortcutResult result = WriteAccountShortcut(desktop, account, ProgramPathWide(), steamExe, invisible);
     if (!result.written) {
         ShowProgramMessage("失败", result.reason);
         return;
@@ -241,7 +228,7 @@ void CreateGameDesktopShortcut(const std::string& account, const std::string& ga
     if (!FindDesktop(desktop)) return;
     const std::wstring steamExe = base::ReadRegistryWideText(L"Software\\Valve\\Steam", L"SteamExe");
     const ShortcutResult result =
-        WriteGameShortcut(desktop, account, gameNameUtf8, appId, ProgramPath(), steamExe);
+        WriteGameShortcut(desktop, account, gameNameUtf8, appId, ProgramPathWide(), steamExe);
     if (!result.written) {
         ShowProgramMessage("失败", result.reason);
         return;

@@ -4,6 +4,7 @@
 
 #include "accounts/SteamFileIo.h"
 #include "app/Globals.h"
+#include "app/StartAtSignIn.h"
 #include "base/Decimal.h"
 #include "base/Handles.h"
 #include "base/SystemLibrary.h"
@@ -23,16 +24,7 @@ std::uint64_t Join(DWORD high, DWORD low) noexcept { return (static_cast<std::ui
 
 // The folder of the running program, with its separator.
 std::wstring ProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = ProgramPathWide();
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
