@@ -12,8 +12,8 @@
 #include "accounts/InstalledGames.h"
 #include "app/GameLaunch.h"
 #include "app/Globals.h"
-#include "app/StartAtSignIn.h"
 #include "app/ShortcutName.h"
+#include "app/StartAtSignIn.h"
 #include "base/Registry.h"
 #include "base/SystemLibrary.h"
 #include "base/Text.h"
@@ -212,7 +212,8 @@ void CreateDesktopShortcut(const std::string& account, bool invisible) {
     std::wstring desktop;
     if (!FindDesktop(desktop)) return;
     const std::wstring steamExe = base::ReadRegistryWideText(L"Software\\Valve\\Steam", L"SteamExe");
-    const ShortcutResult result = WriteAccountShortcut(desktop, account, ProgramPathWide(), steamExe, invisible);
+    const ShortcutResult result =
+        WriteAccountShortcut(desktop, account, ProgramPathWide(), steamExe, invisible);
     if (!result.written) {
         ShowProgramMessage("失败", result.reason);
         return;
