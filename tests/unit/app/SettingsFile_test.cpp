@@ -180,7 +180,9 @@ public:
     std::map<std::wstring, MemoryFile> files;
     std::uint64_t writes = 10;
     std::uint32_t clock = 0;
-    bool moveFails = false;
+    // The temporary file cannot be made; a move onto a name ending so fails (the backup, the file).
+    bool createFails = false;
+    std::wstring moveFailsTo;
     // Another program writing the file between our read and our move, once.
     std::function<void(MemoryFiles&)> beforeMove;
 
@@ -228,12 +230,15 @@ public:
     SteamFileError CreateNew(const std::wstring& path, std::string_view bytes,
                              std::uint32_t attributes) override {
         if (files.count(path) != 0) return SteamFileError::NameTaken;
+        if (createFails) return SteamFileError::Failed;
         files[path] = MemoryFile{std::string(bytes), attributes, ++writes};
         return SteamFileError::None;
     }
     bool Delete(const std::wstring& path) override { return files.erase(path) != 0; }
     SteamFileError MoveOver(const std::wstring& from, const std::wstring& to) override {
-        if (moveFails && to == kPath) return SteamFileError::Failed;
+        if (!moveFailsTo.empty() && to.size() >= moveFailsTo.size() &&
+            to.compare(to.size() - moveFailsTo.size(), moveFailsTo.size(), moveFailsTo) == 0)
+            return SteamFileError::Failed;
         files[to] = files.at(from);
         files.erase(from);
         return SteamFileError::None;
@@ -333,14 +338,29 @@ TEST(SettingsFileCommit, ARefusedFileStaysByteForByte) {
     }
 }
 
-TEST(SettingsFileCommit, AMoveThatFailsLeavesTheOldFile) {
-    MemoryFiles files;
-    files.Write(kPath, "[76561198000000001]\nnote=old\n");
-    files.moveFails = true;
-    SettingsProblem problem = SettingsProblem::None;
-    EXPECT_EQ(Commit(files, NoteOf(kKey, "new"), problem), SteamFileOutcome::WriteFailed);
-    EXPECT_EQ(files.Content(kPath), "[76561198000000001]\nnote=old\n");
-    for (const auto& [name, file] : files.files) EXPECT_EQ(name.find(L".tmp"), std::wstring::npos);
+// Each step of the replacement failing in turn: the file stands as it was, no temporary file is
+// left, and the change is told as not written.
+TEST(SettingsFileCommit, AStepThatFailsLeavesTheOldFile) {
+    const struct {
+        const char* name;
+        bool createFails;
+        std::wstring moveFailsTo;
+    } cases[] = {
+        {"the temporary file cannot be made", true, L""},
+        {"the backup cannot be moved into place", false, L".bak"},
+        {"the move over the file fails", false, L"Sorvella.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFiles files;
+        files.Write(kPath, "[76561198000000001]\nnote=old\n");
+        files.createFails = c.createFails;
+        files.moveFailsTo = c.moveFailsTo;
+        SettingsProblem problem = SettingsProblem::None;
+        EXPECT_EQ(Commit(files, NoteOf(kKey, "new"), problem), SteamFileOutcome::WriteFailed);
+        EXPECT_EQ(files.Content(kPath), "[76561198000000001]\nnote=old\n");
+        for (const auto& [name, file] : files.files) EXPECT_EQ(name.find(L".tmp"), std::wstring::npos);
+    }
 }
 
 TEST(SettingsFile, CountsCodePointsAndConvertsToUtf16) {
