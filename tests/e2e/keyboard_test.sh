@@ -26,8 +26,11 @@ switched_to() { # ACCOUNT LABEL
     local code
     code=$(wait_exit 30)
     [ "$code" = 0 ] || fail "$2: exit code $code"
-    [ "$(reg_get AutoLoginUser)" = "$1" ] || fail "$2: AutoLoginUser is '$(reg_get AutoLoginUser)', not $1"
-    [ "$(reg_get RememberPassword)" = 0x1 ] || fail "$2: RememberPassword is '$(reg_get RememberPassword)'"
+    local user remember
+    user=$(reg_get AutoLoginUser)
+    remember=$(reg_get RememberPassword)
+    [ "$user" = "$1" ] || fail "$2: AutoLoginUser is '$user', not $1"
+    [ "$remember" = 0x1 ] || fail "$2: RememberPassword is '$remember'"
     note "$2: switched to $1"
 }
 

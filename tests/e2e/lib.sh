@@ -105,13 +105,31 @@ reg_set() {
 # reg_get NAME: prints the value's data (UTF-8); nothing and status 1 when it is missing.
 # A REG_DWORD prints as 0x....
 reg_get() {
-    local out
-    out=$(wine reg query "$STEAM_KEY" /v "$1" 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r') || return 1
-    local line
-    line=$(printf '%s\n' "$out" | grep -E "^ +$1 +REG_" | head -n1)
-    [ -n "$line" ] || return 1
-    # reg query separates name, type and data by four blanks; the data's own blanks stay.
-    printf '%s\n' "$line" | sed -E "s/^ +$1 +REG_[A-Z_]+( {4})?//"
+    # A run of Wine's reg tool either prints the value or ends with 1 after its own "reg: ..."
+    # line (on standard output) saying the key or value is missing. Anything else is a run that failed, as reg add's
+    # do now and then on a loaded machine (see reg_set): say what it printed and run it again, so
+    # a failed run of the tool is never read as the program's value.
+    local raw err code i line
+    err=$(mktemp)
+    for i in 1 2 3; do
+        raw=$(wine reg query "$STEAM_KEY" /v "$1" 2>"$err")
+        code=$?
+        line=$(printf '%s\n' "$raw" | iconv -f GBK -t UTF-8 | tr -d '\r' | grep -E "^ +$1 +REG_" | head -n1)
+        if [ "$code" = 0 ] && [ -n "$line" ]; then
+            rm -f "$err"
+            # reg query separates name, type and data by four blanks; the data's own blanks stay.
+            printf '%s\n' "$line" | sed -E "s/^ +$1 +REG_[A-Z_]+( {4})?//"
+            return 0
+        fi
+        if [ "$code" = 1 ] && printf '%s\n' "$raw" | tr -d '\r' | grep -q "^reg: "; then
+            rm -f "$err"
+            return 1
+        fi
+        note "reg query $1: try $i ended with $code: $(printf '%s' "$raw" | tr -d '\r' | tail -n2 | iconv -f GBK -t UTF-8 -c) $(tr -d '\r' <"$err" | tail -n2 | iconv -f GBK -t UTF-8 -c)" >&2
+        sleep 0.5
+    done
+    rm -f "$err"
+    return 1
 }
 
 # reg_type NAME: prints REG_SZ, REG_DWORD, ...
