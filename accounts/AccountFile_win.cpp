@@ -13,6 +13,7 @@
 #include "accounts/VdfRewrite.h"
 #include "base/Handles.h"
 #include "base/ProgramEnd.h"
+#include "base/UiText.h"
 
 namespace {
 
@@ -272,6 +273,6 @@ bool LoadAccountFile(const std::wstring& pathWide, AccountRecords& list) {
 bool LoadAccountsFromDirectory(const std::wstring& steamDirectoryWide, AccountRecords& list,
                                const MessageSink& showMessage) {
     if (LoadAccountFile(steamDirectoryWide + L"\\config\\loginusers.vdf", list)) return true;
-    showMessage("失败", "数据解析失败 / 本机无任何可用的账户信息");
+    showMessage(base::Say(base::UiText::kFailedTitle), base::Say(base::UiText::kAccountFileUnread));
     return false;
 }

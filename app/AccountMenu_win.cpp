@@ -12,6 +12,7 @@
 #include "app/Globals.h"
 #include "app/Switch.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "switching/ProcessControl.h"
 #include "switching/SwitchEnvironment.h"
 #include "ui/Toolkit.h"
@@ -48,21 +49,21 @@ base::UniqueMenu BuildAccountFieldMenu() {
     if (!menu) return menu;
     const bool shown = AccountShown();
     const UINT state = shown ? MF_ENABLED : MF_GRAYED;
-    const auto item = [&](UINT command, const char* text) {
-        AppendMenuW(menu.Get(), MF_STRING | state, command, base::Cp936ToWide(text).c_str());
+    const auto item = [&](UINT command, base::UiText text) {
+        AppendMenuW(menu.Get(), MF_STRING | state, command, base::SayWide(text).c_str());
     };
-    item(kCreateShortcutCommand, "创建桌面快捷方式");
-    item(kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式");
+    item(kCreateShortcutCommand, base::UiText::kCreateShortcut);
+    item(kCreateInvisibleShortcutCommand, base::UiText::kCreateInvisibleShortcut);
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
-    item(kSignInInvisibleCommand, "隐身登录");
-    item(kSignInOfflineCommand, "离线模式登录");
-    item(kSignInOnlineCommand, "在线登录");
+    item(kSignInInvisibleCommand, base::UiText::kSignInInvisible);
+    item(kSignInOfflineCommand, base::UiText::kSignInOffline);
+    item(kSignInOnlineCommand, base::UiText::kSignInOnline);
     AppendGameSubmenus(menu.Get(), state == MF_ENABLED);
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     AppendAccountSettingsItems(menu.Get(), shown);
     // Last and apart from the rest: the one item that takes something away.
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
-    item(kForgetAccountCommand, "从此电脑移除账户…");
+    item(kForgetAccountCommand, base::UiText::kForgetItem);
     return menu;
 }
 
@@ -107,8 +108,9 @@ void AskToForgetAccount(const std::string& account) {
     if (SwitchUnderWay()) return;
     const bool signedInNow = IsSignedInNow(account);
     const std::string text = ForgetQuestion(account, ClientOfThisSessionRuns(), signedInNow);
-    const ui::BoxChoice choice = ui::AskMessageBox(MainWindow, text, kForgetTitle, MB_ICONWARNING,
-                                                   kForgetAccept, kForgetCancel, ui::BoxChoice::kCancel);
+    const ui::BoxChoice choice = ui::AskMessageBox(MainWindow, text, base::Say(base::UiText::kForgetTitle),
+                                                   MB_ICONWARNING, base::Say(base::UiText::kForgetAccept),
+                                                   base::Say(base::UiText::kCancel), ui::BoxChoice::kCancel);
     if (choice != ui::BoxChoice::kAccept) return;
     // The box's loop dispatched messages: the account forgotten is the one shown now, which is
     // still the one asked about unless something changed the picker meanwhile.

@@ -9,6 +9,7 @@
 #include "accounts/SteamId.h"
 #include "app/AccountPickerView.h"
 #include "app/DateText.h"
+#include "base/UiText.h"
 
 int PickerItemOf(const AccountRecords& accounts, std::size_t position) noexcept {
     if (position < 1 || position > accounts.Count() || !IsListed(accounts.At(position))) return 0;
@@ -47,8 +48,9 @@ void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view)
     }
     if (shown == 0) return;
     const SteamAccount account = accounts.At(shown);
-    view.SetNicknameText(std::string("用户昵称: ").append(account.PersonaName));
-    view.SetLastLoginText("上次登入: " + TimestampToDateText(std::string(account.Timestamp)));
+    view.SetNicknameText(std::string(base::Say(base::UiText::kNicknameLabel)).append(account.PersonaName));
+    view.SetLastLoginText(base::Say(base::UiText::kLastLoginLabel) +
+                          TimestampToDateText(std::string(account.Timestamp)));
     // Only a key of 17 digits may name a file; any other shows no picture.
     const std::string_view key = account.SteamId;
     view.SetPicture(IsSteamId64Key(key) ? key : std::string_view(), account.PersonaName);
@@ -77,11 +79,11 @@ std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts, c
 
 std::string ItemNoteText(std::string_view noteCp936, bool signedIn, bool hidden) {
     std::string text(noteCp936);
-    const auto add = [&text](const char* mark) {
+    const auto add = [&text](base::UiText mark) {
         if (!text.empty()) text += " · ";
-        text += mark;
+        text += base::Say(mark);
     };
-    if (signedIn) add("已登录");
-    if (hidden) add("已隐藏");
+    if (signedIn) add(base::UiText::kSignedInMark);
+    if (hidden) add(base::UiText::kHiddenMark);
     return text;
 }

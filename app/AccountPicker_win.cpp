@@ -12,6 +12,7 @@
 #include "app/Globals.h"
 #include "app/SettingsFileIo.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "ui/PngHeader.h"
 
 namespace {
@@ -141,8 +142,8 @@ std::wstring AvatarFileOfItem(int index) {
 
 void ShowNoAccount() {
     // As the window starts with no account.
-    NicknameLabel.SetText("用户昵称: ");
-    LastLoginLabel.SetText("上次登入: ");
+    NicknameLabel.SetText(base::Say(base::UiText::kNicknameLabel));
+    LastLoginLabel.SetText(base::Say(base::UiText::kLastLoginLabel));
     AvatarPicture.SetAccessibleDescription({});
     AvatarPicture.SetFile({});
 }

@@ -12,11 +12,10 @@
 #include "base/Decimal.h"
 #include "base/Handles.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "switching/SwitchEnvironment.h"
 
 namespace {
-
-constexpr const char* kNotSavedTitle = "设置未保存";
 
 // The shown account's record, 0 for none.
 std::size_t ShownRecord() {
@@ -31,7 +30,8 @@ const AccountSettings* ShownSettings() {
 }
 
 void TellNotSaved(const SettingsRead& read) {
-    ShowProgramMessage(kNotSavedTitle, std::string(kNotSavedTitle) + "：" + SettingsProblemDetail(read));
+    ShowProgramMessage(base::Say(base::UiText::kNotSavedTitle),
+                       base::SayWith(base::UiText::kNotSaved, SettingsProblemDetail(read)));
 }
 
 // The file as it is now, when it can be written; otherwise told, and false.
@@ -96,21 +96,21 @@ void AppendAccountSettingsItems(HMENU menu, bool accountShown) {
     const AccountSettings* own = accountShown ? ShownSettings() : nullptr;
     const bool pinned = own != nullptr && own->pin != 0;
     const bool hidden = own != nullptr && own->hidden;
-    const auto item = [&](HMENU into, UINT flags, UINT command, const char* text) {
-        AppendMenuW(into, MF_STRING | flags, command, base::Cp936ToWide(text).c_str());
+    const auto item = [&](HMENU into, UINT flags, UINT command, base::UiText text) {
+        AppendMenuW(into, MF_STRING | flags, command, base::SayWide(text).c_str());
     };
-    item(menu, state, kNoteCommand, "备注(&N)…");
-    item(menu, state | (pinned ? MF_CHECKED : MF_UNCHECKED), kPinCommand, "置顶(&P)");
-    item(menu, state, kHideCommand, hidden ? "取消隐藏(&H)" : "隐藏此账户(&H)");
+    item(menu, state, kNoteCommand, base::UiText::kNoteItem);
+    item(menu, state | (pinned ? MF_CHECKED : MF_UNCHECKED), kPinCommand, base::UiText::kPinItem);
+    item(menu, state, kHideCommand, hidden ? base::UiText::kUnhideItem : base::UiText::kHideItem);
     // The window's own view: it shows the hidden accounts also while none is shown.
     item(menu, MF_ENABLED | (ShowingHiddenAccounts() ? MF_CHECKED : MF_UNCHECKED), kShowHiddenCommand,
-         "显示隐藏的账户(&V)");
+         base::UiText::kShowHiddenItem);
     HMENU states = CreatePopupMenu();
     if (states != nullptr) {
-        item(states, state, kDefaultStateNoneCommand, "不指定(&D)");
-        item(states, state, kDefaultStateOnlineCommand, "在线(&O)");
-        item(states, state, kDefaultStateInvisibleCommand, "隐身(&I)");
-        item(states, state, kDefaultStateOfflineCommand, "离线(&F)");
+        item(states, state, kDefaultStateNoneCommand, base::UiText::kStateNotSetItem);
+        item(states, state, kDefaultStateOnlineCommand, base::UiText::kStateOnlineItem);
+        item(states, state, kDefaultStateInvisibleCommand, base::UiText::kStateInvisibleItem);
+        item(states, state, kDefaultStateOfflineCommand, base::UiText::kStateOfflineItem);
         const SignInState current = own != nullptr ? own->state : SignInState::Keep;
         const UINT checked = current == SignInState::Online      ? kDefaultStateOnlineCommand
                              : current == SignInState::Invisible ? kDefaultStateInvisibleCommand
@@ -120,9 +120,9 @@ void AppendAccountSettingsItems(HMENU menu, bool accountShown) {
                            MF_BYCOMMAND);
         // The menu owns the submenu from here and destroys it with itself.
         AppendMenuW(menu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(states),
-                    base::Cp936ToWide("默认登录状态(&S)").c_str());
+                    base::SayWide(base::UiText::kDefaultStateItem).c_str());
     }
-    item(menu, state, kLaunchArgumentsCommand, "启动参数(&A)…");
+    item(menu, state, kLaunchArgumentsCommand, base::UiText::kLaunchArgumentsItem);
 }
 
 bool CarryOutAccountSettingsCommand(UINT command) {
@@ -142,12 +142,13 @@ bool CarryOutAccountSettingsCommand(UINT command) {
     const bool wasHidden = shown != nullptr && shown->hidden;
     switch (command) {
         case kNoteCommand:
-            AskAndChangeText(section, SettingKey::Note, "备注", "备注（最多 64 个字符，留空则删除）",
-                             kNoteLimit, "备注最多 64 个字符");
+            AskAndChangeText(section, SettingKey::Note, base::Say(base::UiText::kNoteTitle),
+                             base::Say(base::UiText::kNotePrompt), kNoteLimit,
+                             base::Say(base::UiText::kNoteTooLong));
             return true;
         case kLaunchArgumentsCommand:
-            AskAndChangeText(section, SettingKey::Args, "启动参数", "交给 Steam 的参数，例如 -applaunch 440",
-                             0, nullptr);
+            AskAndChangeText(section, SettingKey::Args, base::Say(base::UiText::kArgumentsTitle),
+                             base::Say(base::UiText::kArgumentsPrompt), 0, nullptr);
             return true;
         default:
             break;

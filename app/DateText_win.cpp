@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/DateTextSteps.h"
+#include "base/Text.h"
+#include "base/UiText.h"
 
 std::string TimestampToDateText(const std::string& timestamp) {
     const auto fileTime =
@@ -16,9 +18,18 @@ std::string TimestampToDateText(const std::string& timestamp) {
     SYSTEMTIME fields{};
     if (!FileTimeToSystemTime(&local, &fields)) fields = SYSTEMTIME{};
 
+    fields.wYear = static_cast<WORD>(std::max<int>(fields.wYear, 100));
+    fields.wMonth = static_cast<WORD>(std::max<int>(fields.wMonth, 1));
+    fields.wDay = static_cast<WORD>(std::max<int>(fields.wDay, 1));
+    // English: the user's own short date, as Windows writes it everywhere else.
+    if (base::UiLanguage() == Language::kEnglish) {
+        wchar_t shortDate[80];
+        if (GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &fields, nullptr, shortDate,
+                            sizeof shortDate / sizeof shortDate[0], nullptr) > 0)
+            return base::WideToCp936(shortDate);
+    }
     // Plain decimal digits: std::to_string, not the printf family, which would bring about 20 KB
     // of formatting code into the program for this one line.
-    return std::to_string(std::max<int>(fields.wYear, 100)) + "年" +
-           std::to_string(std::max<int>(fields.wMonth, 1)) + "月" +
-           std::to_string(std::max<int>(fields.wDay, 1)) + "日";
+    return base::SayWith(base::UiText::kDatePattern, std::to_string(fields.wYear),
+                         std::to_string(fields.wMonth), std::to_string(fields.wDay));
 }

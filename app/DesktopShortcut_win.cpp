@@ -17,8 +17,22 @@
 #include "base/Registry.h"
 #include "base/SystemLibrary.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 
 namespace {
+
+// The word in an invisible sign-in's shortcut name, in the program's language; empty for the
+// other shortcuts.
+std::wstring InvisibleWord(bool invisible) {
+    return invisible ? base::SayWide(base::UiText::kInvisibleShortcutWord) : std::wstring();
+}
+
+// A shortcut's arguments with the language a -lang= chose: the shortcut starts Sorvella in it
+// again.
+std::wstring WithLanguage(std::wstring arguments) {
+    if (ProgramLanguageGiven) arguments.append(L" ").append(LanguageArgument(ProgramLanguage));
+    return arguments;
+}
 
 // One COM interface pointer, released at the end of its scope.
 template <typename T>
@@ -69,9 +83,9 @@ std::string FailureReason(const std::string& what, HRESULT code) {
     if (message.empty()) {
         char number[16];
         wsprintfA(number, "0x%08lX", static_cast<unsigned long>(code));
-        return what + "（错误 " + number + "）";
+        return base::SayWith(base::UiText::kWithErrorNumber, what, number);
     }
-    return what + "：" + base::WideToCp936(message);
+    return base::SayWith(base::UiText::kWithReason, what, base::WideToCp936(message));
 }
 
 std::string LastErrorReason(const std::string& what) {
@@ -107,10 +121,10 @@ ShortcutResult WriteShortcutFile(const std::wstring& folder, const std::wstring&
                                  const std::wstring& arguments, const std::wstring& description,
                                  const std::wstring& program, const std::wstring& steamExe) {
     ShortcutResult result;
-    const std::string shownName = "“" + base::WideToCp936(fileName) + "”";
+    const std::string shownName = base::SayWith(base::UiText::kQuoted, base::WideToCp936(fileName));
     result.path = JoinPath(folder, fileName);
     if (program.empty()) {
-        result.reason = "无法读取本程序的路径";
+        result.reason = base::Say(base::UiText::kProgramPathUnread);
         return result;
     }
 
@@ -132,14 +146,14 @@ ShortcutResult WriteShortcutFile(const std::wstring& folder, const std::wstring&
     ComRef<IPersistFile> file;
     if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.Put());
     if (FAILED(hr)) {
-        result.reason = FailureReason("无法创建快捷方式" + shownName, hr);
+        result.reason = FailureReason(base::SayWith(base::UiText::kShortcutNotCreated, shownName), hr);
         return result;
     }
 
     // Saved whole under a name of its own first: the shortcut appears complete or not at all.
     wchar_t temporary[MAX_PATH] = {};
     if (GetTempFileNameW(folder.c_str(), L"svl", 0, temporary) == 0) {
-        result.reason = LastErrorReason("无法写入快捷方式" + shownName);
+        result.reason = LastErrorReason(base::SayWith(base::UiText::kShortcutNotWritten, shownName));
         return result;
     }
     hr = file->Save(temporary, TRUE);
@@ -147,7 +161,7 @@ ShortcutResult WriteShortcutFile(const std::wstring& folder, const std::wstring&
         hr = HRESULT_FROM_WIN32(GetLastError());
     if (FAILED(hr)) {
         DeleteFileW(temporary);
-        result.reason = FailureReason("无法写入快捷方式" + shownName, hr);
+        result.reason = FailureReason(base::SayWith(base::UiText::kShortcutNotWritten, shownName), hr);
         return result;
     }
     result.written = true;
@@ -159,10 +173,12 @@ ShortcutResult WriteShortcutFile(const std::wstring& folder, const std::wstring&
 ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::string& account,
                                     const std::wstring& program, const std::wstring& steamExe,
                                     bool invisible) {
-    const std::wstring description = base::Cp936ToWide("切换到 Steam 账户 " + account +
-                                                       (invisible ? " 并隐身登录 Steam" : " 并启动 Steam"));
-    return WriteShortcutFile(folder, ShortcutFileName(base::Cp936ToWide(account), invisible),
-                             ShortcutArguments(base::Cp936ToWide(account), invisible), description, program,
+    const std::wstring accountWide = base::Cp936ToWide(account);
+    const std::wstring description = base::SayWideWith(
+        invisible ? base::UiText::kInvisibleShortcutDescription : base::UiText::kShortcutDescription,
+        accountWide);
+    return WriteShortcutFile(folder, ShortcutFileName(accountWide, InvisibleWord(invisible)),
+                             WithLanguage(ShortcutArguments(accountWide, invisible)), description, program,
                              steamExe);
 }
 
@@ -173,9 +189,10 @@ ShortcutResult WriteGameShortcut(const std::wstring& folder, const std::string& 
     const std::wstring accountWide = base::Cp936ToWide(account);
     const std::wstring gameWide = Utf8ToWide(gameNameUtf8);
     const std::wstring description =
-        base::Cp936ToWide("切换到 Steam 账户 ") + accountWide + base::Cp936ToWide(" 并启动 ") + gameWide;
+        base::SayWideWith(base::UiText::kGameShortcutDescription, accountWide, gameWide);
     return WriteShortcutFile(folder, GameShortcutFileName(accountWide, gameWide),
-                             GameShortcutArguments(accountWide, appId), description, program, steamExe);
+                             WithLanguage(GameShortcutArguments(accountWide, appId)), description, program,
+                             steamExe);
 }
 
 namespace {
@@ -186,14 +203,17 @@ bool FindDesktop(std::wstring& folder) {
     const auto knownFolderPath =
         base::SystemFunction<decltype(&::SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
     if (knownFolderPath == nullptr) {
-        ShowProgramMessage("失败", LastErrorReason("找不到桌面文件夹"));
+        ShowProgramMessage(base::Say(base::UiText::kFailedTitle),
+                           LastErrorReason(base::Say(base::UiText::kNoDesktop)));
         return false;
     }
     wchar_t* found = nullptr;
     const HRESULT hr = knownFolderPath(FOLDERID_Desktop, 0, nullptr, &found);
     const std::unique_ptr<wchar_t, CoTaskMemDelete> desktop(found);
     if (FAILED(hr) || desktop == nullptr) {
-        ShowProgramMessage("失败", FAILED(hr) ? FailureReason("找不到桌面文件夹", hr) : "找不到桌面文件夹");
+        const char* noDesktop = base::Say(base::UiText::kNoDesktop);
+        ShowProgramMessage(base::Say(base::UiText::kFailedTitle),
+                           FAILED(hr) ? FailureReason(noDesktop, hr) : noDesktop);
         return false;
     }
     folder = desktop.get();
@@ -215,12 +235,13 @@ void CreateDesktopShortcut(const std::string& account, bool invisible) {
     const ShortcutResult result =
         WriteAccountShortcut(desktop, account, ProgramPathWide(), steamExe, invisible);
     if (!result.written) {
-        ShowProgramMessage("失败", result.reason);
+        ShowProgramMessage(base::Say(base::UiText::kFailedTitle), result.reason);
         return;
     }
-    ShowProgramMessage("已创建快捷方式",
-                       "已在桌面创建“" + ShownName(ShortcutFileName(base::Cp936ToWide(account), invisible)) +
-                           "”，打开它即切换到这个账户");
+    ShowProgramMessage(
+        base::Say(base::UiText::kShortcutCreatedTitle),
+        base::SayWith(base::UiText::kShortcutCreated,
+                      ShownName(ShortcutFileName(base::Cp936ToWide(account), InvisibleWord(invisible)))));
 }
 
 void CreateGameDesktopShortcut(const std::string& account, const std::string& gameNameUtf8,
@@ -231,12 +252,12 @@ void CreateGameDesktopShortcut(const std::string& account, const std::string& ga
     const ShortcutResult result =
         WriteGameShortcut(desktop, account, gameNameUtf8, appId, ProgramPathWide(), steamExe);
     if (!result.written) {
-        ShowProgramMessage("失败", result.reason);
+        ShowProgramMessage(base::Say(base::UiText::kFailedTitle), result.reason);
         return;
     }
     const std::wstring gameWide = Utf8ToWide(gameNameUtf8);
-    ShowProgramMessage("已创建快捷方式",
-                       "已在桌面创建“" +
-                           ShownName(GameShortcutFileName(base::Cp936ToWide(account), gameWide)) +
-                           "”，打开它即切换到这个账户并启动 " + base::WideToCp936(gameWide));
+    ShowProgramMessage(base::Say(base::UiText::kShortcutCreatedTitle),
+                       base::SayWith(base::UiText::kGameShortcutCreated,
+                                     ShownName(GameShortcutFileName(base::Cp936ToWide(account), gameWide)),
+                                     base::WideToCp936(gameWide)));
 }

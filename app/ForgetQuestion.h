@@ -1,11 +1,7 @@
 #pragma once
 // What the box asks before an account is forgotten on this PC. Plain C++: tested as a table.
+// The box's title and buttons are base::UiText::kForgetTitle, kForgetAccept and kCancel.
 #include <string>
-
-// The box's title and buttons.
-inline constexpr const char* kForgetTitle = "移除账户";
-inline constexpr const char* kForgetAccept = "移除";
-inline constexpr const char* kForgetCancel = "取消";
 
 // The box's text for the account name (code-page-936 text, as the picker shows it): the question,
 // then one line each for what else happens, in the order it happens: the client of this session

@@ -9,6 +9,7 @@
 #include "app/Switch.h"
 #include "base/Handles.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ base::UniqueMenu GameSubmenu(UINT firstCommand) {
     if (!submenu) return submenu;
     if (Listed.games.empty()) {
         AppendMenuW(submenu.Get(), MF_STRING | MF_GRAYED, firstCommand,
-                    base::Cp936ToWide("无已安装的游戏").c_str());
+                    base::SayWide(base::UiText::kNoInstalledGames).c_str());
         return submenu;
     }
     // Names straight from Steam's UTF-8 to UTF-16: code page 936 lacks ™, ® and kana.
@@ -64,8 +65,9 @@ void AppendGameSubmenus(HMENU menu, bool accountShown) {
         Listed.games = OrderGamesForMenu(KeptInstalledGames(SteamDirectoryWide), played);
     }
     const UINT state = accountShown ? MF_ENABLED : MF_GRAYED;
-    AppendSubmenu(menu, GameSubmenu(kLaunchGameFirstCommand), state, "启动游戏(&G)");
-    AppendSubmenu(menu, GameSubmenu(kGameShortcutFirstCommand), state, "创建游戏快捷方式(&C)");
+    AppendSubmenu(menu, GameSubmenu(kLaunchGameFirstCommand), state, base::Say(base::UiText::kPlayGame));
+    AppendSubmenu(menu, GameSubmenu(kGameShortcutFirstCommand), state,
+                  base::Say(base::UiText::kCreateGameShortcut));
 }
 
 bool CarryOutGameCommand(UINT command, const std::string& account) {

@@ -1,4 +1,5 @@
 #include "app/InputBoxText.h"
+#include "base/UiText.h"
 
 const std::string& UntouchedInputBoxResult() {
     static const std::string blanks(kInputBoxTextSize, ' ');
@@ -14,11 +15,12 @@ std::string InputBoxContent(std::string_view prompt) {
 InputBoxTexts InputBoxTextsWithDefaults(std::string_view title, std::string_view prompt,
                                         const std::vector<std::string>& buttonTexts) {
     InputBoxTexts texts;
-    texts.title = title.empty() ? std::string("输入框") : std::string(title);
-    texts.prompt = prompt.empty() ? std::string("请输入内容") : std::string(prompt);
+    texts.title = title.empty() ? std::string(base::Say(base::UiText::kInputBoxTitle)) : std::string(title);
+    texts.prompt =
+        prompt.empty() ? std::string(base::Say(base::UiText::kInputBoxPrompt)) : std::string(prompt);
     if (buttonTexts.size() < 2) {
-        texts.firstButton = "确认";
-        texts.secondButton = "取消";
+        texts.firstButton = base::Say(base::UiText::kOk);
+        texts.secondButton = base::Say(base::UiText::kCancel);
     } else {
         texts.firstButton = buttonTexts[0];
         texts.secondButton = buttonTexts[1];

@@ -54,3 +54,7 @@ Language ChooseLanguage(bool argumentChose, Language argument, const SystemLangu
     return (answer.userDefaultUiLanguage & kPrimaryMask) == kChinesePrimary ? Language::kChinese
                                                                             : Language::kEnglish;
 }
+
+std::wstring LanguageArgument(Language language) {
+    return language == Language::kEnglish ? L"-lang=en" : L"-lang=zh";
+}

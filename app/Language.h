@@ -3,9 +3,10 @@
 // the language of its own texts, unless -lang= chooses. Plain C++; the system is asked in
 // app/Language_win.cpp.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-enum class Language { kChinese, kEnglish };
+#include "base/UiText.h"
 
 // Whether the argument begins with "-lang=" (A to Z folded): Sorvella's own option, never handed
 // on to the client, whatever its value.
@@ -34,3 +35,7 @@ struct SystemLanguageAnswer {
 
 // Reads the system (only when no -lang= chose) and applies the rule above.
 [[nodiscard]] Language ReadProgramLanguage(bool argumentChose, Language argument) noexcept;
+
+// The argument that chooses the language again where Sorvella starts itself later (desktop
+// shortcuts, the Run value): "-lang=zh" or "-lang=en".
+[[nodiscard]] std::wstring LanguageArgument(Language language);

@@ -10,6 +10,7 @@
 #include "app/Globals.h"
 #include "app/Switch.h"
 #include "base/SystemLibrary.h"
+#include "base/UiText.h"
 #include "res/Resource.h"
 #include "res/Version.h"
 #include "ui/Toolkit.h"
@@ -41,26 +42,27 @@ void BuildMainWindow() {
     MainPage.Bind(MainWindow, kOpaque, ui::kCaptionTitle | ui::kCaptionClose | ui::kCaptionMinimize);
 
     AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
-    AccountPicker.SetAccessibleName("账户");
-    NicknameLabel.Create(MainPage.ParentHandle(), 30, 70, 200, 20, "用户昵称: ");
-    LastLoginLabel.Create(MainPage.ParentHandle(), 30, 100, 160, 20, "上次登入: ");
+    AccountPicker.SetAccessibleName(base::Say(base::UiText::kAccountFieldName));
+    NicknameLabel.Create(MainPage.ParentHandle(), 30, 70, 200, 20, base::Say(base::UiText::kNicknameLabel));
+    LastLoginLabel.Create(MainPage.ParentHandle(), 30, 100, 160, 20,
+                          base::Say(base::UiText::kLastLoginLabel));
 
-    LaunchButton.Create(MainPage.ParentHandle(), 28, 130, 80, 40, "启动");
+    LaunchButton.Create(MainPage.ParentHandle(), 28, 130, 80, 40, base::Say(base::UiText::kLaunchButton));
     GiveLaunchIcon();
     LaunchButton.OnClick(LaunchSelectedAccount);
     // Enter launches wherever the focus is, except on another button.
     LaunchButton.SetDefault();
 
-    NewButton.Create(MainPage.ParentHandle(), 122, 130, 40, 40, "新建");
-    NewButton.SetTooltip("新建用于快速切换的账户");
+    NewButton.Create(MainPage.ParentHandle(), 122, 130, 40, 40, base::Say(base::UiText::kNewButton));
+    NewButton.SetTooltip(base::Say(base::UiText::kNewTooltip));
     NewButton.OnClick(PrepareNewAccount);
 
-    AboutButton.Create(MainPage.ParentHandle(), 172, 130, 40, 40, "关于");
+    AboutButton.Create(MainPage.ParentHandle(), 172, 130, 40, 40, base::Say(base::UiText::kAboutButton));
     AboutButton.OnClick(OpenAboutPage);
 
     // The shown account's avatar, in the free space right of the second detail line and About.
     AvatarPicture.Create(MainPage.ParentHandle(), 222, 92, 40, 40);
-    AvatarPicture.SetAccessibleName("头像");
+    AvatarPicture.SetAccessibleName(base::Say(base::UiText::kAvatarName));
 
     AccountPicker.OnSelectionChanged(ShowAccountDetails);
     AccountPicker.SetItemPictures(AvatarFileOfItem);

@@ -21,6 +21,7 @@
 #include "base/Handles.h"
 #include "base/ProgramEnd.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ void CloseWindowAfterSwitch(Outcome) {
 
 void ShowSwitchInTip(const std::wstring& accountWide, bool underWay) {
     if (residentIcon == nullptr || (underWay && accountWide.empty())) return;
-    residentIcon->SetTip(underWay ? L"正在切换到 " + accountWide + L"…" : std::wstring(L"Sorvella"));
+    residentIcon->SetTip(underWay ? base::SayWideWith(base::UiText::kSwitchingTip, accountWide)
+                                  : std::wstring(L"Sorvella"));
 }
 
 void RequestQuit() {
@@ -104,7 +106,8 @@ void OpenWindow() {
     const std::wstring steamDirectoryWide = ReadSteamPathWide();
     if (steamDirectoryWide.empty()) {
         // The program would end here; the resident stays, without the window.
-        ShowProgramMessage("失败", "Steam目录读取失败");
+        ShowProgramMessage(base::Say(base::UiText::kFailedTitle),
+                           base::Say(base::UiText::kSteamFolderUnread));
     } else {
         AccountList.Clear();
         SteamDirectoryWide = steamDirectoryWide;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "ui/Toolkit.h"
 
 namespace {
@@ -139,9 +140,9 @@ bool AskSettingText(HWND owner, const std::string& title, const std::string& pro
     dialog.Item(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 21, 216, 14, kFieldId,
                 kEditClass, {});
     dialog.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 119, 47, 50, 15, IDOK, kButtonClass,
-                base::Cp936ToWide("确定"));
+                base::SayWide(base::UiText::kSettingOk));
     dialog.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 173, 47, 50, 15, IDCANCEL, kButtonClass,
-                base::Cp936ToWide("取消"));
+                base::SayWide(base::UiText::kCancel));
     BoxState state;
     std::wstring value = valueWide;
     state.value = &value;

@@ -1,4 +1,5 @@
 #include "app/SettingsFile.h"
+#include "base/UiText.h"
 
 #include <limits>
 #include <utility>
@@ -347,17 +348,17 @@ std::uint64_t NextPin(const Settings& settings) noexcept {
 std::string SettingsProblemText(SettingsProblem problem, std::size_t line, const std::string& systemMessage) {
     switch (problem) {
         case SettingsProblem::NotUtf8:
-            return "不是 UTF-8 文本";
+            return base::Say(base::UiText::kSettingsNotUtf8);
         case SettingsProblem::TooLarge:
-            return "大于 1 MB";
+            return base::Say(base::UiText::kSettingsTooLarge);
         case SettingsProblem::UnparsedLine:
-            return "第 " + DecimalText(line) + " 行无法识别";
+            return base::SayWith(base::UiText::kSettingsUnparsedLine, DecimalText(line));
         case SettingsProblem::InUse:
-            return "文件正在使用";
+            return base::Say(base::UiText::kSettingsInUse);
         case SettingsProblem::ReadOnly:
-            return "文件为只读";
+            return base::Say(base::UiText::kSettingsReadOnly);
         case SettingsProblem::SeveralLinks:
-            return "文件有多个硬链接";
+            return base::Say(base::UiText::kSettingsSeveralLinks);
         case SettingsProblem::SystemError:
         case SettingsProblem::None:
             break;
@@ -410,4 +411,3 @@ std::size_t CodePointCount(std::string_view utf8) noexcept {
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
     return count;
 }
-

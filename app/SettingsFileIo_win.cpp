@@ -9,6 +9,7 @@
 #include "base/Handles.h"
 #include "base/SystemLibrary.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 
 SettingsRead ProgramSettings;
 
@@ -150,7 +151,7 @@ std::string SystemMessage(unsigned long error) {
     if (buffer != nullptr) LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
-    if (text.empty()) text = L"错误 " + base::DecimalWide(error);
+    if (text.empty()) text = base::SayWideWith(base::UiText::kErrorNumber, base::DecimalWide(error));
     return base::WideToCp936(text);
 }
 
@@ -187,8 +188,8 @@ void ReadSettingsFile(SettingsRead& read) {
 std::string SettingsProblemDetail(const SettingsRead& read) {
     const std::string message =
         read.problem == SettingsProblem::SystemError ? SystemMessage(read.systemError) : std::string();
-    return base::WideToCp936(read.pathWide) + "（" + SettingsProblemText(read.problem, read.line, message) +
-           "）";
+    return base::SayWith(base::UiText::kNameWithDetail, base::WideToCp936(read.pathWide),
+                         SettingsProblemText(read.problem, read.line, message));
 }
 
 bool ChangeSettingsFile(const SettingDecision& decide, SettingsRead& result) {
@@ -251,6 +252,7 @@ bool ReadSettingsTelling(SettingsRead& read, bool oncePerChange) {
     if (read.problem == SettingsProblem::None) return true;
     const bool isNew = SettingsProblemIsNew(read);
     if (isNew || !oncePerChange)
-        ShowProgramMessage("无法读取设置", "无法读取设置：" + SettingsProblemDetail(read));
+        ShowProgramMessage(base::Say(base::UiText::kSettingsUnreadTitle),
+                           base::SayWith(base::UiText::kSettingsUnread, SettingsProblemDetail(read)));
     return false;
 }

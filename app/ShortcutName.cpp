@@ -2,14 +2,15 @@
 
 #include "app/CommandLine.h"
 
-std::wstring ShortcutFileName(std::wstring_view accountName, bool invisible) {
+std::wstring ShortcutFileName(std::wstring_view accountName, std::wstring_view invisibleWordWide) {
     std::wstring name = L"Steam - ";
     for (const wchar_t c : accountName) {
         const bool reserved =
             c < 0x20 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos;
         name += reserved ? L'_' : c;
     }
-    name += invisible ? L" (\u9690\u8EAB).lnk" : L".lnk";
+    if (!invisibleWordWide.empty()) name.append(L" (").append(invisibleWordWide).append(L")");
+    name += L".lnk";
     return name;
 }
 

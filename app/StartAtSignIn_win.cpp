@@ -4,6 +4,7 @@
 #include "app/StartAtSignIn.h"
 #include "base/Handles.h"
 #include "base/Registry.h"
+#include "base/UiText.h"
 
 namespace {
 
@@ -114,21 +115,25 @@ bool SetStartAtSignIn(bool on) {
     std::wstring command;
     if (on) {
         if (RunsFromTemporaryFolder()) {
-            ShowProgramMessage("无法设置开机时启动",
-                               "Sorvella 正在临时文件夹中运行，重新启动后可能不存在。请先将 Sorvella.exe "
-                               "放到固定的文件夹中。");
+            ShowProgramMessage(base::Say(base::UiText::kNoStartAtSignInTitle),
+                               base::Say(base::UiText::kRunsFromTemporaryFolder));
             return false;
         }
-        command = RunCommandFor(ProgramPathWide(), PassThroughArgumentsWide);
+        // A language chosen by -lang= is chosen again at sign-in.
+        command = RunCommandFor(ProgramPathWide(),
+                                ProgramLanguageGiven
+                                    ? L" " + LanguageArgument(ProgramLanguage) + PassThroughArgumentsWide
+                                    : PassThroughArgumentsWide);
         if (!RunCommandFits(command)) {
-            ShowProgramMessage("失败", "程序路径或参数过长，无法开机启动");
+            ShowProgramMessage(base::Say(base::UiText::kFailedTitle),
+                               base::Say(base::UiText::kRunCommandTooLong));
             return false;
         }
     }
     HKEY created = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
                         nullptr) != ERROR_SUCCESS) {
-        ShowProgramMessage("失败", "写入失败");
+        ShowProgramMessage(base::Say(base::UiText::kFailedTitle), base::Say(base::UiText::kWriteFailed));
         return false;
     }
     const base::UniqueKey key(created);
@@ -143,7 +148,7 @@ bool SetStartAtSignIn(bool on) {
     // On: the value is enabled, whatever Task Manager's switch said before. Off: no switch is
     // left for a value that is gone.
     if (!written || !DeleteStartupApproved()) {
-        ShowProgramMessage("失败", "写入失败");
+        ShowProgramMessage(base::Say(base::UiText::kFailedTitle), base::Say(base::UiText::kWriteFailed));
         return false;
     }
     return true;

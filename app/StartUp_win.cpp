@@ -14,6 +14,7 @@
 #include "app/Switch.h"
 #include "base/ProgramEnd.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "switching/Outcome.h"
 #include "ui/Toolkit.h"
 
@@ -45,20 +46,22 @@ int StartUp() {
     }
 
     ProgramLanguage = ReadProgramLanguage(ProgramLanguageGiven, languageArgument);
+    base::SetUiLanguage(ProgramLanguage);
     ui::SetDefaultFont("微软雅黑", 12, kClearTypeGridFit);
     // With -user= the switch wins and -tray is ignored.
     if (trayGiven && RequestedUserWide.empty()) return RunResident();
     // A state the program does not know is told before anything is read, stopped or written.
     SignInState state = SignInState::Keep;
     if (stateGiven && !ParseSignInStateName(stateWide, state)) {
-        ShowProgramMessage("无效的状态", "未知的登录状态：" + base::WideToCp936(stateWide) +
-                                             "（可用 online、invisible、offline）");
+        ShowProgramMessage(base::Say(base::UiText::kInvalidStateTitle),
+                           base::SayWith(base::UiText::kUnknownState, base::WideToCp936(stateWide)));
         base::EndProgram(ExitCodeOf(Outcome::InvalidState));
     }
     // Without the Steam directory there is nothing this program can do.
     SteamDirectoryWide = ReadSteamPathWide();
     if (SteamDirectoryWide.empty()) {
-        ShowProgramMessage("失败", "Steam目录读取失败");
+        ShowProgramMessage(base::Say(base::UiText::kFailedTitle),
+                           base::Say(base::UiText::kSteamFolderUnread));
         base::EndProgram(ExitCodeOf(Outcome::SteamFolderUnread));
     }
     // The list is read before the window is built, and -user= switches before it too: a switch

@@ -9,6 +9,7 @@
 #include "app/SettingsFileIo.h"
 #include "base/ProgramEnd.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "switching/ForgetProcedure.h"
 #include "switching/SwitchProcedure.h"
 #include "switching/SystemSwitchEnvironment.h"
@@ -36,7 +37,7 @@ void EndWithoutSettings(Outcome outcome) {
 }
 
 // The nickname line while the client is asked to quit.
-void ShowStopping() { NicknameLabel.SetText("正在关闭 Steam…"); }
+void ShowStopping() { NicknameLabel.SetText(base::Say(base::UiText::kClosingSteam)); }
 
 // While a switch runs the window is disabled, as Windows' own dialogs disable their owner: no
 // click, key, screen reader's action or close reaches it, so no second switch starts inside the
@@ -116,9 +117,6 @@ void WithEnvironment(const std::wstring& accountWide, Action&& action) {
     action(env);
 }
 
-// The prompt of the new-account box: what the user does after the client has started.
-constexpr const char* kNewAccountPrompt =
-    "1.请输入用于快速切换的Steam帐号-->新建\r\n2.正常登入Steam\r\n3.正常退出\r\n4.再次运行本程序";
 }  // namespace
 
 void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept { injectedEnvironment = environment; }
@@ -183,8 +181,10 @@ void PrepareNewAccount() {
     std::wstring nameWide;
     if (available) {
         std::string typed;
-        (void)InputBox(MainWindow, "输入Steam帐号", kNewAccountPrompt, typed, /*commandLinks=*/true,
-                       {"新建", "取消"});
+        // The prompt: what the user does after the client has started.
+        (void)InputBox(MainWindow, base::Say(base::UiText::kNewAccountTitle),
+                       base::Say(base::UiText::kNewAccountPrompt), typed, /*commandLinks=*/true,
+                       {base::Say(base::UiText::kNewButton), base::Say(base::UiText::kCancel)});
         nameWide = base::Cp936ToWide(typed);
     }
     WithEnvironment(nameWide, [&](SwitchEnvironment& env) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/AccountPickerView.h"
+#include "base/UiText.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::uint64_t TimestampSeconds(std::string_view timestamp) noexcept {
 
 std::string TrayAccountText(std::string_view accountName, std::string_view personaName) {
     std::string text(accountName);
-    if (!personaName.empty()) text.append("（").append(personaName).append("）");
+    if (!personaName.empty()) text = base::SayWith(base::UiText::kNameWithDetail, text, personaName);
     return DoubleAmpersands(text);
 }
 
@@ -121,11 +122,11 @@ std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts, const Tr
                 ? MenuOrder(accounts, state.signedInPosition, state.settings, more)
                 : std::vector<std::size_t>();
         if (state.accounts == TrayAccounts::NoSteamDirectory) {
-            add(Kind::Note, "Steam目录读取失败", false, true);
+            add(Kind::Note, base::Say(base::UiText::kSteamFolderUnread), false, true);
         } else if (state.accounts == TrayAccounts::NotParsed) {
-            add(Kind::Note, "数据解析失败", false, true);
+            add(Kind::Note, base::Say(base::UiText::kAccountListUnread), false, true);
         } else if (order.empty()) {
-            add(Kind::Note, "无任何账户", false, true);
+            add(Kind::Note, base::Say(base::UiText::kNoAccounts), false, true);
         }
         for (const std::size_t position : order) {
             const SteamAccount account = accounts.At(position);
@@ -137,15 +138,17 @@ std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts, const Tr
                                          : std::string();
             std::string text =
                 TrayAccountText(account.AccountName, note.empty() ? account.PersonaName : note);
-            if (own != nullptr && own->hidden) text += " · 已隐藏";
+            if (own != nullptr && own->hidden)
+                text.append(" · ").append(base::Say(base::UiText::kHiddenMark));
             add(Kind::Account, std::move(text), position == state.signedInPosition, false, position);
         }
-        if (more) add(Kind::MoreAccounts, "更多账户…");
+        if (more) add(Kind::MoreAccounts, base::Say(base::UiText::kMoreAccounts));
         add(Kind::Separator, {});
     }
-    add(Kind::OpenWindow, "打开 Sorvella");
-    add(Kind::StartAtSignIn, "开机时启动", state.startsAtSignIn, state.switchUnderWay);
+    add(Kind::OpenWindow, base::Say(base::UiText::kOpenSorvella));
+    add(Kind::StartAtSignIn, base::Say(base::UiText::kStartAtSignIn), state.startsAtSignIn,
+        state.switchUnderWay);
     add(Kind::Separator, {});
-    add(Kind::Exit, "退出", false, state.switchUnderWay);
+    add(Kind::Exit, base::Say(base::UiText::kExit), false, state.switchUnderWay);
     return items;
 }

@@ -1,4 +1,5 @@
 #include "base/ProgramEnd.h"
+#include "base/UiText.h"
 
 #include <windows.h>
 
@@ -30,9 +31,13 @@ void EndProgram(unsigned exitCode) noexcept {
 }
 
 void ReportOutOfMemory() noexcept {
-    // Wide literals: the box must read right whatever the system's code page is, and nothing
-    // here may allocate.
-    MessageBoxW(nullptr, L"内存不足", L"error", MB_ICONERROR);
+    // UTF-16 in buffers of its own: the box must read right whatever the system's code page is,
+    // and nothing here may allocate.
+    wchar_t text[64];
+    wchar_t title[32];
+    SayWideInto(UiText::kOutOfMemory, text, 64);
+    SayWideInto(UiText::kOutOfMemoryTitle, title, 32);
+    MessageBoxW(nullptr, text, title, MB_ICONERROR);
     EndProgram(kOutOfMemoryExitCode);
 }
 

@@ -2,7 +2,8 @@
 // nothing here passes or fails.
 //
 //   startup_stages
-//       In one process: the language and the theme chosen (the system's settings read), GDI+
+//       In one process: the language and the theme chosen (the system's settings read, the
+//       texts' table set to the language), GDI+
 //       started and the font made, the window built hidden, the accounts
 //       loaded from a generated loginusers.vdf on disk, the picker filled, the window shown and
 //       painted once. The first round is the process's first (as a start-up meets it) and is
@@ -30,6 +31,7 @@
 #include "app/Globals.h"
 #include "app/Language.h"
 #include "app/MainWindow.h"
+#include "base/UiText.h"
 #include "bench/AccountFiles.h"
 #include "bench/BenchClock.h"
 #include "ui/Toolkit.h"
@@ -267,6 +269,7 @@ int StagesCommand() {
             // As StartUp does: the language of the texts, then the theme (read there as the window
             // is bound; here on its own as well, so it is timed apart).
             ProgramLanguage = ReadProgramLanguage(false, Language::kChinese);
+            base::SetUiLanguage(ProgramLanguage);
             ui::ReadTheme();
             const double ts = Now();
             (void)ui::StartModule();  // the release below shuts it down

@@ -4,13 +4,15 @@
 #include <vector>
 
 #include "accounts/VdfPatch.h"
+#include "base/UiText.h"
 #include "switching/StopClients.h"
 #include "switching/SwitchEnvironment.h"
 
 namespace {
 
 Outcome StillRunning(SwitchEnvironment& env) {
-    env.ShowMessage("Steam仍在运行", "请先退出Steam!");
+    env.ShowMessage(base::Say(base::UiText::kSteamStillRunningTitle),
+                    base::Say(base::UiText::kSteamStillRunning));
     return Outcome::SteamStillRunning;
 }
 
@@ -86,14 +88,12 @@ Outcome RunForget(const std::wstring& accountWide, SwitchEnvironment& env) {
     const std::string accountUtf8 = WideToUtf8(accountWide);
     const std::wstring loginUsersPath = steamPathWide + kLoginUsersFile;
     const auto cannot = [&](const UnwrittenFile& failure) {
-        env.ShowMessage(kForgetFailedTitle,
-                        std::string(kForgetFailedTitle) + "：" +
-                            env.MessageTextFromWide(ShownPath(failure.pathWide)) + "（" +
-                            UnwrittenReasonOf(failure,
-                                              [&env](const std::wstring& textWide) {
-                                                  return env.MessageTextFromWide(textWide);
-                                              }) +
-                            "）");
+        env.ShowMessage(
+            base::Say(base::UiText::kForgetFailedTitle),
+            base::SayWith(base::UiText::kForgetFailed, env.MessageTextFromWide(ShownPath(failure.pathWide)),
+                          UnwrittenReasonOf(failure, [&env](const std::wstring& textWide) {
+                              return env.MessageTextFromWide(textWide);
+                          })));
         return Outcome::NotRemoved;
     };
     if (steamPathWide.empty()) return cannot({loginUsersPath, UnwrittenReason::DoesNotRead, {}});
@@ -115,7 +115,8 @@ Outcome RunForget(const std::wstring& accountWide, SwitchEnvironment& env) {
         if (!stop.stopped) return;
         if (env.StartProcess(stop.program, steamPathWide, /*hidden=*/0,
                              SteamCommandLine(stop.program, L"")) == 0) {
-            env.ShowMessage("运行失败", "Steam主进程运行失败,请尝试手动运行!");
+            env.ShowMessage(base::Say(base::UiText::kStartFailedTitle),
+                            base::Say(base::UiText::kStartFailed));
             startFailed = true;
         }
     };
@@ -127,7 +128,7 @@ Outcome RunForget(const std::wstring& accountWide, SwitchEnvironment& env) {
     if (stop.othersRunning) {
         startAgain();
         const std::string lines = MessageLines(report, env);
-        if (!lines.empty()) env.ShowMessage(kUnwrittenTitle, lines);
+        if (!lines.empty()) env.ShowMessage(base::Say(base::UiText::kUnwrittenTitle), lines);
         return StillRunning(env);
     }
     UnwrittenFile failure;
@@ -150,9 +151,9 @@ Outcome RunForget(const std::wstring& accountWide, SwitchEnvironment& env) {
     startAgain();
     if (!removed) (void)cannot(failure);
     if (!registryWritten)
-        env.ShowMessage("写入失败", "账号数据写入注册表失败,请检查安全软件是否阻止 / 重试!");
+        env.ShowMessage(base::Say(base::UiText::kWriteFailed), base::Say(base::UiText::kRegistryNotWritten));
     const std::string lines = MessageLines(report, env);
-    if (!lines.empty()) env.ShowMessage(kUnwrittenTitle, lines);
+    if (!lines.empty()) env.ShowMessage(base::Say(base::UiText::kUnwrittenTitle), lines);
     if (!removed) return Outcome::NotRemoved;
     if (startFailed) return Outcome::StartFailed;
     if (!registryWritten || !lines.empty()) return Outcome::PartlyWritten;

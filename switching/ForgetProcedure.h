@@ -7,8 +7,6 @@
 
 class SwitchEnvironment;
 
-inline constexpr const char* kForgetFailedTitle = "无法移除账户";
-
 // Forgets the account (UTF-16, as the picker shows it), in this order:
 //  1. the switch's lock; a client of another session, or one of this session that cannot be
 //     stopped: "Steam仍在运行", nothing changed (SteamStillRunning);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "accounts/VdfPatch.h"
+#include "base/UiText.h"
 
 namespace {
 
@@ -105,8 +106,9 @@ StopResult StopClients(const std::wstring& steamExeWide, const std::wstring& ste
         if (!clients.own.empty()) {
             // The one risky moment: the client may still be saving. The user decides, and the
             // box closes by itself when the clients end meanwhile.
-            const WaitingAnswer answer = env.AskWhileWaiting(clients.own, kNotQuitTitle, kNotQuitText,
-                                                             kForceEndCaption, kCancelCaption);
+            const WaitingAnswer answer = env.AskWhileWaiting(
+                clients.own, base::Say(base::UiText::kNotQuitTitle), base::Say(base::UiText::kNotQuitText),
+                base::Say(base::UiText::kForceQuit), base::Say(base::UiText::kCancel));
             if (answer == WaitingAnswer::Cancelled) {
                 result.cancelled = true;
                 return result;
@@ -182,6 +184,6 @@ bool TellUnwritten(const UnwrittenReport& report, const std::wstring& leaveOutWi
         return env.MessageTextFromWide(textWide);
     });
     if (text.empty()) return false;
-    env.ShowMessage(kUnwrittenTitle, text);
+    env.ShowMessage(base::Say(base::UiText::kUnwrittenTitle), text);
     return true;
 }

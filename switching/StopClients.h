@@ -9,16 +9,6 @@
 #include "switching/SwitchEnvironment.h"
 #include "switching/UnwrittenFiles.h"
 
-// The box that asks before a forced end.
-inline constexpr const char* kNotQuitTitle = "Steam 未退出";
-inline constexpr const char* kNotQuitText =
-    "Steam 在 10 秒内没有退出，可能仍在保存文件。\n"
-    "强制结束可能使 Steam 正在写入的文件不完整；Sorvella 会检查 loginusers.vdf、config.vdf 和 "
-    "localconfig.vdf，并在需要时恢复。\n"
-    "选择“取消”不会强制结束，但 Steam 仍可能自行退出。";
-inline constexpr const char* kForceEndCaption = "强制结束(&F)";
-inline constexpr const char* kCancelCaption = "取消";
-
 // The program that asks this session's clients to quit ("PROGRAM" -shutdown): SteamExe when it
 // names an existing file, else the image of the first client whose image can be read, else
 // SteamPath\steam.exe when it exists; empty when there is none.

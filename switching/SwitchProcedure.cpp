@@ -2,6 +2,7 @@
 
 #include "accounts/SteamId.h"
 #include "accounts/VdfPatch.h"
+#include "base/UiText.h"
 #include "switching/StopClients.h"
 #include "switching/SwitchEnvironment.h"
 
@@ -10,8 +11,6 @@ namespace {
 bool Written(SteamFileOutcome outcome) noexcept {
     return outcome == SteamFileOutcome::Written || outcome == SteamFileOutcome::Unchanged;
 }
-
-constexpr const char* kStateTitle = "无法设置登录状态";
 
 // What a sign-in state writes, as checked before anything is stopped.
 struct StatePlan {
@@ -28,9 +27,9 @@ struct StatePlan {
 std::string CheckState(const std::wstring& steamPathWide, const std::string& accountUtf8, StatePlan& plan,
                        SwitchEnvironment& env) {
     const auto cannot = [&](const std::wstring& pathWide) {
-        return std::string(kStateTitle) + "：" + env.MessageTextFromWide(ShownPath(pathWide));
+        return base::SayWith(base::UiText::kStateNotSet, env.MessageTextFromWide(ShownPath(pathWide)));
     };
-    const std::string notListed = "账户不在 loginusers.vdf 中";
+    const std::string notListed = base::Say(base::UiText::kAccountNotListed);
     if (steamPathWide.empty()) return notListed;
     plan.loginUsersPath = steamPathWide + kLoginUsersFile;
     std::string bytes;
@@ -57,8 +56,10 @@ std::string CheckState(const std::wstring& steamPathWide, const std::string& acc
         plan.writesLocalConfig = found != 0;
         if (!plan.writesLocalConfig && !plan.writesLoginUsers) return cannot(plan.localConfigPath);
     }
-    if (plan.writesLoginUsers && env.SteamFileIsReadOnly(plan.loginUsersPath)) return cannot(plan.loginUsersPath);
-    if (plan.writesLocalConfig && env.SteamFileIsReadOnly(plan.localConfigPath)) return cannot(plan.localConfigPath);
+    if (plan.writesLoginUsers && env.SteamFileIsReadOnly(plan.loginUsersPath))
+        return cannot(plan.loginUsersPath);
+    if (plan.writesLocalConfig && env.SteamFileIsReadOnly(plan.localConfigPath))
+        return cannot(plan.localConfigPath);
     return {};
 }
 
@@ -77,8 +78,9 @@ void Note(const std::wstring& pathWide, SteamFileOutcome outcome, UnwrittenRepor
 // Step 4. Marks the account in loginusers.vdf and turns the chooser off in config.vdf, with the
 // state's values in the same patches (one replacement, one backup each). A file already listed
 // (not put back) is not patched. Returns the file a state value could not be written to, if any.
-std::wstring MarkAccount(const std::wstring& steamPathWide, const std::string& accountUtf8, const StatePlan& plan,
-                         std::uint64_t now, UnwrittenReport& report, SwitchEnvironment& env) {
+std::wstring MarkAccount(const std::wstring& steamPathWide, const std::string& accountUtf8,
+                         const StatePlan& plan, std::uint64_t now, UnwrittenReport& report,
+                         SwitchEnvironment& env) {
     const SignInState state = plan.state;
     const std::wstring loginUsersPath = steamPathWide + kLoginUsersFile;
     const std::wstring configPath = steamPathWide + kConfigFile;
@@ -87,12 +89,14 @@ std::wstring MarkAccount(const std::wstring& steamPathWide, const std::string& a
     bool stateValuesThere = true;
     SteamFileOutcome loginUsers = SteamFileOutcome::WriteFailed;
     if (!report.LeavesUnwritten(loginUsersPath)) {
-        loginUsers = env.PatchSteamFile(loginUsersPath, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
-            LoginUsersAccountInfo info;
-            if (state == SignInState::Offline && FindLoginUsersAccount(bytes, accountUtf8, info))
-                stateValuesThere = info.found && info.hasWantsOfflineMode && info.hasSkipOfflineModeWarning;
-            return PlanLoginUsersEdits(bytes, request, edits);
-        });
+        loginUsers =
+            env.PatchSteamFile(loginUsersPath, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
+                LoginUsersAccountInfo info;
+                if (state == SignInState::Offline && FindLoginUsersAccount(bytes, accountUtf8, info))
+                    stateValuesThere =
+                        info.found && info.hasWantsOfflineMode && info.hasSkipOfflineModeWarning;
+                return PlanLoginUsersEdits(bytes, request, edits);
+            });
         Note(loginUsersPath, loginUsers, report);
     }
     if (plan.writesLoginUsers && (!Written(loginUsers) || !stateValuesThere)) {
@@ -102,9 +106,10 @@ std::wstring MarkAccount(const std::wstring& steamPathWide, const std::string& a
         unsigned found = 0;
         SteamFileOutcome local = SteamFileOutcome::WriteFailed;
         if (!report.LeavesUnwritten(plan.localConfigPath)) {
-            local = env.PatchSteamFile(plan.localConfigPath, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
-                return PlanLocalConfigEdits(bytes, plan.accountId, persona, edits, found);
-            });
+            local = env.PatchSteamFile(
+                plan.localConfigPath, [&](std::string_view bytes, std::vector<VdfEdit>& edits) {
+                    return PlanLocalConfigEdits(bytes, plan.accountId, persona, edits, found);
+                });
             Note(plan.localConfigPath, local, report);
         }
         const bool complete = state == SignInState::Invisible
@@ -115,9 +120,10 @@ std::wstring MarkAccount(const std::wstring& steamPathWide, const std::string& a
     // A file that cannot be patched does not stop the switch: it is told.
     if (!report.LeavesUnwritten(configPath))
         Note(configPath,
-             env.PatchSteamFile(configPath, [](std::string_view bytes, std::vector<VdfEdit>& edits) {
-                 return PlanConfigEdits(bytes, edits);
-             }),
+             env.PatchSteamFile(configPath,
+                                [](std::string_view bytes, std::vector<VdfEdit>& edits) {
+                                    return PlanConfigEdits(bytes, edits);
+                                }),
              report);
     return stateFailedPath;
 }
@@ -144,17 +150,18 @@ Outcome HandOff(const std::wstring& accountWide, std::wstring_view passThroughWi
                 const std::wstring& steamExeWide, const std::wstring& steamPathWide, std::uint32_t clientId,
                 SwitchEnvironment& env) {
     if (!WriteRegistryValues(accountWide, env)) {
-        env.ShowMessage("写入失败", "账号数据写入注册表失败,请检查安全软件是否阻止 / 重试!");
+        env.ShowMessage(base::Say(base::UiText::kWriteFailed), base::Say(base::UiText::kRegistryNotWritten));
         return Outcome::RegistryWriteFailed;
     }
     ClientProcesses client;
     client.own.push_back(clientId);
     const std::wstring programWide = RequestProgram(steamExeWide, steamPathWide, client, env);
-    const std::uint32_t id = programWide.empty() ? 0
-                                                 : env.StartProcess(programWide, steamPathWide, /*hidden=*/0,
-                                                                    SteamCommandLine(programWide, passThroughWide));
+    const std::uint32_t id = programWide.empty()
+                                 ? 0
+                                 : env.StartProcess(programWide, steamPathWide, /*hidden=*/0,
+                                                    SteamCommandLine(programWide, passThroughWide));
     if (id == 0) {
-        env.ShowMessage("运行失败", "Steam主进程运行失败,请尝试手动运行!");
+        env.ShowMessage(base::Say(base::UiText::kStartFailedTitle), base::Say(base::UiText::kStartFailed));
         return Outcome::StartFailed;
     }
     env.EndProgram(Outcome::Done);
@@ -171,7 +178,8 @@ Outcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns, std::w
         return outcome;
     };
     const auto stillRunning = [&] {
-        env.ShowMessage("Steam仍在运行", "请先退出Steam!");
+        env.ShowMessage(base::Say(base::UiText::kSteamStillRunningTitle),
+                        base::Say(base::UiText::kSteamStillRunning));
         return nothingDone(Outcome::SteamStillRunning);
     };
     // Another Sorvella's switch on this session is stopping or starting the client right now.
@@ -195,14 +203,14 @@ Outcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns, std::w
     if (state != SignInState::Keep) {
         const std::string problem = CheckState(steamPathWide, accountUtf8, plan, env);
         if (!problem.empty()) {
-            env.ShowMessage(kStateTitle, problem);
+            env.ShowMessage(base::Say(base::UiText::kStateTitle), problem);
             return nothingDone(Outcome::StateNotWritable);
         }
     }
 
     // Step 1. With a state, the target's localconfig.vdf is kept too: the state is written there.
-    const StopResult stop = StopClients(steamExeWide, steamPathWide,
-                                        state != SignInState::Keep ? plan.localConfigPath : std::wstring(), env);
+    const StopResult stop = StopClients(
+        steamExeWide, steamPathWide, state != SignInState::Keep ? plan.localConfigPath : std::wstring(), env);
     // The user kept the client: no further box, nothing written.
     if (stop.cancelled) return nothingDone(Outcome::Cancelled);
     if (stop.stillRunning) return stillRunning();
@@ -219,8 +227,9 @@ Outcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns, std::w
     if (!WriteRegistryValues(accountWide, env)) {
         // Steam is not left stopped: the client as it was, without the pass-through arguments.
         if (stop.stopped)
-            (void)env.StartProcess(programWide, steamPathWide, /*hidden=*/0, SteamCommandLine(programWide, L""));
-        env.ShowMessage("写入失败", "账号数据写入注册表失败,请检查安全软件是否阻止 / 重试!");
+            (void)env.StartProcess(programWide, steamPathWide, /*hidden=*/0,
+                                   SteamCommandLine(programWide, L""));
+        env.ShowMessage(base::Say(base::UiText::kWriteFailed), base::Say(base::UiText::kRegistryNotWritten));
         (void)TellUnwritten(report, {}, env);
         return Outcome::RegistryWriteFailed;
     }
@@ -239,10 +248,12 @@ Outcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns, std::w
     // Step 5.
     const std::uint32_t id = env.StartProcess(programWide, steamPathWide, /*hidden=*/0,
                                               SteamCommandLine(programWide, passThroughWide));
-    if (id == 0) env.ShowMessage("运行失败", "Steam主进程运行失败,请尝试手动运行!");
+    if (id == 0)
+        env.ShowMessage(base::Say(base::UiText::kStartFailedTitle), base::Say(base::UiText::kStartFailed));
     if (!stateFailedPath.empty())
-        env.ShowMessage(kStateTitle, std::string(kStateTitle) + "：" +
-                                         env.MessageTextFromWide(ShownPath(stateFailedPath)));
+        env.ShowMessage(
+            base::Say(base::UiText::kStateTitle),
+            base::SayWith(base::UiText::kStateNotSet, env.MessageTextFromWide(ShownPath(stateFailedPath))));
     const bool told = TellUnwritten(report, stateFailedPath, env);
     if (id == 0) return Outcome::StartFailed;
     const Outcome outcome = told || !stateFailedPath.empty() ? Outcome::PartlyWritten : Outcome::Done;
@@ -254,7 +265,7 @@ Outcome RunLaunchSelected(int selectedIndex, const std::wstring& selectedTextWid
                           std::wstring_view passThroughWide, SwitchEnvironment& env, SignInState state,
                           SignInState defaultState) {
     if (selectedIndex == 0) {
-        env.ShowMessage("无任何账户", "无任何账户时请点击新建并正常登录一次!");
+        env.ShowMessage(base::Say(base::UiText::kNoAccounts), base::Say(base::UiText::kNoAccountsText));
         return Outcome::NoAccountSelected;
     }
     return RunSwitch(selectedTextWide, /*endWhenSteamRuns=*/false, passThroughWide, env, state, defaultState);
@@ -291,7 +302,7 @@ Outcome RunNewAccountFlow(bool inputBoxAvailable, const std::function<std::wstri
     // Without the system's task dialog (Common Controls 6) there is no box to type into; say so
     // rather than letting the button do nothing.
     if (!inputBoxAvailable) {
-        env.ShowMessage("无法新建", "系统缺少任务对话框组件(Common Controls 6),无法输入Steam帐号!");
+        env.ShowMessage(base::Say(base::UiText::kCannotAddTitle), base::Say(base::UiText::kCannotAdd));
         return Outcome::InputBoxMissing;
     }
     return RunPrepareNewAccount(askName(), passThroughWide, env);

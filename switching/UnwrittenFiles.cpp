@@ -1,4 +1,5 @@
 #include "switching/UnwrittenFiles.h"
+#include "base/UiText.h"
 
 bool ReasonOfOutcome(SteamFileOutcome outcome, UnwrittenReason& reason) noexcept {
     switch (outcome) {
@@ -54,31 +55,31 @@ bool ReasonOfRead(SteamFileRead read, UnwrittenReason& reason) noexcept {
 const char* ReasonText(UnwrittenReason reason) noexcept {
     switch (reason) {
         case UnwrittenReason::ReadOnly:
-            return "只读";
+            return base::Say(base::UiText::kReasonReadOnly);
         case UnwrittenReason::DoesNotRead:
-            return "无法读取";
+            return base::Say(base::UiText::kReasonDoesNotRead);
         case UnwrittenReason::Held:
-            return "被占用";
+            return base::Say(base::UiText::kReasonHeld);
         case UnwrittenReason::ChangedMeanwhile:
-            return "写入时被更改";
+            return base::Say(base::UiText::kReasonChangedMeanwhile);
         case UnwrittenReason::WriteFailed:
-            return "写入失败";
+            return base::Say(base::UiText::kReasonWriteFailed);
         case UnwrittenReason::SeveralLinks:
-            return "有多个硬链接";
+            return base::Say(base::UiText::kReasonSeveralLinks);
         case UnwrittenReason::OutOfMemory:
-            return "内存不足";
+            return base::Say(base::UiText::kReasonOutOfMemory);
         case UnwrittenReason::NotPutBackCopyKept:
-            return "恢复失败，原内容已保存为 ";
+            return base::Say(base::UiText::kReasonNotPutBackCopyKept);
         case UnwrittenReason::NotPutBackCopyLost:
-            return "恢复失败，未能保存原内容";
+            return base::Say(base::UiText::kReasonNotPutBackCopyLost);
         case UnwrittenReason::NotPutBack:
-            return "未恢复";
+            return base::Say(base::UiText::kReasonNotPutBack);
         case UnwrittenReason::PutBackSteamsCopyKept:
-            return "已恢复，Steam 写入的内容已保存为 ";
+            return base::Say(base::UiText::kReasonPutBackSteamsCopyKept);
         case UnwrittenReason::AccountNotFound:
-            return "未找到此账户";
+            return base::Say(base::UiText::kReasonAccountNotFound);
     }
-    return "写入失败";
+    return base::Say(base::UiText::kReasonWriteFailed);
 }
 
 void UnwrittenReport::Add(const std::wstring& pathWide, UnwrittenReason reason,
@@ -127,9 +128,9 @@ std::string UnwrittenReasonOf(const UnwrittenFile& file,
             break;
     }
     if (!file.copyPathWide.empty())
-        reason += "，原内容已保存为 " + toMessage(ShownPath(file.copyPathWide));
+        reason.append(base::Say(base::UiText::kCopyKept)).append(toMessage(ShownPath(file.copyPathWide)));
     else if (file.copyLost)
-        reason += "，未能保存原内容";
+        reason += base::Say(base::UiText::kCopyLost);
     return reason;
 }
 
@@ -140,7 +141,7 @@ std::string UnwrittenFilesLines(const UnwrittenReport& report, const std::wstrin
         if (!text.empty()) text += '\n';
         text += fact;
     };
-    if (report.otherSession) line("Steam 正在另一个 Windows 会话中运行");
+    if (report.otherSession) line(base::Say(base::UiText::kOtherSession));
     for (const UnwrittenFile& file : report.files) {
         // Another box named that file; a copy's path, or its loss, is told all the same.
         const bool aboutCopy = !file.copyPathWide.empty() || file.copyLost ||
@@ -148,7 +149,8 @@ std::string UnwrittenFilesLines(const UnwrittenReport& report, const std::wstrin
                                file.reason == UnwrittenReason::NotPutBackCopyLost ||
                                file.reason == UnwrittenReason::NotPutBack;
         if (!aboutCopy && !leaveOutWide.empty() && file.pathWide == leaveOutWide) continue;
-        line(toMessage(ShownPath(file.pathWide)) + "：" + UnwrittenReasonOf(file, toMessage));
+        line(base::SayWith(base::UiText::kWithReason, toMessage(ShownPath(file.pathWide)),
+                           UnwrittenReasonOf(file, toMessage)));
     }
     return text;
 }
@@ -157,6 +159,6 @@ std::string UnwrittenFilesText(const UnwrittenReport& report, const std::wstring
                                const std::function<std::string(const std::wstring&)>& toMessage) {
     std::string text = UnwrittenFilesLines(report, leaveOutWide, toMessage);
     if (text.empty()) return text;
-    text += "\nSteam 启动时可能会要求选择账户。";
+    text += base::Say(base::UiText::kMayAskForAccount);
     return text;
 }

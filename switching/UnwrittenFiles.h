@@ -57,8 +57,6 @@ struct UnwrittenReport {
     [[nodiscard]] bool LeavesUnwritten(const std::wstring& pathWide) const;
 };
 
-inline constexpr const char* kUnwrittenTitle = "部分 Steam 文件未写入";
-
 // A path as the user reads it: a "\\?\" prefix dropped, "\\?\UNC\" turned into "\\", and
 // forward slashes (SteamPath holds them) as the backslashes Windows writes.
 [[nodiscard]] std::wstring ShownPath(std::wstring_view pathWide);

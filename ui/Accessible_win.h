@@ -20,9 +20,6 @@ struct Description {
     long state = 0;              // STATE_SYSTEM_* the element knows of (expanded, collapsed, ...)
 };
 
-// The text of a push button's default action, for accessibility clients.
-inline constexpr wchar_t kPressAction[] = L"按下";
-
 // Posted to a window of the toolkit to carry out a child's default action for an accessibility
 // client once its call has returned; wParam is the child id.
 constexpr UINT kDefaultActionMessage = WM_APP + 1;

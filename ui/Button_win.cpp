@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "ui/AccessKey.h"
 #include "ui/Drawing_win.h"
 #include "ui/Element_win.h"
@@ -118,7 +119,7 @@ struct Button::Impl final : detail::Element {
     void Describe(detail::Description& description) const override {
         description.name = caption;
         description.description = tooltip;
-        description.defaultAction = detail::kPressAction;
+        description.defaultAction = base::SayWide(base::UiText::kPressAction);
     }
     bool DoDefaultAction() override {
         OnClick();

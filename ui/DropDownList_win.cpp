@@ -8,6 +8,7 @@
 
 #include "base/Cp936.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "ui/Accessible_win.h"
 #include "ui/Drawing_win.h"
 #include "ui/Element_win.h"
@@ -309,7 +310,8 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
             if (const std::wstring* note = NoteOf(current - 1)) description.description = *note;
         }
         description.state = popup != nullptr ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
-        description.defaultAction = popup != nullptr ? L"关闭" : L"打开";
+        description.defaultAction =
+            base::SayWide(popup != nullptr ? base::UiText::kCloseAction : base::UiText::kOpenAction);
     }
     bool DoDefaultAction() override {
         if (popup != nullptr) {
@@ -336,7 +338,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         description.role = ROLE_SYSTEM_LISTITEM;
         description.name = WideText(row);
         if (const std::wstring* note = NoteOf(row)) description.description = *note;
-        description.defaultAction = L"单击";
+        description.defaultAction = base::SayWide(base::UiText::kClickAction);
         description.state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
         if (row == hoverRow) description.state |= STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED;
         if (row < firstRow || row >= firstRow + VisibleRows()) description.state |= STATE_SYSTEM_OFFSCREEN;

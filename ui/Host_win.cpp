@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/UiText.h"
 #include "ui/Dpi_win.h"
 #include "ui/Drawing_win.h"
 #include "ui/Host_win.h"
@@ -63,8 +64,8 @@ public:
 
     [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_PUSHBUTTON; }
     void Describe(Description& description) const override {
-        description.name = close_ ? L"关闭" : L"最小化";
-        description.defaultAction = kPressAction;
+        description.name = base::SayWide(close_ ? base::UiText::kCloseName : base::UiText::kMinimizeName);
+        description.defaultAction = base::SayWide(base::UiText::kPressAction);
     }
     bool DoDefaultAction() override {
         OnClick();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "ui/AccessKey.h"
 #include "ui/Dpi_win.h"
 #include "ui/Drawing_win.h"
@@ -230,7 +231,8 @@ bool DispatchQueued(const MessageBoxState& state, HWND box) {
 
 // The box both kinds share: lays it out for its text and buttons at the owner's DPI, runs it
 // modal over its owner and returns the index of the button chosen.
-int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned icon, const BoxButtons& buttons) {
+int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned icon,
+           const BoxButtons& buttons) {
     auto state = std::make_unique<MessageBoxState>();
     state->text.text = base::Cp936ToWide(text);
     state->icon = icon;
@@ -366,7 +368,7 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
         return;
     }
     BoxButtons buttons;
-    buttons.captions[0] = "确认";
+    buttons.captions[0] = base::Say(base::UiText::kOk);
     (void)RunBox(owner, text, title, icon, buttons);
 }
 

@@ -11,6 +11,7 @@
 #include "base/ProgramEnd.h"
 #include "base/SystemLibrary.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "ui/Accessible_win.h"
 #include "ui/Toolkit.h"
 
@@ -27,7 +28,8 @@ FARPROC WINAPI LoadDelayedLibrary(unsigned notification, PDelayLoadInfo info) no
         nameWide[i] = static_cast<unsigned char>(info->szDll[i]);
     HMODULE module = base::LoadSystemLibrary(nameWide);
     if (module == nullptr) {
-        MessageBoxW(nullptr, nameWide, L"无法加载系统组件", MB_ICONERROR);
+        MessageBoxW(nullptr, nameWide, base::SayWide(base::UiText::kComponentNotLoaded).c_str(),
+                    MB_ICONERROR);
         base::EndProgram(1);
     }
     return reinterpret_cast<FARPROC>(module);

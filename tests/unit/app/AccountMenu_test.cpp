@@ -14,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "app/Switch.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "tests/support/QuietSwitchEnvironment.h"
 #include "ui/Toolkit.h"
 #include "unit/ui/AccessibleReader.h"
@@ -28,7 +29,10 @@ protected:
         BuildMainWindow();
         ASSERT_NE(MainWindow, nullptr);
     }
-    void TearDown() override { ReleaseGlobalState(); }
+    void TearDown() override {
+        base::SetUiLanguage(Language::kChinese);
+        ReleaseGlobalState();
+    }
 };
 
 struct MenuSeen {
@@ -92,74 +96,83 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
         // A shortcut for an empty name would open the window instead of switching.
         {"an empty name current", {"alice", ""}, 2, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AccountPicker.Release();
-        AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
-        for (const char* item : c.items) AccountPicker.AddItem(item, 0);
-        AccountPicker.SetCurrentIndex(c.current);
+    for (const Language language : {Language::kChinese, Language::kEnglish})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const bool english = language == Language::kEnglish;
+            SCOPED_TRACE(english ? "English" : "Chinese");
+            base::SetUiLanguage(language);
+            AccountPicker.Release();
+            AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
+            for (const char* item : c.items) AccountPicker.AddItem(item, 0);
+            AccountPicker.SetCurrentIndex(c.current);
 
-        const base::UniqueMenu menu = BuildAccountFieldMenu();
-        ASSERT_TRUE(menu);
-        constexpr UINT kSubmenu = 0xFFFF;
-        const struct {
-            UINT command;  // 0: the separator; kSubmenu: a submenu
-            const char* text;
-        } expected[] = {{kCreateShortcutCommand, "创建桌面快捷方式"},
-                        {kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式"},
-                        {0, ""},
-                        {kSignInInvisibleCommand, "隐身登录"},
-                        {kSignInOfflineCommand, "离线模式登录"},
-                        {kSignInOnlineCommand, "在线登录"},
-                        {kSubmenu, "启动游戏(&G)"},
-                        {kSubmenu, "创建游戏快捷方式(&C)"},
-                        {0, ""},
-                        {kNoteCommand, "备注(&N)…"},
-                        {kPinCommand, "置顶(&P)"},
-                        {kHideCommand, "隐藏此账户(&H)"},
-                        {kShowHiddenCommand, "显示隐藏的账户(&V)"},
-                        {UINT(-1), "默认登录状态(&S)"},  // the submenu
-                        {kLaunchArgumentsCommand, "启动参数(&A)…"},
-                        {0, ""},
-                        {kForgetAccountCommand, "从此电脑移除账户…"}};
-        const int count = static_cast<int>(sizeof expected / sizeof expected[0]);
-        ASSERT_EQ(GetMenuItemCount(menu.Get()), count);
-        for (int position = 0; position < count; ++position) {
-            const auto& item = expected[position];
-            if (item.command == kSubmenu) {
-                // The unit tests' prefix has no Steam folder: no game, one greyed line.
-                HMENU submenu = GetSubMenu(menu.Get(), position);
-                ASSERT_NE(submenu, nullptr) << item.text;
-                EXPECT_EQ(GetMenuItemCount(submenu), 1);
-                wchar_t none[64] = {};
-                GetMenuStringW(submenu, 0, none, 64, MF_BYPOSITION);
-                EXPECT_EQ(std::wstring(none), base::Cp936ToWide("无已安装的游戏"));
-                EXPECT_NE(GetMenuState(submenu, 0, MF_BYPOSITION) & MF_GRAYED, 0u);
-            } else if (item.command == 0) {
-                EXPECT_NE(GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_SEPARATOR, 0u);
-                continue;
+            const base::UniqueMenu menu = BuildAccountFieldMenu();
+            ASSERT_TRUE(menu);
+            constexpr UINT kSubmenu = 0xFFFF;
+            const struct {
+                UINT command;  // 0: the separator; kSubmenu: a submenu
+                const char* chinese;
+                const char* english;
+            } expected[] = {
+                {kCreateShortcutCommand, "创建桌面快捷方式", "Create desktop shortcut"},
+                {kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式", "Create invisible shortcut"},
+                {0, "", ""},
+                {kSignInInvisibleCommand, "隐身登录", "Sign in invisible"},
+                {kSignInOfflineCommand, "离线模式登录", "Sign in offline"},
+                {kSignInOnlineCommand, "在线登录", "Sign in online"},
+                {kSubmenu, "启动游戏(&G)", "Play game(&G)"},
+                {kSubmenu, "创建游戏快捷方式(&C)", "Create game shortcut(&C)"},
+                {0, "", ""},
+                {kNoteCommand, "备注(&N)…", "Note…(&N)"},
+                {kPinCommand, "置顶(&P)", "Pin(&P)"},
+                {kHideCommand, "隐藏此账户(&H)", "Hide this account(&H)"},
+                {kShowHiddenCommand, "显示隐藏的账户(&V)", "Show hidden accounts(&V)"},
+                {UINT(-1), "默认登录状态(&S)", "Default sign-in state(&S)"},  // the submenu
+                {kLaunchArgumentsCommand, "启动参数(&A)…", "Launch arguments…(&A)"},
+                {0, "", ""},
+                {kForgetAccountCommand, "从此电脑移除账户…", "Remove account from this PC…"}};
+            const int count = static_cast<int>(sizeof expected / sizeof expected[0]);
+            ASSERT_EQ(GetMenuItemCount(menu.Get()), count);
+            for (int position = 0; position < count; ++position) {
+                const auto& item = expected[position];
+                const char* itemText = english ? item.english : item.chinese;
+                if (item.command == kSubmenu) {
+                    // The unit tests' prefix has no Steam folder: no game, one greyed line.
+                    HMENU submenu = GetSubMenu(menu.Get(), position);
+                    ASSERT_NE(submenu, nullptr) << itemText;
+                    EXPECT_EQ(GetMenuItemCount(submenu), 1);
+                    wchar_t none[64] = {};
+                    GetMenuStringW(submenu, 0, none, 64, MF_BYPOSITION);
+                    EXPECT_EQ(std::wstring(none),
+                              base::Cp936ToWide(english ? "No installed games" : "无已安装的游戏"));
+                    EXPECT_NE(GetMenuState(submenu, 0, MF_BYPOSITION) & MF_GRAYED, 0u);
+                } else if (item.command == 0) {
+                    EXPECT_NE(GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+                    continue;
+                }
+                if (item.command != kSubmenu) EXPECT_EQ(GetMenuItemID(menu.Get(), position), item.command);
+                wchar_t text[64] = {};
+                GetMenuStringW(menu.Get(), position, text, 64, MF_BYPOSITION);
+                EXPECT_EQ(std::wstring(text), base::Cp936ToWide(itemText));
+                // Showing the hidden accounts is the window's own, with or without an account.
+                const bool greyed = item.command != kShowHiddenCommand && c.greyed;
+                EXPECT_EQ((GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_GRAYED) != 0, greyed)
+                    << itemText;
             }
-            if (item.command != kSubmenu) EXPECT_EQ(GetMenuItemID(menu.Get(), position), item.command);
-            wchar_t text[64] = {};
-            GetMenuStringW(menu.Get(), position, text, 64, MF_BYPOSITION);
-            EXPECT_EQ(std::wstring(text), base::Cp936ToWide(item.text));
-            // Showing the hidden accounts is the window's own, with or without an account.
-            const bool greyed = item.command != kShowHiddenCommand && c.greyed;
-            EXPECT_EQ((GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_GRAYED) != 0, greyed)
-                << item.text;
+            // The default state's radio items, 不指定 chosen for an account without settings.
+            HMENU states = GetSubMenu(menu.Get(), count - 4);
+            ASSERT_NE(states, nullptr);
+            ASSERT_EQ(GetMenuItemCount(states), 4);
+            const char* stateTexts[2][4] = {{"不指定(&D)", "在线(&O)", "隐身(&I)", "离线(&F)"},
+                                            {"Not set(&D)", "Online(&O)", "Invisible(&I)", "Offline(&F)"}};
+            for (int position = 0; position < 4; ++position) {
+                wchar_t text[64] = {};
+                GetMenuStringW(states, position, text, 64, MF_BYPOSITION);
+                EXPECT_EQ(std::wstring(text), base::Cp936ToWide(stateTexts[english ? 1 : 0][position]));
+                EXPECT_EQ((GetMenuState(states, position, MF_BYPOSITION) & MF_CHECKED) != 0, position == 0);
+            }
         }
-        // The default state's radio items, 不指定 chosen for an account without settings.
-        HMENU states = GetSubMenu(menu.Get(), count - 4);
-        ASSERT_NE(states, nullptr);
-        ASSERT_EQ(GetMenuItemCount(states), 4);
-        const char* stateTexts[] = {"不指定(&D)", "在线(&O)", "隐身(&I)", "离线(&F)"};
-        for (int position = 0; position < 4; ++position) {
-            wchar_t text[64] = {};
-            GetMenuStringW(states, position, text, 64, MF_BYPOSITION);
-            EXPECT_EQ(std::wstring(text), base::Cp936ToWide(stateTexts[position]));
-            EXPECT_EQ((GetMenuState(states, position, MF_BYPOSITION) & MF_CHECKED) != 0, position == 0);
-        }
-    }
 }
 
 TEST_F(AccountFieldMenuTest, RightClickAndKeyboardOpenTheMenuOnTheField) {
@@ -206,7 +219,7 @@ AskSeen g_askSeen;
 int g_askTicks = 0;
 
 void CALLBACK AnswerAsk(HWND, UINT, UINT_PTR, DWORD) {
-    HWND box = FindWindowW(nullptr, base::Cp936ToWide(kForgetTitle).c_str());
+    HWND box = FindWindowW(nullptr, base::Cp936ToWide(base::Say(base::UiText::kForgetTitle)).c_str());
     if (box == nullptr || !IsWindowVisible(box)) return;
     if (g_askSeen.shown) {
         // A way out for a box a fault keeps open, so the test fails instead of hanging.
@@ -286,11 +299,12 @@ TEST_F(AccountFieldMenuTest, ForgetAsksInABoxOverTheWindowAndEveryAnswerReturnsT
         EXPECT_FALSE(seen.rescued);
         // The unit tests' prefix runs no Steam client, so nobody is signed in.
         EXPECT_EQ(seen.text, base::Cp936ToWide(ForgetQuestion("bob", false, false)));
-        EXPECT_EQ(seen.focused, base::Cp936ToWide(kForgetCancel));
+        EXPECT_EQ(seen.focused, base::Cp936ToWide(base::Say(base::UiText::kCancel)));
         EXPECT_EQ(seen.owner, MainWindow);
         EXPECT_FALSE(seen.ownerEnabled);
         EXPECT_TRUE(IsWindowEnabled(MainWindow));
-        EXPECT_EQ(FindWindowW(nullptr, base::Cp936ToWide(kForgetTitle).c_str()), nullptr);
+        EXPECT_EQ(FindWindowW(nullptr, base::Cp936ToWide(base::Say(base::UiText::kForgetTitle)).c_str()),
+                  nullptr);
         EXPECT_EQ(AccountPicker.CurrentIndex(), 2);
     }
 }

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "app/DateText.h"
 #include "app/DateTextSteps.h"
+#include "base/UiText.h"
 
 namespace {
 
@@ -103,6 +105,36 @@ TEST(TimestampToDateText, LocalDateOfTheTimestamp) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimestampToDateText(c.timestamp), east ? c.shanghai : c.utc) << c.timestamp;
+}
+
+// In English the date is the user's short date, whatever order and separators it has: the
+// same year, month and day as the Chinese text, in digits and nothing but ASCII. A date the
+// system does not write (before 1601) still reads, as year-month-day.
+TEST(TimestampToDateText, EnglishIsTheUsersShortDate) {
+    const Zone zone = CurrentZone();
+    if (zone == Zone::kOther) GTEST_SKIP() << "run with TZ=Asia/Shanghai or TZ=UTC";
+    const bool east = zone == Zone::kShanghai;
+    const auto numbers = [](const std::string& text) {
+        std::multiset<int> found;
+        int value = -1;
+        for (const char c : text + ' ') {
+            if (c >= '0' && c <= '9') {
+                value = (value < 0 ? 0 : value * 10) + (c - '0');
+            } else if (value >= 0) {
+                found.insert(value);
+                value = -1;
+            }
+        }
+        return found;
+    };
+    base::SetUiLanguage(Language::kEnglish);
+    const std::string november = TimestampToDateText("1700000000");
+    const std::string early = TimestampToDateText("-1700000000");
+    base::SetUiLanguage(Language::kChinese);
+    EXPECT_EQ(numbers(november), (std::multiset<int>{2023, 11, east ? 15 : 14})) << november;
+    for (const char c : november) EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << november;
+    EXPECT_EQ(numbers(early), (std::multiset<int>{100, 1, 1})) << early;
+    EXPECT_EQ(TimestampToDateText("1700000000"), east ? "2023年11月15日" : "2023年11月14日");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "ui/Toolkit.h"
 
 namespace {
@@ -179,7 +180,8 @@ TEST_F(DesktopShortcutTest, ShellReadsBackTargetArgumentsFolderIconAndDescriptio
 // The invisible sign-in's shortcut: its own name beside the plain one, the state in its arguments.
 TEST_F(DesktopShortcutTest, InvisibleShortcutCarriesTheState) {
     const ShortcutResult plain = WriteAccountShortcut(desktop_, "张伟 two", program_, steamExe_);
-    const ShortcutResult result = WriteAccountShortcut(desktop_, "张伟 two", program_, steamExe_, /*invisible=*/true);
+    const ShortcutResult result =
+        WriteAccountShortcut(desktop_, "张伟 two", program_, steamExe_, /*invisible=*/true);
     ASSERT_TRUE(plain.written && result.written) << result.reason;
     EXPECT_EQ(result.path, desktop_ + L"\\Steam - 张伟 two (隐身).lnk");
     const LinkFields link = ReadLink(result.path);
@@ -187,7 +189,8 @@ TEST_F(DesktopShortcutTest, InvisibleShortcutCarriesTheState) {
     EXPECT_EQ(link.path, program_);
     EXPECT_EQ(link.arguments, L"\"-user=张伟 two\" -state=invisible");
     EXPECT_EQ(link.iconPath, steamExe_);
-    EXPECT_EQ(Listing(desktop_), (std::vector<std::wstring>{L"Steam - 张伟 two (隐身).lnk", L"Steam - 张伟 two.lnk"}));
+    EXPECT_EQ(Listing(desktop_),
+              (std::vector<std::wstring>{L"Steam - 张伟 two (隐身).lnk", L"Steam - 张伟 two.lnk"}));
 }
 
 TEST_F(DesktopShortcutTest, ShortcutOfTheSameNameIsReplaced) {
@@ -252,6 +255,46 @@ TEST_F(DesktopShortcutTest, GameShortcutStartsTheGameAsTheAccount) {
     const ShortcutResult failed = WriteGameShortcut(desktop_, "alice", "Dota 2", 570, program_, steamExe_);
     EXPECT_FALSE(failed.written);
     EXPECT_NE(failed.reason.find("alice - Dota 2.lnk"), std::string::npos) << failed.reason;
+}
+
+// A -lang= that chose the language goes into every shortcut's arguments, so the shortcut starts
+// Sorvella in it again; the names and descriptions are in that language.
+TEST_F(DesktopShortcutTest, ChosenLanguageGoesIntoTheShortcuts) {
+    const struct {
+        Language language;
+        bool given;
+        const wchar_t* invisibleName;
+        const wchar_t* invisibleArguments;
+        const wchar_t* gameArguments;
+        const wchar_t* gameDescription;
+    } cases[] = {
+        {Language::kEnglish, true, L"Steam - bob (invisible).lnk", L"-user=bob -state=invisible -lang=en",
+         L"-user=bob -applaunch 570 -lang=en", L"Switch to Steam account bob and start Dota 2"},
+        {Language::kChinese, true, L"Steam - bob (隐身).lnk", L"-user=bob -state=invisible -lang=zh",
+         L"-user=bob -applaunch 570 -lang=zh", L"切换到 Steam 账户 bob 并启动 Dota 2"},
+        // Chosen as Windows chooses: nothing added, the shortcut follows the system then.
+        {Language::kEnglish, false, L"Steam - bob (invisible).lnk", L"-user=bob -state=invisible",
+         L"-user=bob -applaunch 570", L"Switch to Steam account bob and start Dota 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.invisibleArguments);
+        ProgramLanguage = c.language;
+        ProgramLanguageGiven = c.given;
+        base::SetUiLanguage(c.language);
+        const ShortcutResult invisible = WriteAccountShortcut(desktop_, "bob", program_, steamExe_, true);
+        const ShortcutResult game = WriteGameShortcut(desktop_, "bob", "Dota 2", 570, program_, steamExe_);
+        ProgramLanguage = Language::kChinese;
+        ProgramLanguageGiven = false;
+        base::SetUiLanguage(Language::kChinese);
+        ASSERT_TRUE(invisible.written && game.written) << invisible.reason << game.reason;
+        EXPECT_EQ(invisible.path, desktop_ + L"\\" + c.invisibleName);
+        EXPECT_EQ(ReadLink(invisible.path).arguments, c.invisibleArguments);
+        const LinkFields gameLink = ReadLink(game.path);
+        EXPECT_EQ(gameLink.arguments, c.gameArguments);
+        EXPECT_EQ(gameLink.description, c.gameDescription);
+        RemoveTree(invisible.path);
+        RemoveTree(game.path);
+    }
 }
 
 }  // namespace

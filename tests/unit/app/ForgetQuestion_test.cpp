@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "base/UiText.h"
+
 namespace {
 
 constexpr char kQuestion[] =
@@ -30,6 +32,21 @@ TEST(ForgetQuestion, LinesFollowTheQuestionInTheirOrder) {
         EXPECT_EQ(ForgetQuestion("alice", c.clientRuns, c.signedIn), c.expected)
             << "client runs: " << c.clientRuns << ", signed in: " << c.signedIn;
     }
+}
+
+// The English box: the same lines in the same order, the name in plain quotes.
+TEST(ForgetQuestion, EnglishLinesFollowTheQuestionInTheirOrder) {
+    base::SetUiLanguage(Language::kEnglish);
+    const std::string question =
+        "Remove \"alice\" from this PC's list of Steam accounts? Steam will no longer list this account; the "
+        "old "
+        "file is kept as loginusers.vdf.sorvella.<date-time>.removed.";
+    const std::string clientLine = "Steam will quit first and start again afterwards.";
+    const std::string signedInLine = "This account will be signed out.";
+    EXPECT_EQ(ForgetQuestion("alice", false, false), question);
+    EXPECT_EQ(ForgetQuestion("alice", true, true), question + "\n" + clientLine + "\n" + signedInLine);
+    EXPECT_EQ(ForgetQuestion("alice", false, true), question + "\n" + signedInLine);
+    base::SetUiLanguage(Language::kChinese);
 }
 
 TEST(ForgetQuestion, TheNameStandsAsItIsBetweenTheQuotes) {

@@ -68,13 +68,19 @@ TEST(ShortcutArguments, SorvellaReadsTheAccountBack) {
 // The invisible sign-in's shortcut hands Sorvella the account and the state, nothing to the client.
 TEST(ShortcutArguments, InvisibleShortcutGivesTheStateBack) {
     for (const wchar_t* account : {L"alice", L"a b", L"say \"hi\""}) {
-        EXPECT_EQ(ShortcutFileName(account, true).substr(ShortcutFileName(account).size() - 4), L" (隐身).lnk");
-        const std::wstring commandLine = L"\"C:\\Sorvella\\Sorvella.exe\" " + ShortcutArguments(account, true);
+        // The word in the name is the program's own in each language.
+        EXPECT_EQ(ShortcutFileName(account, L"隐身").substr(ShortcutFileName(account).size() - 4),
+                  L" (隐身).lnk");
+        EXPECT_EQ(ShortcutFileName(account, L"invisible").substr(ShortcutFileName(account).size() - 4),
+                  L" (invisible).lnk");
+        const std::wstring commandLine =
+            L"\"C:\\Sorvella\\Sorvella.exe\" " + ShortcutArguments(account, true);
         std::vector<std::wstring> list;
         ASSERT_EQ(SplitCommandArgs(commandLine.c_str(), list), 2);
         std::wstring user, state, passThrough;
         bool stateGiven = false;
-        for (const std::wstring& argument : list) SortArgument(argument, user, state, stateGiven, passThrough);
+        for (const std::wstring& argument : list)
+            SortArgument(argument, user, state, stateGiven, passThrough);
         EXPECT_EQ(user, account);
         EXPECT_TRUE(stateGiven);
         EXPECT_EQ(state, L"invisible");

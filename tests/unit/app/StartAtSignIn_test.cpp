@@ -162,6 +162,31 @@ TEST_F(RunValue, WrittenCheckedAndRemoved) {
     EXPECT_TRUE(SetStartAtSignIn(false));
 }
 
+// A language chosen by -lang= is chosen again at sign-in: the value carries it before the
+// arguments handed on to the client; a language Windows chose adds nothing.
+TEST_F(RunValue, ChosenLanguageGoesIntoTheValue) {
+    const struct {
+        Language language;
+        bool given;
+        const wchar_t* arguments;
+    } cases[] = {
+        {Language::kEnglish, true, L" -tray -lang=en -silent"},
+        {Language::kChinese, true, L" -tray -lang=zh -silent"},
+        {Language::kEnglish, false, L" -tray -silent"},
+    };
+    PassThroughArgumentsWide = L" -silent";
+    for (const auto& c : cases) {
+        ProgramLanguage = c.language;
+        ProgramLanguageGiven = c.given;
+        const bool set = SetStartAtSignIn(true);
+        ProgramLanguage = Language::kChinese;
+        ProgramLanguageGiven = false;
+        ASSERT_TRUE(set) << c.arguments;
+        EXPECT_EQ(Read(), L"\"" + ProgramPathWide() + L"\"" + c.arguments);
+        EXPECT_TRUE(StartsAtSignIn()) << c.arguments;
+    }
+}
+
 // Checked when the value's first word names this program, whatever the letter case and the
 // arguments; not for another program or a path that only begins like this one's.
 TEST_F(RunValue, CheckedOnlyForThisProgram) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/UiText.h"
+
 namespace {
 
 AccountRecords Records(const std::vector<SteamAccount>& accounts) {
@@ -173,6 +175,47 @@ TEST(TrayMenu, WhileASwitchRuns) {
         state.switchUnderWay = false;
         EXPECT_EQ(Lines(BuildTrayMenu(accounts, state)), WithTail({"[x] a（A） #1"}, false, on)) << on;
     }
+}
+
+// The same menu in English: the notes, the persona name in plain brackets, the fixed items.
+TEST(TrayMenu, EnglishTexts) {
+    base::SetUiLanguage(Language::kEnglish);
+    const auto withTail = [](std::vector<std::string> head, bool switching) {
+        if (!switching) head.push_back("-");
+        head.push_back("Open Sorvella");
+        head.push_back(switching ? "(Start at sign-in)" : "Start at sign-in");
+        head.push_back("-");
+        head.push_back(switching ? "(Exit)" : "Exit");
+        return head;
+    };
+    const AccountRecords none;
+    const AccountRecords accounts = Records({Listed("a", "A", "5", "1")});
+    const struct {
+        const char* what;
+        const AccountRecords* accounts;
+        TrayAccounts read;
+        bool switching;
+        std::vector<std::string> head;
+    } cases[] = {
+        {"no Steam directory",
+         &none,
+         TrayAccounts::NoSteamDirectory,
+         false,
+         {"(Cannot read the Steam folder)"}},
+        {"not parsed", &none, TrayAccounts::NotParsed, false, {"(Cannot read the account list)"}},
+        {"no records", &none, TrayAccounts::Read, false, {"(No accounts)"}},
+        {"an account", &accounts, TrayAccounts::Read, false, {"[x] a (A) #1"}},
+        {"a switch under way", &accounts, TrayAccounts::Read, true, {}},
+    };
+    for (const auto& c : cases) {
+        TrayMenuState state;
+        state.accounts = c.read;
+        state.switchUnderWay = c.switching;
+        state.signedInPosition = 1;
+        EXPECT_EQ(Lines(BuildTrayMenu(*c.accounts, state)), withTail(c.head, c.switching)) << c.what;
+    }
+    EXPECT_EQ(TrayAccountText("r&d", "Tom & Jerry"), "r&&d (Tom && Jerry)");
+    base::SetUiLanguage(Language::kChinese);
 }
 
 TEST(TrayMenu, TimestampSeconds) {

@@ -1,0 +1,166 @@
+#include "base/UiText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using base::UiText;
+
+constexpr Language kLanguages[] = {Language::kChinese, Language::kEnglish};
+
+const char* NameOf(Language language) { return language == Language::kEnglish ? "English" : "Chinese"; }
+
+// Every id of the enum, in order.
+std::vector<UiText> AllIds() {
+    std::vector<UiText> ids;
+    for (unsigned i = 0; i < static_cast<unsigned>(UiText::kCount); ++i)
+        ids.push_back(static_cast<UiText>(i));
+    return ids;
+}
+
+// The placeholders a text holds ("%1" to "%3"), each as often as it appears.
+std::multiset<char> Placeholders(const std::string& text) {
+    std::multiset<char> found;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '3') found.insert(text[i + 1]);
+    return found;
+}
+
+// The access key of a menu item or button text: the letter after a single '&', upper-cased; 0
+// for none ("&&" is a literal '&').
+char AccessKeyOf(const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c != '&') continue;
+        if (c[1] == '&') {
+            ++c;
+            continue;
+        }
+        const char key = c[1];
+        return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
+    }
+    return 0;
+}
+
+class UiTextTest : public ::testing::Test {
+protected:
+    void TearDown() override { base::SetUiLanguage(Language::kChinese); }
+};
+
+TEST_F(UiTextTest, EveryIdHasATextInBothLanguages) {
+    for (const Language language : kLanguages)
+        for (const UiText id : AllIds())
+            EXPECT_GT(std::strlen(base::SayIn(language, id)), 0u)
+                << NameOf(language) << " text " << static_cast<unsigned>(id);
+}
+
+// A part the code fills in must have its place in both languages, or one of them loses it.
+TEST_F(UiTextTest, BothLanguagesHoldTheSamePlaceholders) {
+    for (const UiText id : AllIds())
+        EXPECT_EQ(Placeholders(base::SayIn(Language::kChinese, id)),
+                  Placeholders(base::SayIn(Language::kEnglish, id)))
+            << "text " << static_cast<unsigned>(id) << ": " << base::SayIn(Language::kEnglish, id);
+}
+
+// English texts are ASCII but for "…", so they read the same whatever the program's code page.
+TEST_F(UiTextTest, EnglishTextsAreAsciiButForTheEllipsis) {
+    const std::string ellipsis = "…";
+    for (const UiText id : AllIds()) {
+        std::string text = base::SayIn(Language::kEnglish, id);
+        for (std::size_t at = text.find(ellipsis); at != std::string::npos; at = text.find(ellipsis))
+            text.erase(at, ellipsis.size());
+        for (const char c : text)
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << base::SayIn(Language::kEnglish, id);
+    }
+}
+
+TEST_F(UiTextTest, PlaceholdersSubstituteInBothLanguages) {
+    struct Case {
+        UiText id;
+        std::vector<std::string> parts;
+        const char* chinese;
+        const char* english;
+    };
+    const Case cases[] = {
+        {UiText::kShortcutCreated,
+         {"Steam - bob"},
+         "已在桌面创建“Steam - bob”，打开它即切换到这个账户",
+         "\"Steam - bob\" is on the desktop. Open it to switch to this account."},
+        {UiText::kGameShortcutCreated,
+         {"bob - Dota 2", "Dota 2"},
+         "已在桌面创建“bob - Dota 2”，打开它即切换到这个账户并启动 Dota 2",
+         "\"bob - Dota 2\" is on the desktop. Open it to switch to this account and start Dota 2."},
+        {UiText::kForgetFailed,
+         {"C:\\Steam\\config\\loginusers.vdf", "只读"},
+         "无法移除账户：C:\\Steam\\config\\loginusers.vdf（只读）",
+         "Cannot remove account: C:\\Steam\\config\\loginusers.vdf (只读)"},
+        {UiText::kDatePattern, {"2024", "3", "15"}, "2024年3月15日", "2024-3-15"},
+        {UiText::kNameWithDetail, {"alice", "Alice"}, "alice（Alice）", "alice (Alice)"},
+        {UiText::kSettingsUnparsedLine, {"12"}, "第 12 行无法识别", "line 12 is not understood"},
+        // A part that holds a placeholder itself is taken as it stands.
+        {UiText::kWithReason, {"%2", "100%"}, "%2：100%", "%2: 100%"},
+    };
+    for (const Case& c : cases) {
+        const std::string_view first = c.parts.size() > 0 ? c.parts[0] : std::string_view();
+        const std::string_view second = c.parts.size() > 1 ? c.parts[1] : std::string_view();
+        const std::string_view third = c.parts.size() > 2 ? c.parts[2] : std::string_view();
+        EXPECT_EQ(base::FillText(base::SayIn(Language::kChinese, c.id), first, second, third), c.chinese);
+        EXPECT_EQ(base::FillText(base::SayIn(Language::kEnglish, c.id), first, second, third), c.english);
+    }
+    EXPECT_EQ(base::FillText(std::wstring_view(L"%2 to %1 (%3)"), L"a", L"b"), L"b to a ()");
+    EXPECT_EQ(base::FillText(std::string_view("50% %"), "x"), "50% %");
+}
+
+TEST_F(UiTextTest, TheLookupFollowsTheChosenLanguage) {
+    EXPECT_STREQ(base::Say(UiText::kLaunchButton), "启动");
+    base::SetUiLanguage(Language::kEnglish);
+    EXPECT_EQ(base::UiLanguage(), Language::kEnglish);
+    EXPECT_STREQ(base::Say(UiText::kLaunchButton), "Launch");
+    EXPECT_EQ(base::SayWith(UiText::kSwitchingTip, "bob"), "Switching to bob…");
+    base::SetUiLanguage(Language::kChinese);
+    EXPECT_STREQ(base::Say(UiText::kLaunchButton), "启动");
+    EXPECT_EQ(base::SayWith(UiText::kSwitchingTip, "bob"), "正在切换到 bob…");
+}
+
+// Within one menu (or box) every access key leads to one item only, in both languages.
+TEST_F(UiTextTest, AccessKeysAreUniqueWithinEachMenu) {
+    struct Menu {
+        const char* name;
+        std::vector<UiText> items;
+    };
+    const Menu menus[] = {
+        {"account menu",
+         {UiText::kCreateShortcut, UiText::kCreateInvisibleShortcut, UiText::kSignInInvisible,
+          UiText::kSignInOffline, UiText::kSignInOnline, UiText::kPlayGame, UiText::kCreateGameShortcut,
+          UiText::kNoteItem, UiText::kPinItem, UiText::kHideItem, UiText::kShowHiddenItem,
+          UiText::kDefaultStateItem, UiText::kLaunchArgumentsItem, UiText::kForgetItem}},
+        {"account menu of a hidden account",
+         {UiText::kCreateShortcut, UiText::kCreateInvisibleShortcut, UiText::kSignInInvisible,
+          UiText::kSignInOffline, UiText::kSignInOnline, UiText::kPlayGame, UiText::kCreateGameShortcut,
+          UiText::kNoteItem, UiText::kPinItem, UiText::kUnhideItem, UiText::kShowHiddenItem,
+          UiText::kDefaultStateItem, UiText::kLaunchArgumentsItem, UiText::kForgetItem}},
+        {"default sign-in state",
+         {UiText::kStateNotSetItem, UiText::kStateOnlineItem, UiText::kStateInvisibleItem,
+          UiText::kStateOfflineItem}},
+        {"forced-end box", {UiText::kForceQuit, UiText::kCancel}},
+        {"forget box", {UiText::kForgetAccept, UiText::kCancel}},
+        {"notification area", {UiText::kOpenSorvella, UiText::kStartAtSignIn, UiText::kExit}},
+    };
+    for (const Language language : kLanguages) {
+        for (const Menu& menu : menus) {
+            std::set<char> keys;
+            for (const UiText id : menu.items) {
+                const char key = AccessKeyOf(base::SayIn(language, id));
+                if (key == 0) continue;
+                EXPECT_TRUE(keys.insert(key).second) << NameOf(language) << " " << menu.name << ": '" << key
+                                                     << "' twice, again in " << base::SayIn(language, id);
+            }
+        }
+    }
+}
+
+}  // namespace
