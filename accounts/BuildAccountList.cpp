@@ -71,8 +71,6 @@ public:
                 if (field_ == kOtherField) break;
                 room.at = at_;
                 room.end = end_;
-                // A record's texts never hold a double quote, also not one a \" escape made.
-                room.dropQuotes = true;
                 break;
             case JsonStream::Role::kNone:
                 break;
@@ -213,7 +211,6 @@ bool AccountTextParser::Finish(AccountRecords& list) {
 }
 
 bool ParseAccountText(std::string text, AccountRecords& list) {
-    RemoveQuestionMarks(text);
     // A fixed key: this whole-text path serves the tests; the program reads its file through
     // AccountTextParser with a key drawn at random.
     AccountTextParser parser(text.size(), HashKey{0x536f7276656c6c61ULL, 0x4163636f756e7473ULL});

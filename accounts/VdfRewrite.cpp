@@ -1,6 +1,5 @@
 #include "accounts/VdfRewrite.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -130,14 +129,6 @@ std::string RewriteVdfAsJson(std::string_view vdf) {
     VdfJsonStream stream;
     (void)stream.Rewrite(vdf, /*last=*/true, text);
     return text;
-}
-
-void RemoveQuestionMarks(std::string& text) noexcept {
-    // Mostly there is none: look for the first one before moving anything.
-    const void* first = std::memchr(text.data(), '?', text.size());
-    if (first == nullptr) return;
-    const auto from = text.begin() + (static_cast<const char*>(first) - text.data());
-    text.erase(std::remove(from, text.end(), '?'), text.end());
 }
 
 void TrimTail(std::string& text) noexcept {

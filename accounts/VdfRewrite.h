@@ -35,10 +35,6 @@ private:
     Stage stage_ = Stage::kByteOrderMark;
 };
 
-// Removes every "?": after the conversion to the ANSI code page these are the replacement
-// characters of what the code page cannot hold (the file's own ones are already gone).
-void RemoveQuestionMarks(std::string& text) noexcept;
-
 // The most bytes TrimTail removes.
 inline constexpr std::size_t kTrimmedTailMax = 100;
 

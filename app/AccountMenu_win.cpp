@@ -11,7 +11,7 @@
 #include "app/GameMenu.h"
 #include "app/Globals.h"
 #include "app/Switch.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "switching/ProcessControl.h"
 #include "switching/SwitchEnvironment.h"
 #include "ui/Toolkit.h"
@@ -49,7 +49,7 @@ base::UniqueMenu BuildAccountFieldMenu() {
     const bool shown = AccountShown();
     const UINT state = shown ? MF_ENABLED : MF_GRAYED;
     const auto item = [&](UINT command, const char* text) {
-        AppendMenuW(menu.Get(), MF_STRING | state, command, base::Cp936ToWide(text).c_str());
+        AppendMenuW(menu.Get(), MF_STRING | state, command, base::Utf8ToWide(text).c_str());
     };
     item(kCreateShortcutCommand, "创建桌面快捷方式");
     item(kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式");

@@ -11,7 +11,7 @@
 #include "app/Switch.h"
 #include "base/Decimal.h"
 #include "base/Handles.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "switching/SwitchEnvironment.h"
 
 namespace {
@@ -97,7 +97,7 @@ void AppendAccountSettingsItems(HMENU menu, bool accountShown) {
     const bool pinned = own != nullptr && own->pin != 0;
     const bool hidden = own != nullptr && own->hidden;
     const auto item = [&](HMENU into, UINT flags, UINT command, const char* text) {
-        AppendMenuW(into, MF_STRING | flags, command, base::Cp936ToWide(text).c_str());
+        AppendMenuW(into, MF_STRING | flags, command, base::Utf8ToWide(text).c_str());
     };
     item(menu, state, kNoteCommand, "备注(&N)…");
     item(menu, state | (pinned ? MF_CHECKED : MF_UNCHECKED), kPinCommand, "置顶(&P)");
@@ -120,7 +120,7 @@ void AppendAccountSettingsItems(HMENU menu, bool accountShown) {
                            MF_BYCOMMAND);
         // The menu owns the submenu from here and destroys it with itself.
         AppendMenuW(menu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(states),
-                    base::Cp936ToWide("默认登录状态(&S)").c_str());
+                    base::Utf8ToWide("默认登录状态(&S)").c_str());
     }
     item(menu, state, kLaunchArgumentsCommand, "启动参数(&A)…");
 }
@@ -164,7 +164,7 @@ bool CarryOutAccountSettingsCommand(UINT command) {
                 } else if (own != nullptr && own->pin != 0) {
                     change.none = true;  // pinned meanwhile: it stays where it is
                 } else {
-                    change.valueUtf8 = base::WideToCp936(base::DecimalWide(NextPin(file)));
+                    change.valueUtf8 = base::WideToUtf8(base::DecimalWide(NextPin(file)));
                 }
             });
             break;

@@ -16,7 +16,7 @@
 #include "app/StartAtSignIn.h"
 #include "base/Registry.h"
 #include "base/SystemLibrary.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ struct CoTaskMemDelete {
     void operator()(wchar_t* memory) const noexcept { CoTaskMemFree(memory); }
 };
 
-// The system's words for a failure, after what failed: "WHAT: MESSAGE" (code-page-936 text).
+// The system's words for a failure, after what failed: "WHAT: MESSAGE" (UTF-8 text).
 std::string FailureReason(const std::string& what, HRESULT code) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
@@ -71,7 +71,7 @@ std::string FailureReason(const std::string& what, HRESULT code) {
         wsprintfA(number, "0x%08lX", static_cast<unsigned long>(code));
         return what + "（错误 " + number + "）";
     }
-    return what + "：" + base::WideToCp936(message);
+    return what + "：" + base::WideToUtf8(message);
 }
 
 std::string LastErrorReason(const std::string& what) {
@@ -107,7 +107,7 @@ ShortcutResult WriteShortcutFile(const std::wstring& folder, const std::wstring&
                                  const std::wstring& arguments, const std::wstring& description,
                                  const std::wstring& program, const std::wstring& steamExe) {
     ShortcutResult result;
-    const std::string shownName = "“" + base::WideToCp936(fileName) + "”";
+    const std::string shownName = "“" + base::WideToUtf8(fileName) + "”";
     result.path = JoinPath(folder, fileName);
     if (program.empty()) {
         result.reason = "无法读取本程序的路径";
@@ -159,10 +159,10 @@ ShortcutResult WriteShortcutFile(const std::wstring& folder, const std::wstring&
 ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::string& account,
                                     const std::wstring& program, const std::wstring& steamExe,
                                     bool invisible) {
-    const std::wstring description = base::Cp936ToWide("切换到 Steam 账户 " + account +
+    const std::wstring description = base::Utf8ToWide("切换到 Steam 账户 " + account +
                                                        (invisible ? " 并隐身登录 Steam" : " 并启动 Steam"));
-    return WriteShortcutFile(folder, ShortcutFileName(base::Cp936ToWide(account), invisible),
-                             ShortcutArguments(base::Cp936ToWide(account), invisible), description, program,
+    return WriteShortcutFile(folder, ShortcutFileName(base::Utf8ToWide(account), invisible),
+                             ShortcutArguments(base::Utf8ToWide(account), invisible), description, program,
                              steamExe);
 }
 
@@ -170,10 +170,10 @@ ShortcutResult WriteGameShortcut(const std::wstring& folder, const std::string& 
                                  const std::string& gameNameUtf8, std::uint32_t appId,
                                  const std::wstring& program, const std::wstring& steamExe) {
     // The game's name goes to the link as UTF-16 straight from Steam's UTF-8.
-    const std::wstring accountWide = base::Cp936ToWide(account);
+    const std::wstring accountWide = base::Utf8ToWide(account);
     const std::wstring gameWide = Utf8ToWide(gameNameUtf8);
     const std::wstring description =
-        base::Cp936ToWide("切换到 Steam 账户 ") + accountWide + base::Cp936ToWide(" 并启动 ") + gameWide;
+        base::Utf8ToWide("切换到 Steam 账户 ") + accountWide + base::Utf8ToWide(" 并启动 ") + gameWide;
     return WriteShortcutFile(folder, GameShortcutFileName(accountWide, gameWide),
                              GameShortcutArguments(accountWide, appId), description, program, steamExe);
 }
@@ -203,7 +203,7 @@ bool FindDesktop(std::wstring& folder) {
 // A shortcut's name as the desktop shows it, without ".lnk".
 std::string ShownName(std::wstring fileName) {
     fileName.resize(fileName.size() - 4);
-    return base::WideToCp936(fileName);
+    return base::WideToUtf8(fileName);
 }
 
 }  // namespace
@@ -219,7 +219,7 @@ void CreateDesktopShortcut(const std::string& account, bool invisible) {
         return;
     }
     ShowProgramMessage("已创建快捷方式",
-                       "已在桌面创建“" + ShownName(ShortcutFileName(base::Cp936ToWide(account), invisible)) +
+                       "已在桌面创建“" + ShownName(ShortcutFileName(base::Utf8ToWide(account), invisible)) +
                            "”，打开它即切换到这个账户");
 }
 
@@ -237,6 +237,6 @@ void CreateGameDesktopShortcut(const std::string& account, const std::string& ga
     const std::wstring gameWide = Utf8ToWide(gameNameUtf8);
     ShowProgramMessage("已创建快捷方式",
                        "已在桌面创建“" +
-                           ShownName(GameShortcutFileName(base::Cp936ToWide(account), gameWide)) +
-                           "”，打开它即切换到这个账户并启动 " + base::WideToCp936(gameWide));
+                           ShownName(GameShortcutFileName(base::Utf8ToWide(account), gameWide)) +
+                           "”，打开它即切换到这个账户并启动 " + base::WideToUtf8(gameWide));
 }

@@ -8,7 +8,7 @@
 #include "base/Decimal.h"
 #include "base/Handles.h"
 #include "base/SystemLibrary.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 
 SettingsRead ProgramSettings;
 
@@ -151,7 +151,7 @@ std::string SystemMessage(unsigned long error) {
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
     if (text.empty()) text = L"错误 " + base::DecimalWide(error);
-    return base::WideToCp936(text);
+    return base::WideToUtf8(text);
 }
 
 // The last state of the file that was told about.
@@ -187,7 +187,7 @@ void ReadSettingsFile(SettingsRead& read) {
 std::string SettingsProblemDetail(const SettingsRead& read) {
     const std::string message =
         read.problem == SettingsProblem::SystemError ? SystemMessage(read.systemError) : std::string();
-    return base::WideToCp936(read.pathWide) + "（" + SettingsProblemText(read.problem, read.line, message) +
+    return base::WideToUtf8(read.pathWide) + "（" + SettingsProblemText(read.problem, read.line, message) +
            "）";
 }
 

@@ -13,7 +13,7 @@
 #include "app/SettingsFileIo.h"
 #include "app/Switch.h"
 #include "base/ProgramEnd.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "switching/Outcome.h"
 #include "ui/Toolkit.h"
 
@@ -51,7 +51,7 @@ int StartUp() {
     // A state the program does not know is told before anything is read, stopped or written.
     SignInState state = SignInState::Keep;
     if (stateGiven && !ParseSignInStateName(stateWide, state)) {
-        ShowProgramMessage("无效的状态", "未知的登录状态：" + base::WideToCp936(stateWide) +
+        ShowProgramMessage("无效的状态", "未知的登录状态：" + base::WideToUtf8(stateWide) +
                                              "（可用 online、invisible、offline）");
         base::EndProgram(ExitCodeOf(Outcome::InvalidState));
     }
@@ -76,7 +76,7 @@ int StartUp() {
         SwitchWithoutSettings(!settingsRead);
         SwitchToAccount(
             RequestedUserWide, /*endWhenSteamRuns=*/true, state,
-            SettingsOfName(AccountList, base::WideToCp936(RequestedUserWide), ProgramSettings.settings));
+            SettingsOfName(AccountList, base::WideToUtf8(RequestedUserWide), ProgramSettings.settings));
         SwitchWithoutSettings(false);
     }
     BuildMainWindow();

@@ -25,7 +25,7 @@
 #include "accounts/VdfRewrite.h"
 #include "base/Handles.h"
 #include "base/Registry.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "bench/AccountFiles.h"
 
 namespace {
@@ -92,7 +92,7 @@ LoadResult Load(const std::wstring& steamDirectoryWide) {
     return result;
 }
 
-LoadResult Load(const SteamDirectory& steam) { return Load(base::Cp936ToWide(steam.Path())); }
+LoadResult Load(const SteamDirectory& steam) { return Load(base::Utf8ToWide(steam.Path())); }
 
 class AnsiCodePage936 : public testing::Test {
 protected:
@@ -134,7 +134,7 @@ TEST(Utf8ToCp936, InvalidUtf8ConvertsWithoutZeroBytes) {
 
 TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
     SteamDirectory steam;
-    const std::wstring vdfWide = base::Cp936ToWide(steam.VdfPath());
+    const std::wstring vdfWide = base::Utf8ToWide(steam.VdfPath());
     EXPECT_EQ(ReadWholeFile(vdfWide), "");
     const std::string bytes("\"users\"\n{\0}\r\n", 13);
     steam.WriteVdf(bytes);
@@ -144,7 +144,7 @@ TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(writer);
     EXPECT_EQ(ReadWholeFile(vdfWide), bytes);
-    EXPECT_EQ(ReadWholeFile(base::Cp936ToWide(steam.Path())), "");
+    EXPECT_EQ(ReadWholeFile(base::Utf8ToWide(steam.Path())), "");
 }
 
 // The file's text is read, rewritten and converted a piece at a time; it must come out as the
@@ -157,7 +157,7 @@ TEST(ReadAccountText, GivesWhatTheStepsGiveOnTheWholeFile) {
                                   "\xFF",      "\xE7\x8E", "\x80\x80", "\xEF\xBB\xBF"};
     std::mt19937 random(1304);
     SteamDirectory steam;
-    const std::wstring vdfWide = base::Cp936ToWide(steam.VdfPath());
+    const std::wstring vdfWide = base::Utf8ToWide(steam.VdfPath());
     for (int round = 0; round < 12; ++round) {
         std::string bytes;
         const std::size_t length =
@@ -186,7 +186,7 @@ TEST(ReadAccountText, ALongRunWithoutAnAsciiByteConvertsAsTheWhole) {
     const std::string characters[] = {u8"玩", u8"家", u8"α", u8"д", u8"😀", u8"€", u8"¤", "\xE7\x8E"};
     std::mt19937 random(19);
     SteamDirectory steam;
-    const std::wstring vdfWide = base::Cp936ToWide(steam.VdfPath());
+    const std::wstring vdfWide = base::Utf8ToWide(steam.VdfPath());
     for (std::size_t before = 0; before < 6; ++before) {
         std::string run;
         // Three-byte characters alone first, then all of them mixed (a lone lead byte included).
@@ -282,10 +282,10 @@ TEST_F(RegistryText, TakesStringValuesLiterally) {
         {"Empty", ""},
         {"Missing", ""},
     };
-    const std::wstring keyWide = base::Cp936ToWide(kKey);
+    const std::wstring keyWide = base::Utf8ToWide(kKey);
     for (const auto& c : cases)
-        EXPECT_EQ(base::ReadRegistryWideText(keyWide.c_str(), base::Cp936ToWide(c.value).c_str()),
-                  base::Cp936ToWide(c.text))
+        EXPECT_EQ(base::ReadRegistryWideText(keyWide.c_str(), base::Utf8ToWide(c.value).c_str()),
+                  base::Utf8ToWide(c.text))
             << c.value;
     // Read with the W functions: nothing passes through a code page.
     EXPECT_EQ(base::ReadRegistryWideText(keyWide.c_str(), L"Korean"), L"D:\\\uAC8C\uC784\\Steam");
@@ -447,7 +447,7 @@ TEST_F(LoadAccountsFromDirectoryTest, HostileFilesLoadTheRightListOrAreTold) {
         }
         // The text parsed whole gives the same records.
         AccountRecords whole;
-        ASSERT_TRUE(ParseAccountText(ReadAccountText(base::Cp936ToWide(steam.VdfPath())), whole)) << c.name;
+        ASSERT_TRUE(ParseAccountText(ReadAccountText(base::Utf8ToWide(steam.VdfPath())), whole)) << c.name;
         ASSERT_EQ(whole.Count(), result.records.size()) << c.name;
         for (std::size_t i = 0; i < result.records.size(); ++i) {
             ASSERT_TRUE(whole.At(i + 1) == result.records[i]) << c.name << " " << i;

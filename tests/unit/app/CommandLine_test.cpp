@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Text.h"
+#include "base/Utf8.h"
 
 namespace {
 
@@ -77,8 +77,8 @@ TEST(PassThroughArguments, RoundTripThroughCommandLineToArgvW) {
         L"\\\\server\\share dir\\\\",
         L"\"",
         L"\\\"",
-        base::Cp936ToWide("\x95\x5C\"x"),  // a character whose GBK second byte is 0x5C, then a quote
-        base::Cp936ToWide("\x95\x5C y"),
+        base::Utf8ToWide("\x95\x5C\"x"),  // a character whose GBK second byte is 0x5C, then a quote
+        base::Utf8ToWide("\x95\x5C y"),
         L"-title=Gr\u00FC\u00DFe \U0001F3AE",
         L"\uAC8C\uC784 \\",
     };

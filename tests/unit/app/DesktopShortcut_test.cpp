@@ -13,7 +13,7 @@
 
 #include "app/Globals.h"
 #include "app/MainWindow.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "ui/Toolkit.h"
 
 namespace {
@@ -167,7 +167,7 @@ TEST_F(DesktopShortcutTest, ShellReadsBackTargetArgumentsFolderIconAndDescriptio
         EXPECT_EQ(link.workingDirectory, FolderOf(program_));
         EXPECT_EQ(link.iconPath, icon);
         EXPECT_EQ(link.iconIndex, 0);
-        EXPECT_NE(link.description.find(base::Cp936ToWide(c.account)), std::wstring::npos)
+        EXPECT_NE(link.description.find(base::Utf8ToWide(c.account)), std::wstring::npos)
             << link.description;
 
         // The shortcut alone: no temporary file stays beside it.

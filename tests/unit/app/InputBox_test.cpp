@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/InputBoxText.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
                 IntersectRect(&overlap, &rect, &script->fieldInParent))
                 script->coveringSiblings.push_back(ClassOf(sibling) + L" " + WindowText(sibling));
         }
-        SetWindowTextW(script->field, base::Cp936ToWide(script->typed).c_str());
+        SetWindowTextW(script->field, base::Utf8ToWide(script->typed).c_str());
     }
     SendMessageW(script->dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(script->button), 0);
 }
@@ -152,7 +152,7 @@ protected:
     // Runs the box with the script's actions; returns InputBox's result.
     bool Run(Script& s, const std::string& title, const std::string& prompt, std::string& result,
              bool commandLinks = true, const std::vector<std::string>& buttons = {"新建", "取消"}) {
-        s.title = base::Cp936ToWide(title.empty() ? "输入框" : title);
+        s.title = base::Utf8ToWide(title.empty() ? "输入框" : title);
         script = &s;
         SetTimer(nullptr, 0, 50, Drive);
         const bool pressedFirst = InputBox(nullptr, title, prompt, result, commandLinks, buttons);
@@ -226,7 +226,7 @@ TEST_F(InputBoxTest, FieldSitsInsideTheDialogWithItsFont) {
     EXPECT_GE(s.parentClient.bottom, s.fieldInParent.bottom);
     // Nothing of the dialog lies over the field, so it can be seen and clicked.
     for (const std::wstring& covering : s.coveringSiblings)
-        ADD_FAILURE() << "covered by " << base::WideToCp936(covering);
+        ADD_FAILURE() << "covered by " << base::WideToUtf8(covering);
     ASSERT_NE(s.font, nullptr);
     EXPECT_EQ(std::string(s.fontInfo.lfFaceName), "微软雅黑");
     EXPECT_EQ(s.fontInfo.lfHeight, 18);
