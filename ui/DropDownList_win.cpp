@@ -233,10 +233,9 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
                 have[0] = FoldFullWidth(have[0]);
                 CharUpperBuffW(have.data(), 1);
             }
-            for (const wchar_t unit : have) {
-                if (wanted == text.size()) return true;
-                if (unit != text[wanted++]) return false;
-            }
+            // A text that ends inside a surrogate pair (its first half typed so far) is no start.
+            for (const wchar_t unit : have)
+                if (wanted == text.size() || unit != text[wanted++]) return false;
             at += length;
         }
         return true;

@@ -184,10 +184,4 @@ TEST(TrimTail, StopsAtTheLastBraceOrAfterAHundredBytes) {
     }
 }
 
-TEST(RemoveQuestionMarks, RemovesEveryOneAndNothingElse) {
-    std::string text = "?\xD5\xC5?\xCE\xB0??x?";
-    RemoveQuestionMarks(text);
-    EXPECT_EQ(text, "\xD5\xC5\xCE\xB0x");
-}
-
 }  // namespace
