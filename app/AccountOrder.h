@@ -21,8 +21,8 @@
 
 // The settings of the first record whose AccountName is nameUtf8 (A to Z folded): what -user=
 // and the notification area use; null for none.
-[[nodiscard]] const AccountSettings* SettingsOfName(const AccountRecords& accounts,
-                                                    std::string_view nameUtf8, const Settings& settings);
+[[nodiscard]] const AccountSettings* SettingsOfName(const AccountRecords& accounts, std::string_view nameUtf8,
+                                                    const Settings& settings);
 
 class AccountOrder {
 public:

@@ -160,7 +160,7 @@ ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::strin
                                     const std::wstring& program, const std::wstring& steamExe,
                                     bool invisible) {
     const std::wstring description = base::Utf8ToWide("切换到 Steam 账户 " + account +
-                                                       (invisible ? " 并隐身登录 Steam" : " 并启动 Steam"));
+                                                      (invisible ? " 并隐身登录 Steam" : " 并启动 Steam"));
     return WriteShortcutFile(folder, ShortcutFileName(base::Utf8ToWide(account), invisible),
                              ShortcutArguments(base::Utf8ToWide(account), invisible), description, program,
                              steamExe);

@@ -165,7 +165,8 @@ void TakeFieldText(const InputBoxState& state) {
     wchar_t wide[kInputBoxTextSize] = {};
     const int units =
         state.field != nullptr ? GetWindowTextW(state.field, wide, static_cast<int>(kInputBoxTextSize)) : 0;
-    std::string typed = base::WideToUtf8(std::wstring_view(wide, units > 0 ? static_cast<std::size_t>(units) : 0));
+    std::string typed =
+        base::WideToUtf8(std::wstring_view(wide, units > 0 ? static_cast<std::size_t>(units) : 0));
     std::size_t kept = 0;
     while (kept < typed.size()) {
         const std::size_t next = kept + base::Utf8CharLengthAt(typed, kept);

@@ -15,4 +15,3 @@ std::wstring SteamCommandLine(std::wstring_view steamExeWide, std::wstring_view 
 std::wstring LocalConfigPath(const std::wstring& steamPathWide, std::uint64_t accountId) {
     return steamPathWide + L"\\userdata\\" + base::DecimalWide(accountId) + L"\\config\\localconfig.vdf";
 }
-

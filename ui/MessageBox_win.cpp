@@ -415,8 +415,8 @@ BoxChoice Ask(HWND owner, std::string_view text, std::string_view title, unsigne
             systemBoxWait = &wait;
             timer = SetTimer(nullptr, 0, 250, LookAtWaited);
         }
-        const int answer = MessageBoxW(owner, base::Utf8ToWide(text).c_str(),
-                                       base::Utf8ToWide(title).c_str(), icon | MB_OKCANCEL | defaultButton);
+        const int answer = MessageBoxW(owner, base::Utf8ToWide(text).c_str(), base::Utf8ToWide(title).c_str(),
+                                       icon | MB_OKCANCEL | defaultButton);
         if (timer != 0) KillTimer(nullptr, timer);
         systemBoxWait = nullptr;
         if (wait.closedByItself) return BoxChoice::kClosedByItself;

@@ -93,7 +93,6 @@ LoadResult Load(const std::wstring& steamDirectoryWide) {
 
 LoadResult Load(const SteamDirectory& steam) { return Load(base::Utf8ToWide(steam.Path())); }
 
-
 // The file's UTF-8 as the reader keeps it: the rewrite's text up to its first zero byte.
 std::string UpToZero(std::string text) {
     text.resize(std::min(text.size(), text.find('\0')));
@@ -117,7 +116,8 @@ TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
 
 // The file's text is read and rewritten a piece at a time; it must come out as the whole file
 // does. The texts are long enough to cross several pieces, and mix what the rewrite looks for
-// with Chinese characters, emoji (four UTF-8 bytes) and bytes that are no UTF-8 at all, so that every kind of byte falls on a piece's edge.
+// with Chinese characters, emoji (four UTF-8 bytes) and bytes that are no UTF-8 at all, so that
+// every kind of byte falls on a piece's edge.
 TEST(ReadAccountText, GivesWhatTheStepsGiveOnTheWholeFile) {
     const std::string tokens[] = {"\"",        "\n\t{",    "\n\t\t",   "\t\t",        "}\n\t\"", "?",
                                   "\"users\"", "abc",      u8"玩家",   u8"😀",         u8"€",     u8"Å",

@@ -286,7 +286,8 @@ TEST(DropDownList, FullWidthCharactersFindTheirASCIIItems) {
         {"an emoji", L"\U0001F3AE", 1},
     };
     for (const auto& c : cases) {
-        Picker picker({"alice", "_tester", "quill", "zhang_wei_88", "ｗｉｄｅ", "9lives", "🎮pad", "게임🎮 Gogurt"});
+        Picker picker(
+            {"alice", "_tester", "quill", "zhang_wei_88", "ｗｉｄｅ", "9lives", "🎮pad", "게임🎮 Gogurt"});
         picker.list.SetCurrentIndex(1);
         for (wchar_t character : c.typed) uitest::Type(picker.host.window, character);
         EXPECT_EQ(picker.list.CurrentIndex(), c.current) << c.name;
