@@ -71,8 +71,6 @@ public:
                 if (field_ == kOtherField) break;
                 room.at = at_;
                 room.end = end_;
-                // A record's texts never hold a double quote, also not one a \" escape made.
-                room.dropQuotes = true;
                 break;
             case JsonStream::Role::kNone:
                 break;
@@ -183,6 +181,10 @@ private:
     Text values_[kFieldCount] = {};
 };
 
+namespace {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+}  // namespace
+
 AccountTextParser::AccountTextParser(std::size_t capacity, HashKey key)
     : builder_(std::make_unique<Builder>(capacity, key)), stream_(*builder_) {}
 
@@ -191,15 +193,15 @@ AccountTextParser::~AccountTextParser() = default;
 void AccountTextParser::Feed(std::string_view piece) {
     // The last kTrimmedTailMax bytes wait: TrimTail may drop them once the end is known.
     if (piece.size() >= kTrimmedTailMax) {
-        (void)stream_.Feed(tail_);
-        (void)stream_.Feed(piece.substr(0, piece.size() - kTrimmedTailMax));
+        FeedStream(tail_);
+        FeedStream(piece.substr(0, piece.size() - kTrimmedTailMax));
         tail_.assign(piece.substr(piece.size() - kTrimmedTailMax));
         return;
     }
     tail_.append(piece);
     if (tail_.size() > kTrimmedTailMax) {
         const std::size_t ready = tail_.size() - kTrimmedTailMax;
-        (void)stream_.Feed(std::string_view(tail_).substr(0, ready));
+        FeedStream(std::string_view(tail_).substr(0, ready));
         tail_.erase(0, ready);
     }
 }
@@ -208,12 +210,28 @@ bool AccountTextParser::Finish(AccountRecords& list) {
     // The tail holds the text's last bytes (all of them when it is shorter), as many as TrimTail
     // ever drops.
     TrimTail(tail_);
-    (void)stream_.Feed(tail_);
+    FeedStream(tail_);
+    // A text that ended inside what began like a byte-order mark: those bytes were its text.
+    if (markMatched_ < kByteOrderMark.size()) (void)stream_.Feed(kByteOrderMark.substr(0, markMatched_));
     return stream_.Finish() && builder_->Finish(list);
 }
 
+void AccountTextParser::FeedStream(std::string_view text) {
+    // A byte-order mark before the text is no part of it (the file's bytes are kept as they are,
+    // so the rewrite leaves it there). Its bytes wait until they are known to be one.
+    while (markMatched_ < kByteOrderMark.size() && !text.empty()) {
+        if (text.front() != kByteOrderMark[markMatched_]) {
+            (void)stream_.Feed(kByteOrderMark.substr(0, markMatched_));
+            markMatched_ = kByteOrderMark.size() + 1;
+            break;
+        }
+        ++markMatched_;
+        text.remove_prefix(1);
+    }
+    (void)stream_.Feed(text);
+}
+
 bool ParseAccountText(std::string text, AccountRecords& list) {
-    RemoveQuestionMarks(text);
     // A fixed key: this whole-text path serves the tests; the program reads its file through
     // AccountTextParser with a key drawn at random.
     AccountTextParser parser(text.size(), HashKey{0x536f7276656c6c61ULL, 0x4163636f756e7473ULL});

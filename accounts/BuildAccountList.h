@@ -1,5 +1,5 @@
 #pragma once
-// From the converted text of loginusers.vdf to AccountRecords. Plain C++: no Windows calls.
+// From the rewritten text of loginusers.vdf to AccountRecords. Plain C++: no Windows calls.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -9,8 +9,9 @@
 #include "accounts/JsonStream.h"
 #include "accounts/KeyIndex.h"
 
-// The converted text (code page 936, its "?" removed), read a piece at a time, however it is cut:
-// the tail the "?" removal's partner TrimTail would drop is held back until the end is known,
+// The rewritten text (UTF-8, as the file holds it), read a piece at a time, however it is cut:
+// a byte-order mark at its start is dropped, the tail TrimTail would drop is held back until the
+// end is known,
 // the text is parsed as it comes, and of each root member only what a record needs is kept:
 // its name (the record's key) and the first string of each field the list reads. They go into
 // one block of text, whose room is taken at the start and never moves, so the records point into
@@ -34,12 +35,16 @@ public:
 
 private:
     class Builder;
+    // Hands text to the stream, without a byte-order mark at its start.
+    void FeedStream(std::string_view text);
+
     std::unique_ptr<Builder> builder_;
     JsonStream stream_;
     std::string tail_;
+    std::size_t markMatched_ = 0;  // bytes of a byte-order mark met at the start; 3: dropped, 4: none
 };
 
-// The converted file text from the "?" removal on, whole: removes the "?", trims the tail,
-// parses and builds the list, as AccountTextParser does piece by piece. False when the text does
+// The rewritten file text, whole: drops a byte-order mark at its start, trims the tail, parses
+// and builds the list, as AccountTextParser does piece by piece. False when the text does
 // not parse (list untouched).
 [[nodiscard]] bool ParseAccountText(std::string text, AccountRecords& list);

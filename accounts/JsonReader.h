@@ -1,10 +1,10 @@
 #pragma once
-// A small JSON reader for the rewritten account file: RFC 8259 syntax, texts in code page 936.
+// A small JSON reader for the rewritten account file: RFC 8259 syntax, texts in UTF-8.
 // It answers only what the account list needs: the root object's member names and the string
 // values one level below them. Plain C++: no Windows calls.
 //
 // What it accepts is what JsonStream accepts: exactly RFC 8259 JSON, read byte by byte as
-// code-page-936 text, with no more than kMaxDepth arrays and objects open at once. The program
+// UTF-8 text, with no more than kMaxDepth arrays and objects open at once. The program
 // reads its account file through AccountTextParser, on the same JsonStream; this whole-document
 // form answers any field, for the tests and the differential fuzzer.
 #include <cstddef>

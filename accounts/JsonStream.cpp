@@ -7,8 +7,7 @@ namespace {
 
 // What a byte means inside a string.
 enum ByteClass : unsigned char {
-    kPlain,  // stands for itself
-    kLead,   // 0x81 to 0xFE: may start a two-byte character
+    kPlain,  // stands for itself (in UTF-8 no byte of a longer character is a quote or backslash)
     kStop,   // the closing quote, a backslash or a control byte (zero included)
 };
 
@@ -17,8 +16,6 @@ constexpr std::array<ByteClass, 256> MakeStringClasses() {
     for (int b = 0; b < 256; ++b) {
         if (b < 0x20 || b == '"' || b == '\\') {
             classes[b] = kStop;
-        } else if (b >= 0x81 && b <= 0xFE) {
-            classes[b] = kLead;
         } else {
             classes[b] = kPlain;
         }
@@ -26,17 +23,6 @@ constexpr std::array<ByteClass, 256> MakeStringClasses() {
     return classes;
 }
 constexpr std::array<ByteClass, 256> kStringClass = MakeStringClasses();
-
-constexpr std::array<bool, 256> MakeTrails() {
-    std::array<bool, 256> trails{};
-    for (int b = 0x40; b <= 0xFE; ++b) trails[b] = b != 0x7F;
-    return trails;
-}
-// Second bytes of code-page-936 characters. A lead byte (0x81 to 0xFE) with one of these after
-// it is one character. The trail byte may be 0x5C, the backslash, which then starts no escape;
-// it is never a double quote or a control byte, so a lone lead byte (or 0x80, the euro sign of
-// the code page) can never hide a closing quote.
-constexpr std::array<bool, 256> kTrail = MakeTrails();
 
 constexpr std::array<bool, 256> MakeBlanks() {
     std::array<bool, 256> blanks{};
@@ -233,22 +219,7 @@ const char* JsonStream::ContinueString(const char* p, const char* end) noexcept 
         switch (inString_) {
             case InString::kText: {
                 const char* const run = p;
-                while (p < end) {
-                    const ByteClass byteClass = kStringClass[Byte(p)];
-                    if (byteClass == kPlain) {
-                        ++p;
-                    } else if (byteClass == kLead) {
-                        if (p + 1 == end) {
-                            // Whether a trail byte follows shows in the next piece.
-                            Write(run, end);
-                            inString_ = InString::kAfterLead;
-                            return end;
-                        }
-                        p += kTrail[Byte(p + 1)] ? 2 : 1;
-                    } else {
-                        break;
-                    }
-                }
+                while (p < end && kStringClass[Byte(p)] == kPlain) ++p;
                 Write(run, p);
                 if (p == end) return end;
                 if (*p == '"') {
@@ -269,8 +240,6 @@ const char* JsonStream::ContinueString(const char* p, const char* end) noexcept 
                 inString_ = InString::kText;
                 switch (letter) {
                     case '"':
-                        if (!room_.dropQuotes) WriteByte('"');
-                        break;
                     case '\\':
                     case '/':
                         WriteByte(letter);
@@ -309,14 +278,6 @@ const char* JsonStream::ContinueString(const char* p, const char* end) noexcept 
                     WriteByte(*p);
                 }
                 inString_ = InString::kText;
-                break;
-            case InString::kAfterLead:
-                if (p == end) return end;
-                inString_ = InString::kText;
-                if (kTrail[Byte(p)]) {
-                    WriteByte(*p);
-                    ++p;
-                }
                 break;
         }
         if (p == end) return end;

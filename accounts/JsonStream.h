@@ -3,7 +3,7 @@
 // hands the strings its handler asks for, decoded, to room the handler gives. Plain C++: no
 // Windows calls.
 //
-// What it accepts is exactly RFC 8259 JSON, read byte by byte as code-page-936 text, with one
+// What it accepts is exactly RFC 8259 JSON, read byte by byte as UTF-8 text, with one
 // limit of its own: no more than kMaxDepth arrays and objects open at once. Deeper texts are
 // rejected, however valid; nothing else that is JSON is. A text of no bytes at all counts as a
 // document without members.
@@ -24,13 +24,11 @@ public:
     enum class Role : unsigned char { kNone, kRootName, kFieldName, kFieldValue };
 
     // Room for a string's decoded text: bytes go to [at, end); what does not fit is counted in
-    // lost. at null: the text is not wanted. With dropQuotes, a double quote (which only a \"
-    // escape can put there) is left out. \u escapes are kept as written.
+    // lost. at null: the text is not wanted. \u escapes are kept as written.
     struct Room {
         char* at = nullptr;
         char* end = nullptr;
         std::size_t lost = 0;
-        bool dropQuotes = false;
     };
 
     class Handler {
@@ -67,7 +65,7 @@ private:
         kLiteral,       // inside true, false or null
         kFailed,
     };
-    enum class InString : unsigned char { kText, kEscape, kHexDigits, kAfterLead };
+    enum class InString : unsigned char { kText, kEscape, kHexDigits };
     enum class InNumber : unsigned char {
         kSign,
         kZero,

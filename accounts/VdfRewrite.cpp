@@ -1,6 +1,5 @@
 #include "accounts/VdfRewrite.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +16,7 @@ constexpr std::string_view kRootKey = "\"users\"";
 // end: ':' after an account key whose block opens on the next line and between a field's name
 // and value, ',' after a value that another field follows and between two account blocks, else
 // nothing (0). Each of the five patterns starts with its quote or brace and holds no other one,
-// so their matches never overlap and inserting one never makes or breaks another; the file's
-// own question marks still stand between the bytes here, as they do when the replacements run
-// one after another before they are removed.
+// so their matches never overlap and inserting one never makes or breaks another.
 char Insertion(const char* p, const char* end) noexcept {
     const char* const a = p + 1;
     const std::ptrdiff_t left = end - a;
@@ -33,20 +30,18 @@ char Insertion(const char* p, const char* end) noexcept {
 
 constexpr std::array<bool, 256> MakeSpecials() {
     std::array<bool, 256> specials{};
-    specials['"'] = specials['}'] = specials['?'] = true;
+    specials['"'] = specials['}'] = true;
     return specials;
 }
-// The bytes the body's rewrite looks at: quotes and closing braces decide an insertion, the
-// file's own question marks go.
+// The bytes the body's rewrite looks at: quotes and closing braces decide an insertion.
 constexpr std::array<bool, 256> kSpecial = MakeSpecials();
 
-// Whether any of eight bytes is a quote, a closing brace or a question mark.
+// Whether any of eight bytes is a quote or a closing brace.
 bool HasSpecial(std::uint64_t word) noexcept {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
     auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    return (hasZero(word ^ (kOnes * '"')) | hasZero(word ^ (kOnes * '}')) | hasZero(word ^ (kOnes * '?'))) !=
-           0;
+    return (hasZero(word ^ (kOnes * '"')) | hasZero(word ^ (kOnes * '}'))) != 0;
 }
 
 }  // namespace
@@ -102,10 +97,6 @@ std::size_t VdfJsonStream::Rewrite(std::string_view piece, bool last, char* out,
         }
         while (p < end && !kSpecial[static_cast<unsigned char>(*p)]) *o++ = *p++;
         if (p == end) break;
-        if (*p == '?') {
-            ++p;
-            continue;
-        }
         if (end - p <= 3 && !last) break;  // the bytes behind it are not here yet
         *o++ = *p;
         if (const char insertion = Insertion(p, end)) *o++ = insertion;
@@ -130,14 +121,6 @@ std::string RewriteVdfAsJson(std::string_view vdf) {
     VdfJsonStream stream;
     (void)stream.Rewrite(vdf, /*last=*/true, text);
     return text;
-}
-
-void RemoveQuestionMarks(std::string& text) noexcept {
-    // Mostly there is none: look for the first one before moving anything.
-    const void* first = std::memchr(text.data(), '?', text.size());
-    if (first == nullptr) return;
-    const auto from = text.begin() + (static_cast<const char*>(first) - text.data());
-    text.erase(std::remove(from, text.end(), '?'), text.end());
 }
 
 void TrimTail(std::string& text) noexcept {

@@ -1,12 +1,13 @@
 #pragma once
 // Turns the text of Steam's loginusers.vdf into JSON text by fixed byte replacements, and the
-// clean-up of the converted text before it is parsed. Plain C++: no Windows calls.
+// trim of the text's tail before it is parsed. Plain C++: no Windows calls.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// The six replacements, in order, each on the result of the one before. Built for the file's
-// own layout (LF line ends, TAB indentation, every key and value quoted).
+// The five replacements, in order, each on the result of the one before. Built for the file's
+// own layout (LF line ends, TAB indentation, every key and value quoted). Every other byte, a
+// question mark or a byte-order mark too, stays as it is.
 [[nodiscard]] std::string RewriteVdfAsJson(std::string_view vdf);
 
 // The same rewrite done piece by piece as the file is read, in one pass, so the file never has
@@ -34,10 +35,6 @@ private:
     enum class Stage { kByteOrderMark, kBlanks, kBody };
     Stage stage_ = Stage::kByteOrderMark;
 };
-
-// Removes every "?": after the conversion to the ANSI code page these are the replacement
-// characters of what the code page cannot hold (the file's own ones are already gone).
-void RemoveQuestionMarks(std::string& text) noexcept;
 
 // The most bytes TrimTail removes.
 inline constexpr std::size_t kTrimmedTailMax = 100;

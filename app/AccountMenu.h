@@ -38,6 +38,6 @@ void ShowAccountFieldMenu(POINT screen);
 void CarryOutAccountMenuCommand(UINT command);
 
 // The menu's last item: asks in a box owned by MainWindow whether to forget the account (its
-// AccountName, code-page-936 text), "取消" the default; on "移除" the account is forgotten
+// AccountName, UTF-8 text), "取消" the default; on "移除" the account is forgotten
 // (ForgetShownAccount).
 void AskToForgetAccount(const std::string& account);

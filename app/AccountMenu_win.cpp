@@ -11,7 +11,7 @@
 #include "app/GameMenu.h"
 #include "app/Globals.h"
 #include "app/Switch.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "switching/ProcessControl.h"
 #include "switching/SwitchEnvironment.h"

@@ -8,11 +8,11 @@ const AccountSettings* SettingsOfRecord(const AccountRecords& accounts, std::siz
     return settings.Find(accounts.SteamIdAt(position));
 }
 
-const AccountSettings* SettingsOfName(const AccountRecords& accounts, std::string_view nameCp936,
+const AccountSettings* SettingsOfName(const AccountRecords& accounts, std::string_view nameUtf8,
                                       const Settings& settings) {
     if (settings.Empty()) return nullptr;
     for (std::size_t position = 1; position <= accounts.Count(); ++position)
-        if (VdfKeyEquals(accounts.At(position).AccountName, nameCp936))
+        if (VdfKeyEquals(accounts.At(position).AccountName, nameUtf8))
             return settings.Find(accounts.SteamIdAt(position));
     return nullptr;
 }

@@ -19,10 +19,10 @@
 [[nodiscard]] const AccountSettings* SettingsOfRecord(const AccountRecords& accounts, std::size_t position,
                                                       const Settings& settings);
 
-// The settings of the first record whose AccountName is nameCp936 (A to Z folded): what -user=
+// The settings of the first record whose AccountName is nameUtf8 (A to Z folded): what -user=
 // and the notification area use; null for none.
-[[nodiscard]] const AccountSettings* SettingsOfName(const AccountRecords& accounts,
-                                                    std::string_view nameCp936, const Settings& settings);
+[[nodiscard]] const AccountSettings* SettingsOfName(const AccountRecords& accounts, std::string_view nameUtf8,
+                                                    const Settings& settings);
 
 class AccountOrder {
 public:

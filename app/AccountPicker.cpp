@@ -77,8 +77,8 @@ std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts, c
     return items;
 }
 
-std::string ItemNoteText(std::string_view noteCp936, bool signedIn, bool hidden) {
-    std::string text(noteCp936);
+std::string ItemNoteText(std::string_view noteUtf8, bool signedIn, bool hidden) {
+    std::string text(noteUtf8);
     const auto add = [&text](base::UiText mark) {
         if (!text.empty()) text += " · ";
         text += base::Say(mark);

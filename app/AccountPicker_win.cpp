@@ -11,7 +11,7 @@
 #include "app/ActiveProcess_win.h"
 #include "app/Globals.h"
 #include "app/SettingsFileIo.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "ui/PngHeader.h"
 
@@ -32,10 +32,10 @@ int SignedInItem = 0;
 AccountOrder PickerOrder;
 bool ShowingHidden = false;
 
-// An account's note as the window shows it (code page 936).
+// An account's note as the window shows it (UTF-8).
 std::string NoteOfRecord(const AccountSettings* own) {
     if (own == nullptr || own->noteUtf8.empty()) return {};
-    return base::WideToCp936(Utf8ToWide(own->noteUtf8));
+    return own->noteUtf8;
 }
 
 // The grey text of an item: its note and its marks.

@@ -11,7 +11,7 @@
 #include "app/Switch.h"
 #include "base/Decimal.h"
 #include "base/Handles.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "switching/SwitchEnvironment.h"
 
@@ -165,7 +165,7 @@ bool CarryOutAccountSettingsCommand(UINT command) {
                 } else if (own != nullptr && own->pin != 0) {
                     change.none = true;  // pinned meanwhile: it stays where it is
                 } else {
-                    change.valueUtf8 = base::WideToCp936(base::DecimalWide(NextPin(file)));
+                    change.valueUtf8 = base::WideToUtf8(base::DecimalWide(NextPin(file)));
                 }
             });
             break;

@@ -3,18 +3,20 @@
 #include <cmath>
 #include <limits>
 
-#include "base/Cp936.h"
+#include "base/Utf8.h"
 
 std::string FullWidthToHalfWidth(std::string_view text) {
     std::string half;
     half.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = base::CharLengthAt(text, pos);
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        const auto trail = length == 2 ? static_cast<unsigned char>(text[pos + 1]) : 0;
-        if (length == 2 && lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE)
-            half += static_cast<char>(trail - 0x80);  // "０" A3B0 is "0", "－" A3AD is "-"
-        else if (length == 2 && lead == 0xA1 && trail == 0xA1)
+        const std::size_t length = base::Utf8CharLengthAt(text, pos);
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+        // U+FF01 to U+FF5E are EF BC 81 to EF BC BF and EF BD 80 to EF BD 9E; U+3000 is E3 80 80.
+        if (length == 3 && byte(0) == 0xEF && byte(1) == 0xBC && byte(2) >= 0x81)
+            half += static_cast<char>(byte(2) - 0x81 + 0x21);  // "０" U+FF10 is "0", "－" U+FF0D is "-"
+        else if (length == 3 && byte(0) == 0xEF && byte(1) == 0xBD && byte(2) <= 0x9E)
+            half += static_cast<char>(byte(2) - 0x80 + 0x60);
+        else if (length == 3 && byte(0) == 0xE3 && byte(1) == 0x80 && byte(2) == 0x80)
             half += ' ';
         else
             half.append(text.substr(pos, length));

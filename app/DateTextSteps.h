@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-// Full-width characters of code-page-936 text (A3A1 to A3FE, and the ideographic space A1A1)
-// as their half-width ASCII forms; every other character unchanged.
+// Full-width characters of UTF-8 text (U+FF01 to U+FF5E, and the ideographic space U+3000) as
+// their half-width ASCII forms; every other character unchanged.
 [[nodiscard]] std::string FullWidthToHalfWidth(std::string_view text);
 
 // The text as a signed 64-bit decimal number the way strtoll reads it: leading white space,

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/DateTextSteps.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 
 std::string TimestampToDateText(const std::string& timestamp) {
@@ -26,7 +26,7 @@ std::string TimestampToDateText(const std::string& timestamp) {
         wchar_t shortDate[80];
         if (GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &fields, nullptr, shortDate,
                             sizeof shortDate / sizeof shortDate[0], nullptr) > 0)
-            return base::WideToCp936(shortDate);
+            return base::WideToUtf8(shortDate);
     }
     // Plain decimal digits: std::to_string, not the printf family, which would bring about 20 KB
     // of formatting code into the program for this one line.

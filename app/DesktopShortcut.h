@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string>
 
-// How writing a shortcut went: the file written, or a one-sentence reason (code-page-936 text).
+// How writing a shortcut went: the file written, or a one-sentence reason (UTF-8 text).
 struct ShortcutResult {
     bool written = false;
     std::wstring path;
     std::string reason;
 };
 
-// Writes folder\"Steam - NAME.lnk" for the account (code-page-936 text): it starts program with
+// Writes folder\"Steam - NAME.lnk" for the account (UTF-8 text): it starts program with
 // the arguments "-user=NAME" in the program's folder, shows the first icon of steamExe when that
 // file exists (the program's own otherwise) and says in its description which account it starts.
 // A shortcut of that name is replaced. The link is saved under a temporary name in the same

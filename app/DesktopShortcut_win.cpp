@@ -16,7 +16,7 @@
 #include "app/StartAtSignIn.h"
 #include "base/Registry.h"
 #include "base/SystemLibrary.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 
 namespace {
@@ -70,7 +70,7 @@ struct CoTaskMemDelete {
     void operator()(wchar_t* memory) const noexcept { CoTaskMemFree(memory); }
 };
 
-// The system's words for a failure, after what failed: "WHAT: MESSAGE" (code-page-936 text).
+// The system's words for a failure, after what failed: "WHAT: MESSAGE" (UTF-8 text).
 std::string FailureReason(const std::string& what, HRESULT code) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
@@ -85,7 +85,7 @@ std::string FailureReason(const std::string& what, HRESULT code) {
         wsprintfA(number, "0x%08lX", static_cast<unsigned long>(code));
         return base::SayWith(base::UiText::kWithErrorNumber, what, number);
     }
-    return base::SayWith(base::UiText::kWithReason, what, base::WideToCp936(message));
+    return base::SayWith(base::UiText::kWithReason, what, base::WideToUtf8(message));
 }
 
 std::string LastErrorReason(const std::string& what) {
@@ -121,7 +121,7 @@ ShortcutResult WriteShortcutFile(const std::wstring& folder, const std::wstring&
                                  const std::wstring& arguments, const std::wstring& description,
                                  const std::wstring& program, const std::wstring& steamExe) {
     ShortcutResult result;
-    const std::string shownName = base::SayWith(base::UiText::kQuoted, base::WideToCp936(fileName));
+    const std::string shownName = base::SayWith(base::UiText::kQuoted, base::WideToUtf8(fileName));
     result.path = JoinPath(folder, fileName);
     if (program.empty()) {
         result.reason = base::Say(base::UiText::kProgramPathUnread);
@@ -173,7 +173,7 @@ ShortcutResult WriteShortcutFile(const std::wstring& folder, const std::wstring&
 ShortcutResult WriteAccountShortcut(const std::wstring& folder, const std::string& account,
                                     const std::wstring& program, const std::wstring& steamExe,
                                     bool invisible) {
-    const std::wstring accountWide = base::Cp936ToWide(account);
+    const std::wstring accountWide = base::Utf8ToWide(account);
     const std::wstring description = base::SayWideWith(
         invisible ? base::UiText::kInvisibleShortcutDescription : base::UiText::kShortcutDescription,
         accountWide);
@@ -186,7 +186,7 @@ ShortcutResult WriteGameShortcut(const std::wstring& folder, const std::string& 
                                  const std::string& gameNameUtf8, std::uint32_t appId,
                                  const std::wstring& program, const std::wstring& steamExe) {
     // The game's name goes to the link as UTF-16 straight from Steam's UTF-8.
-    const std::wstring accountWide = base::Cp936ToWide(account);
+    const std::wstring accountWide = base::Utf8ToWide(account);
     const std::wstring gameWide = Utf8ToWide(gameNameUtf8);
     const std::wstring description =
         base::SayWideWith(base::UiText::kGameShortcutDescription, accountWide, gameWide);
@@ -223,7 +223,7 @@ bool FindDesktop(std::wstring& folder) {
 // A shortcut's name as the desktop shows it, without ".lnk".
 std::string ShownName(std::wstring fileName) {
     fileName.resize(fileName.size() - 4);
-    return base::WideToCp936(fileName);
+    return base::WideToUtf8(fileName);
 }
 
 }  // namespace
@@ -241,7 +241,7 @@ void CreateDesktopShortcut(const std::string& account, bool invisible) {
     ShowProgramMessage(
         base::Say(base::UiText::kShortcutCreatedTitle),
         base::SayWith(base::UiText::kShortcutCreated,
-                      ShownName(ShortcutFileName(base::Cp936ToWide(account), InvisibleWord(invisible)))));
+                      ShownName(ShortcutFileName(base::Utf8ToWide(account), InvisibleWord(invisible)))));
 }
 
 void CreateGameDesktopShortcut(const std::string& account, const std::string& gameNameUtf8,
@@ -258,6 +258,6 @@ void CreateGameDesktopShortcut(const std::string& account, const std::string& ga
     const std::wstring gameWide = Utf8ToWide(gameNameUtf8);
     ShowProgramMessage(base::Say(base::UiText::kShortcutCreatedTitle),
                        base::SayWith(base::UiText::kGameShortcutCreated,
-                                     ShownName(GameShortcutFileName(base::Cp936ToWide(account), gameWide)),
-                                     base::WideToCp936(gameWide)));
+                                     ShownName(GameShortcutFileName(base::Utf8ToWide(account), gameWide)),
+                                     base::WideToUtf8(gameWide)));
 }

@@ -3,7 +3,7 @@
 // The box's title and buttons are base::UiText::kForgetTitle, kForgetAccept and kCancel.
 #include <string>
 
-// The box's text for the account name (code-page-936 text, as the picker shows it): the question,
+// The box's text for the account name (UTF-8 text, as the picker shows it): the question,
 // then one line each for what else happens, in the order it happens: the client of this session
 // quits first and is started again, and the account signed in now is signed out.
 [[nodiscard]] std::string ForgetQuestion(const std::string& name, bool clientOfThisSessionRuns,

@@ -16,7 +16,7 @@ constexpr UINT kGameShortcutFirstCommand = 200;
 // read.
 void AppendGameSubmenus(HMENU menu, bool accountShown);
 
-// Carries out a command of the submenus for the account shown now (its AccountName, code-page-936
+// Carries out a command of the submenus for the account shown now (its AccountName, UTF-8
 // text): a switch that starts the game, or its shortcut. False for any other command, and for a
 // list made for another account.
 bool CarryOutGameCommand(UINT command, const std::string& account);

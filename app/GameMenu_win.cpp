@@ -8,7 +8,7 @@
 #include "app/Globals.h"
 #include "app/Switch.h"
 #include "base/Handles.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 
 namespace {
@@ -38,7 +38,7 @@ base::UniqueMenu GameSubmenu(UINT firstCommand) {
                     base::SayWide(base::UiText::kNoInstalledGames).c_str());
         return submenu;
     }
-    // Names straight from Steam's UTF-8 to UTF-16: code page 936 lacks ™, ® and kana.
+    // Names straight from Steam's UTF-8 to UTF-16, ™, ® and kana included.
     for (std::size_t i = 0; i < Listed.games.size(); ++i)
         AppendMenuW(submenu.Get(), MF_STRING, firstCommand + static_cast<UINT>(i),
                     GameMenuText(Listed.games[i].nameUtf8).c_str());
@@ -48,7 +48,7 @@ base::UniqueMenu GameSubmenu(UINT firstCommand) {
 void AppendSubmenu(HMENU menu, base::UniqueMenu submenu, UINT state, const char* text) {
     if (!submenu) return;
     if (AppendMenuW(menu, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(submenu.Get()),
-                    base::Cp936ToWide(text).c_str()))
+                    base::Utf8ToWide(text).c_str()))
         (void)submenu.Release();  // the menu owns it now
 }
 

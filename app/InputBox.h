@@ -1,6 +1,6 @@
 #pragma once
 // The program's small text-input dialog: the system task dialog with a multi-line edit field
-// placed into it. Texts are code-page-936 text.
+// placed into it. Texts are UTF-8 text.
 #include <windows.h>
 
 #include <string>

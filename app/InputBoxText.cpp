@@ -1,13 +1,22 @@
 #include "app/InputBoxText.h"
 #include "base/UiText.h"
 
+#include "base/Utf8.h"
+
 const std::string& UntouchedInputBoxResult() {
     static const std::string blanks(kInputBoxTextSize, ' ');
     return blanks;
 }
 
 std::string InputBoxContent(std::string_view prompt) {
-    std::string content(prompt.substr(0, kInputBoxTextSize));
+    // Cut between characters: a character that would cross the size is left out whole.
+    std::size_t kept = 0;
+    while (kept < prompt.size()) {
+        const std::size_t next = kept + base::Utf8CharLengthAt(prompt, kept);
+        if (next > kInputBoxTextSize) break;
+        kept = next;
+    }
+    std::string content(prompt.substr(0, kept));
     content.resize(kInputBoxTextSize, ' ');
     return content;
 }

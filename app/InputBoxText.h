@@ -11,8 +11,8 @@ inline constexpr std::size_t kInputBoxTextSize = 512;
 // What the result holds when the dialog was not closed with its first button: 512 blanks.
 [[nodiscard]] const std::string& UntouchedInputBoxResult();
 
-// The prompt padded with blanks, or cut, to exactly 512 bytes: the dialog is then wide and tall
-// enough for the field whatever the prompt.
+// The prompt padded with blanks, or cut between characters and padded, to exactly 512 bytes:
+// the dialog is then wide and tall enough for the field whatever the prompt.
 [[nodiscard]] std::string InputBoxContent(std::string_view prompt);
 
 struct InputBoxTexts {

@@ -10,9 +10,8 @@
 #include <cstring>
 
 #include "app/InputBoxText.h"
-#include "base/Cp936.h"
 #include "base/Handles.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "ui/Dpi.h"
 #include "ui/Toolkit.h"
 
@@ -74,13 +73,13 @@ struct InputBoxState {
 };
 
 base::UniqueFont CreateFieldFont(const FieldPlace& place) noexcept {
-    base::UniqueFont font(CreateFontA(place.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    base::UniqueFont font(CreateFontW(place.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                       DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS,
-                                      DEFAULT_QUALITY, FF_MODERN, "微软雅黑"));
+                                      DEFAULT_QUALITY, FF_MODERN, L"微软雅黑"));
     if (!font)
-        font.Reset(CreateFontA(place.fallbackFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+        font.Reset(CreateFontW(place.fallbackFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY,
-                               FF_MODERN, "宋体"));
+                               FF_MODERN, L"宋体"));
     return font;
 }
 
@@ -160,16 +159,17 @@ void PlaceField(HWND dialog, InputBoxState& state) noexcept {
 }
 
 // The first button copies the field's text over the result; every button closes the dialog.
-// The field is read as UTF-16 and kept as code-page-936 text, like every text of the program,
-// whatever the system's code page is; at most 511 bytes, cut between characters.
+// The field is read as UTF-16 and kept as UTF-8, like every text of the program; at most 511
+// bytes, cut between characters.
 void TakeFieldText(const InputBoxState& state) {
     wchar_t wide[kInputBoxTextSize] = {};
     const int units =
         state.field != nullptr ? GetWindowTextW(state.field, wide, static_cast<int>(kInputBoxTextSize)) : 0;
-    std::string typed = base::WideToCp936(wide, units > 0 ? units : 0);
+    std::string typed =
+        base::WideToUtf8(std::wstring_view(wide, units > 0 ? static_cast<std::size_t>(units) : 0));
     std::size_t kept = 0;
     while (kept < typed.size()) {
-        const std::size_t next = kept + base::CharLengthAt(typed, kept);
+        const std::size_t next = kept + base::Utf8CharLengthAt(typed, kept);
         if (next > kInputBoxTextSize - 1) break;
         kept = next;
     }
@@ -208,11 +208,11 @@ bool InputBox(HWND owner, const std::string& title, const std::string& prompt, s
     const TaskDialogIndirectFunction taskDialogIndirect = BindTaskDialogIndirect();
     if (taskDialogIndirect == nullptr) return false;
 
-    // The dialog takes UTF-16; our texts are code page 936 whatever the system's code page.
-    const std::wstring wideTitle = base::Cp936ToWide(texts.title);
-    const std::wstring wideContent = base::Cp936ToWide(InputBoxContent(texts.prompt));
-    const std::wstring wideFirst = base::Cp936ToWide(texts.firstButton);
-    const std::wstring wideSecond = base::Cp936ToWide(texts.secondButton);
+    // The dialog takes UTF-16; our texts are UTF-8.
+    const std::wstring wideTitle = base::Utf8ToWide(texts.title);
+    const std::wstring wideContent = base::Utf8ToWide(InputBoxContent(texts.prompt));
+    const std::wstring wideFirst = base::Utf8ToWide(texts.firstButton);
+    const std::wstring wideSecond = base::Utf8ToWide(texts.secondButton);
     const TASKDIALOG_BUTTON buttons[] = {{kFirstButtonId, wideFirst.c_str()},
                                          {kSecondButtonId, wideSecond.c_str()}};
 

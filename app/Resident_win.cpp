@@ -20,7 +20,7 @@
 #include "app/TrayMenu.h"
 #include "base/Handles.h"
 #include "base/ProgramEnd.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 
 namespace {
@@ -131,7 +131,7 @@ void AppendItem(HMENU menu, const TrayMenuItem& item, UINT command) {
     UINT flags = MF_STRING;
     if (item.checked) flags |= MF_CHECKED;
     if (item.greyed) flags |= MF_GRAYED;
-    const std::wstring textWide = base::Cp936ToWide(item.text);
+    const std::wstring textWide = base::Utf8ToWide(item.text);
     AppendMenuW(menu, flags, command, textWide.c_str());
 }
 
@@ -167,7 +167,7 @@ void ShowMenu(HWND window, POINT anchor) {
         // Sorvella's own settings, read anew too; a file that does not read is told once per change.
         (void)ReadSettingsTelling(settings, /*oncePerChange=*/true);
         state.settings = &settings.settings;
-        state.noteText = [](std::string_view noteUtf8) { return base::WideToCp936(Utf8ToWide(noteUtf8)); };
+        state.noteText = [](std::string_view noteUtf8) { return std::string(noteUtf8); };
     }
     state.startsAtSignIn = StartsAtSignIn();
     const std::vector<TrayMenuItem> items = BuildTrayMenu(accounts, state);
@@ -199,7 +199,7 @@ void ShowMenu(HWND window, POINT anchor) {
     const TrayMenuItem& chosen = items[command - kFirstCommand];
     switch (chosen.kind) {
         case TrayMenuItem::Kind::Account: {
-            const std::wstring nameWide = base::Cp936ToWide(accounts.At(chosen.position).AccountName);
+            const std::wstring nameWide = base::Utf8ToWide(accounts.At(chosen.position).AccountName);
             switchFromMenu = true;
             SwitchToAccount(
                 nameWide, /*endWhenSteamRuns=*/false, SignInState::Keep,

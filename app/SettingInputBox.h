@@ -9,6 +9,6 @@
 
 // Shows the box owned by owner and waits. Returns true when it was closed with "确定", valueWide
 // then holding the text typed (line breaks taken out). With maxCodePoints not 0 a longer text is
-// refused with the box tooLong (code page 936) and the input box stays open.
+// refused with the box tooLong (UTF-8) and the input box stays open.
 bool AskSettingText(HWND owner, const std::string& title, const std::string& prompt, std::wstring& valueWide,
                     std::size_t maxCodePoints = 0, const std::string& tooLong = {});

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "ui/Toolkit.h"
 
@@ -134,9 +134,9 @@ bool AskSettingText(HWND owner, const std::string& title, const std::string& pro
                     std::size_t maxCodePoints, const std::string& tooLong) {
     DialogTemplate dialog;
     dialog.Header(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 230, 70,
-                  base::Cp936ToWide(title), 9, L"微软雅黑", 4);
+                  base::Utf8ToWide(title), 9, L"微软雅黑", 4);
     dialog.Item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 7, 7, 216, 10, 0xFFFF, kStaticClass,
-                base::Cp936ToWide(prompt));
+                base::Utf8ToWide(prompt));
     dialog.Item(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 21, 216, 14, kFieldId,
                 kEditClass, {});
     dialog.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 119, 47, 50, 15, IDOK, kButtonClass,

@@ -107,7 +107,7 @@ using SettingDecision = std::function<void(const Settings& now, SettingChange& c
 // The value of a new pin for the text as it is: one more than the highest pin in it.
 [[nodiscard]] std::uint64_t NextPin(const Settings& settings) noexcept;
 
-// The reason's text in the program's boxes (code page 936): "不是 UTF-8 文本", "大于 1 MB",
+// The reason's text in the program's boxes (UTF-8): "不是 UTF-8 文本", "大于 1 MB",
 // "第 N 行无法识别", "文件正在使用", "文件为只读"; systemMessage for SystemError.
 [[nodiscard]] std::string SettingsProblemText(SettingsProblem problem, std::size_t line,
                                               const std::string& systemMessage);

@@ -29,7 +29,7 @@ struct SettingsRead {
 // settings empty and says why. A start without settings opens two names and loads no library.
 void ReadSettingsFile(SettingsRead& read);
 
-// "PATH（REASON）" for the boxes, code page 936.
+// "PATH（REASON）" for the boxes, UTF-8.
 [[nodiscard]] std::string SettingsProblemDetail(const SettingsRead& read);
 
 // Changes one key in the file as it is now: it is read again and checked; decide is handed the

@@ -8,7 +8,7 @@
 #include "base/Decimal.h"
 #include "base/Handles.h"
 #include "base/SystemLibrary.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 
 SettingsRead ProgramSettings;
@@ -152,7 +152,7 @@ std::string SystemMessage(unsigned long error) {
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
     if (text.empty()) text = base::SayWideWith(base::UiText::kErrorNumber, base::DecimalWide(error));
-    return base::WideToCp936(text);
+    return base::WideToUtf8(text);
 }
 
 // The last state of the file that was told about.
@@ -188,7 +188,7 @@ void ReadSettingsFile(SettingsRead& read) {
 std::string SettingsProblemDetail(const SettingsRead& read) {
     const std::string message =
         read.problem == SettingsProblem::SystemError ? SystemMessage(read.systemError) : std::string();
-    return base::SayWith(base::UiText::kNameWithDetail, base::WideToCp936(read.pathWide),
+    return base::SayWith(base::UiText::kNameWithDetail, base::WideToUtf8(read.pathWide),
                          SettingsProblemText(read.problem, read.line, message));
 }
 

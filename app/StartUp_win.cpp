@@ -13,7 +13,7 @@
 #include "app/SettingsFileIo.h"
 #include "app/Switch.h"
 #include "base/ProgramEnd.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "switching/Outcome.h"
 #include "ui/Toolkit.h"
@@ -54,7 +54,7 @@ int StartUp() {
     SignInState state = SignInState::Keep;
     if (stateGiven && !ParseSignInStateName(stateWide, state)) {
         ShowProgramMessage(base::Say(base::UiText::kInvalidStateTitle),
-                           base::SayWith(base::UiText::kUnknownState, base::WideToCp936(stateWide)));
+                           base::SayWith(base::UiText::kUnknownState, base::WideToUtf8(stateWide)));
         base::EndProgram(ExitCodeOf(Outcome::InvalidState));
     }
     // Without the Steam directory there is nothing this program can do.
@@ -79,7 +79,7 @@ int StartUp() {
         SwitchWithoutSettings(!settingsRead);
         SwitchToAccount(
             RequestedUserWide, /*endWhenSteamRuns=*/true, state,
-            SettingsOfName(AccountList, base::WideToCp936(RequestedUserWide), ProgramSettings.settings));
+            SettingsOfName(AccountList, base::WideToUtf8(RequestedUserWide), ProgramSettings.settings));
         SwitchWithoutSettings(false);
     }
     BuildMainWindow();

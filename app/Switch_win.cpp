@@ -8,7 +8,7 @@
 #include "app/InputBox.h"
 #include "app/SettingsFileIo.h"
 #include "base/ProgramEnd.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "switching/ForgetProcedure.h"
 #include "switching/SwitchProcedure.h"
@@ -158,9 +158,9 @@ void LaunchSelectedAccount() { LaunchSelectedAccountAs(SignInState::Keep); }
 
 void LaunchSelectedAccountAs(SignInState state, std::uint32_t gameAppId) {
     const int index = AccountPicker.CurrentIndex();
-    // The item's text is code page 936, as the picker keeps it.
+    // The item's text is UTF-8, as the picker keeps it.
     const std::wstring textWide =
-        index == 0 ? std::wstring() : base::Cp936ToWide(AccountPicker.ItemText(index));
+        index == 0 ? std::wstring() : base::Utf8ToWide(AccountPicker.ItemText(index));
     // The item's own record's settings; copied, as a box during the switch may pump messages.
     const AccountSettings* own = SettingsOfRecord(AccountList, RecordOfItem(index), ProgramSettings.settings);
     // A game's own -applaunch goes last and stands alone, whatever the defaults or the command
@@ -185,7 +185,7 @@ void PrepareNewAccount() {
         (void)InputBox(MainWindow, base::Say(base::UiText::kNewAccountTitle),
                        base::Say(base::UiText::kNewAccountPrompt), typed, /*commandLinks=*/true,
                        {base::Say(base::UiText::kNewButton), base::Say(base::UiText::kCancel)});
-        nameWide = base::Cp936ToWide(typed);
+        nameWide = base::Utf8ToWide(typed);
     }
     WithEnvironment(nameWide, [&](SwitchEnvironment& env) {
         Note(RunNewAccountFlow(
@@ -198,8 +198,8 @@ void ForgetShownAccount() {
     const int index = AccountPicker.CurrentIndex();
     if (index == 0) return;
     const std::string name = AccountPicker.ItemText(index);
-    // The item's text is code page 936, as the picker keeps it.
-    const std::wstring nameWide = base::Cp936ToWide(name);
+    // The item's text is UTF-8, as the picker keeps it.
+    const std::wstring nameWide = base::Utf8ToWide(name);
     Outcome outcome = Outcome::NotRemoved;
     bool ran = false;
     WithEnvironment(std::wstring(), [&](SwitchEnvironment& env) {

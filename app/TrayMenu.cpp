@@ -12,8 +12,7 @@ namespace {
 std::string DoubleAmpersands(std::string_view text) {
     std::string result;
     result.reserve(text.size());
-    // "&" is a single byte in code page 936 and never the second byte of a character (those
-    // start at 0x40), so every one is the character itself.
+    // In UTF-8 no byte of a longer character is below 0x80, so every "&" is the character itself.
     for (const char c : text) {
         result += c;
         if (c == '&') result += '&';

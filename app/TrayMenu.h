@@ -25,7 +25,7 @@ struct TrayMenuItem {
         Exit,           // "退出"
     };
     Kind kind = Kind::Separator;
-    // Code-page-936 text as the menu shows it ("&" doubled); empty for a separator.
+    // UTF-8 text as the menu shows it ("&" doubled); empty for a separator.
     std::string text;
     bool checked = false;
     bool greyed = false;
@@ -50,7 +50,7 @@ struct TrayMenuState {
     bool startsAtSignIn = false;
     // Sorvella's own settings (null: none): pinned accounts come after the one signed in, by pin;
     // hidden ones are left out unless signed in (then marked); a note takes the persona name's
-    // place, shown as noteText gives it (code page 936).
+    // place, shown as noteText gives it (UTF-8).
     const Settings* settings = nullptr;
     std::function<std::string(std::string_view noteUtf8)> noteText;
 };

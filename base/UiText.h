@@ -8,8 +8,8 @@
 
 enum class Language { kChinese, kEnglish };
 
-// X(id, Chinese, English). The Chinese texts are code-page-936 literals as the compiler makes
-// them; the English ones are ASCII but for "…".
+// X(id, Chinese, English). Every text is UTF-8, as the program's texts are; the English ones
+// are ASCII but for "…".
 // clang-format off
 #define SORVELLA_UI_TEXTS(X)                                                                           \
     /* The main window */                                                                              \
@@ -136,9 +136,9 @@ enum class Language { kChinese, kEnglish };
     X(kForgetAccept, "移除", "Remove")                                                                 \
     X(kForgetQuestion,                                                                                 \
       "从此电脑的 Steam 账户列表中移除“%1”？Steam 将不再列出此账户；原文件另存为 "                     \
-      "loginusers.vdf.sorvella.<日期-时间>.removed。",                                                 \
+      "loginusers.vdf.sorvella.‹日期-时间›.removed。",                                                 \
       "Remove \"%1\" from this PC's list of Steam accounts? Steam will no longer list this account; "  \
-      "the old file is kept as loginusers.vdf.sorvella.<date-time>.removed.")                          \
+      "the old file is kept as loginusers.vdf.sorvella.‹date-time›.removed.")                          \
     X(kForgetStopsClient, "\nSteam 将先退出，完成后重新启动。",                                        \
       "\nSteam will quit first and start again afterwards.")                                           \
     X(kForgetSignsOut, "\n此账户将退出登录。", "\nThis account will be signed out.")                   \

@@ -1,16 +1,16 @@
 #include <windows.h>
 
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 
 namespace base {
 
 namespace {
 // The code page of the tables' narrow literals (the compiler's execution character set).
-constexpr UINT kTableCodePage = 936;
+constexpr UINT kTableCodePage = CP_UTF8;
 }  // namespace
 
-std::wstring SayWide(UiText id) { return Cp936ToWide(Say(id)); }
+std::wstring SayWide(UiText id) { return Utf8ToWide(Say(id)); }
 
 std::wstring SayWideWith(UiText id, std::wstring_view first, std::wstring_view second) {
     return FillText(SayWide(id), first, second);

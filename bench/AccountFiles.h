@@ -121,7 +121,7 @@ inline std::vector<Account> NormalAccounts(std::size_t count) {
 
 inline std::string Normal(std::size_t count) { return FileOf(NormalAccounts(count)); }
 
-// Chinese characters (U+4E00 on, all in code page 936), three UTF-8 bytes each, for bytes bytes
+// Chinese characters (U+4E00 on), three UTF-8 bytes each, for bytes bytes
 // (rounded down to whole characters).
 inline std::string ChineseRun(std::size_t bytes) {
     std::string run;

@@ -95,7 +95,6 @@ int main() {
             return 0;
         }
         std::string converted = ReadAccountText(file);
-        RemoveQuestionMarks(converted);
         TrimTail(converted);
         const int rounds = accounts <= 100 ? 51 : accounts <= 10000 ? 11 : 5;
         (void)TimeOneRound(steam, converted, accounts);  // warms the allocator and the caches

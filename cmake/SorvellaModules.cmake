@@ -217,11 +217,6 @@ function(sorvella_test_targets)
 endfunction()
 
 function(sorvella_native_targets)
-  # clang has no execution character set but UTF-8. The plain C++ parts hold no literal whose
-  # bytes depend on it, so this build goes without the option.
-  get_directory_property(options COMPILE_OPTIONS)
-  list(REMOVE_ITEM options -fexec-charset=GBK)
-  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options}")
   # Plain C++ parts only: base and accounts without their *_win.cpp halves.
   set(srcs "")
   foreach(folder base accounts)

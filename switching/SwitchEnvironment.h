@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "accounts/SteamFile.h"
+#include "base/Utf8.h"
 #include "switching/Outcome.h"
 
 // The key of the Steam client's values under HKEY_CURRENT_USER.
@@ -43,7 +44,7 @@ enum class WaitingAnswer {
 
 // What the switch needs from the system. Registry values live under HKEY_CURRENT_USER. Paths,
 // the account name and the client's command line are UTF-16 (named "Wide"), so they reach the
-// system's W functions unchanged on every code page; messages are code-page-936 text.
+// system's W functions unchanged on every code page; messages are UTF-8 text.
 class SwitchEnvironment {
 public:
     virtual ~SwitchEnvironment() = default;
@@ -93,7 +94,7 @@ public:
                                                        const std::string& bytes) = 0;
     // Whether the file's read-only attribute is set (as root under Wine a write would succeed).
     [[nodiscard]] virtual bool SteamFileIsReadOnly(const std::wstring& pathWide) = 0;
-    // A UTF-16 text (a path) as code-page-936 text for a message.
+    // A UTF-16 text (a path) as UTF-8 text for a message.
     [[nodiscard]] virtual std::string MessageTextFromWide(const std::wstring& textWide) = 0;
     // Seconds since 1970-01-01 UTC.
     [[nodiscard]] virtual std::uint64_t NowUnixSeconds() = 0;
@@ -120,4 +121,4 @@ public:
                                             std::wstring_view passThroughWide);
 
 // UTF-16 as UTF-8 (a lone surrogate becomes U+FFFD), as Steam's files hold names.
-[[nodiscard]] std::string WideToUtf8(std::wstring_view textWide);
+using base::WideToUtf8;

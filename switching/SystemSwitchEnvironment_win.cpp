@@ -4,7 +4,7 @@
 #include "base/Handles.h"
 #include "base/ProgramEnd.h"
 #include "base/Registry.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "switching/ProcessControl.h"
 #include "switching/SignedInClient_win.h"
 #include "switching/SystemSwitchEnvironment.h"
@@ -14,8 +14,8 @@ namespace {
 // when RegSetValueExW succeeded.
 bool WriteValue(const std::string& key, const std::string& valueName, DWORD type, const void* data,
                 DWORD size) {
-    const std::wstring keyWide = base::Cp936ToWide(key);
-    const std::wstring valueNameWide = base::Cp936ToWide(valueName);
+    const std::wstring keyWide = base::Utf8ToWide(key);
+    const std::wstring valueNameWide = base::Utf8ToWide(valueName);
     base::UniqueKey opened;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, keyWide.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                         nullptr, opened.Put(), nullptr) != ERROR_SUCCESS)
@@ -76,14 +76,14 @@ bool SystemSwitchEnvironment::RegistryWriteDword(const std::string& key, const s
 
 std::wstring SystemSwitchEnvironment::RegistryReadWideText(const std::string& key,
                                                            const std::string& valueName) {
-    return base::ReadRegistryWideText(base::Cp936ToWide(key).c_str(), base::Cp936ToWide(valueName).c_str());
+    return base::ReadRegistryWideText(base::Utf8ToWide(key).c_str(), base::Utf8ToWide(valueName).c_str());
 }
 
 bool SystemSwitchEnvironment::RegistryReadDword(const std::string& key, const std::string& valueName,
                                                 std::uint32_t& value) {
     DWORD data = 0;
     DWORD size = sizeof(data);
-    if (RegGetValueW(HKEY_CURRENT_USER, base::Cp936ToWide(key).c_str(), base::Cp936ToWide(valueName).c_str(),
+    if (RegGetValueW(HKEY_CURRENT_USER, base::Utf8ToWide(key).c_str(), base::Utf8ToWide(valueName).c_str(),
                      RRF_RT_REG_DWORD, nullptr, &data, &size) != ERROR_SUCCESS)
         return false;
     value = data;
@@ -138,7 +138,7 @@ bool SystemSwitchEnvironment::SteamFileIsReadOnly(const std::wstring& pathWide) 
 }
 
 std::string SystemSwitchEnvironment::MessageTextFromWide(const std::wstring& textWide) {
-    return base::WideToCp936(textWide);
+    return base::WideToUtf8(textWide);
 }
 
 std::uint64_t SystemSwitchEnvironment::NowUnixSeconds() {

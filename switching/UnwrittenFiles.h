@@ -30,7 +30,7 @@ enum class UnwrittenReason {
 // The same for a read.
 [[nodiscard]] bool ReasonOfRead(SteamFileRead read, UnwrittenReason& reason) noexcept;
 
-// The reason's text in the box (code page 936); the copy's path follows NotPutBackCopyKept's
+// The reason's text in the box (UTF-8); the copy's path follows NotPutBackCopyKept's
 // and PutBackSteamsCopyKept's.
 [[nodiscard]] const char* ReasonText(UnwrittenReason reason) noexcept;
 

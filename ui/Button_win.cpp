@@ -1,7 +1,7 @@
 // The push button: caption, optional icon beside it, optional tooltip, click event.
 #include <vector>
 
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "ui/AccessKey.h"
 #include "ui/Drawing_win.h"
@@ -133,7 +133,7 @@ Button::Button() : impl_(std::make_unique<Impl>()) {}
 Button::~Button() = default;
 
 void Button::Create(HWND parent, int x, int y, int width, int height, std::string_view caption) {
-    impl_->drawn = base::Cp936ToWide(caption);
+    impl_->drawn = base::Utf8ToWide(caption);
     impl_->caption = CaptionWithoutAccessKey(impl_->drawn);
     impl_->Attach(parent, RECT{x, y, x + width, y + height});
 }
@@ -149,7 +149,7 @@ void Button::SetIconImage(const void* iconFile, std::size_t size) {
     impl_->Invalidate();
 }
 
-void Button::SetTooltip(std::string_view text) { impl_->tooltip = base::Cp936ToWide(text); }
+void Button::SetTooltip(std::string_view text) { impl_->tooltip = base::Utf8ToWide(text); }
 
 bool Button::HasTooltip() const noexcept { return impl_ && !impl_->tooltip.empty(); }
 

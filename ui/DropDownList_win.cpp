@@ -6,8 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "base/Cp936.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "ui/Accessible_win.h"
 #include "ui/Drawing_win.h"
@@ -173,7 +172,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     [[nodiscard]] std::string_view TextOf(int row) const {
         return row < sourceCount ? sourceText(row + 1) : std::string_view(items[row - sourceCount].text);
     }
-    [[nodiscard]] std::wstring WideText(int row) const { return base::Cp936ToWide(TextOf(row)); }
+    [[nodiscard]] std::wstring WideText(int row) const { return base::Utf8ToWide(TextOf(row)); }
 
     // The row a navigation key leads to from a row (-1: none yet); kNotMoved for other keys.
     [[nodiscard]] int MovedRow(WPARAM key, int from) const noexcept {
@@ -213,26 +212,31 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     // Whether a row's text starts with text (full-width forms folded, then upper case, as
     // CharUpperBuffW makes it), character by character folded the same way. A list of many
     // accounts is searched through on one key: an ASCII character (as nearly every account name is
-    // made of) is compared as it is, and only a two-byte one is converted, without allocating.
+    // made of) is compared as it is, and only a longer UTF-8 one is converted, a whole character
+    // at a time (its one or two UTF-16 units fit the string's own room: nothing is allocated).
     [[nodiscard]] bool RowStartsWith(int row, std::wstring_view text) const {
         const std::string_view item = TextOf(row);
         std::size_t at = 0;
-        for (const wchar_t wanted : text) {
+        std::size_t wanted = 0;
+        while (wanted < text.size()) {
             if (at >= item.size()) return false;
             const auto byte = static_cast<unsigned char>(item[at]);
-            wchar_t have = byte;
-            std::size_t length = 1;
             if (byte < 0x80) {
+                wchar_t have = byte;
                 if (have >= L'a' && have <= L'z') have = static_cast<wchar_t>(have - L'a' + L'A');
-            } else {
-                length = base::CharLengthAt(item, at);
-                wchar_t wide[2] = {};
-                if (MultiByteToWideChar(936, 0, item.data() + at, static_cast<int>(length), wide, 2) != 1)
-                    return false;
-                have = FoldFullWidth(wide[0]);
-                CharUpperBuffW(&have, 1);
+                if (have != text[wanted++]) return false;
+                ++at;
+                continue;
             }
-            if (have != wanted) return false;
+            const std::size_t length = base::Utf8CharLengthAt(item, at);
+            std::wstring have = base::Utf8ToWide(item.substr(at, length));
+            if (have.size() == 1) {
+                have[0] = FoldFullWidth(have[0]);
+                CharUpperBuffW(have.data(), 1);
+            }
+            // A text that ends inside a surrogate pair (its first half typed so far) is no start.
+            for (const wchar_t unit : have)
+                if (wanted == text.size() || unit != text[wanted++]) return false;
             at += length;
         }
         return true;
@@ -662,7 +666,7 @@ void DropDownList::SetCurrentIndex(int index) {
 
 void DropDownList::SetItemFindText(int index, std::string_view text) {
     if (index < 1 || index > ItemCount()) return;
-    std::wstring wide = base::Cp936ToWide(text);
+    std::wstring wide = base::Utf8ToWide(text);
     if (wide.empty()) {
         impl_->findTexts.erase(index);
         return;
@@ -675,7 +679,7 @@ void DropDownList::SetItemFindText(int index, std::string_view text) {
 
 void DropDownList::SetItemNote(int index, std::string_view note) {
     if (index < 1 || index > ItemCount()) return;
-    std::wstring noteWide = base::Cp936ToWide(note);
+    std::wstring noteWide = base::Utf8ToWide(note);
     auto& notes = impl_->notes;
     const auto found = notes.find(index);
     if (found != notes.end() ? found->second == noteWide : noteWide.empty()) return;
@@ -695,7 +699,7 @@ void DropDownList::SetItemNote(int index, std::string_view note) {
 }
 
 void DropDownList::SetAccessibleName(std::string_view name) {
-    impl_->accessibleName = base::Cp936ToWide(name);
+    impl_->accessibleName = base::Utf8ToWide(name);
 }
 
 void DropDownList::OnSelectionChanged(std::function<void()> handler) {

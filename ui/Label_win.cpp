@@ -1,5 +1,5 @@
 // The label: one line of left-aligned text.
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "ui/Drawing_win.h"
 #include "ui/Element_win.h"
 #include "ui/Toolkit.h"
@@ -32,7 +32,7 @@ void Label::Create(HWND parent, int x, int y, int width, int height, std::string
 
 void Label::SetText(std::string_view text) {
     impl_->text.assign(text);
-    impl_->wideText = base::Cp936ToWide(text);
+    impl_->wideText = base::Utf8ToWide(text);
     impl_->Invalidate();
     // A label's text is its name to a screen reader.
     impl_->NotifyChanged(EVENT_OBJECT_NAMECHANGE);

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "ui/AccessKey.h"
 #include "ui/Dpi_win.h"
@@ -234,7 +234,7 @@ bool DispatchQueued(const MessageBoxState& state, HWND box) {
 int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned icon,
            const BoxButtons& buttons) {
     auto state = std::make_unique<MessageBoxState>();
-    state->text.text = base::Cp936ToWide(text);
+    state->text.text = base::Utf8ToWide(text);
     state->icon = icon;
     state->buttonCount = buttons.count;
     state->cancelling = buttons.cancelling;
@@ -251,7 +251,7 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     // Every button as wide as the widest caption needs, and never narrower than the usual width.
     int buttonWidth = kButtonWidth;
     for (int i = 0; i < buttons.count; ++i) {
-        const std::wstring caption = CaptionWithoutAccessKey(base::Cp936ToWide(buttons.captions[i]));
+        const std::wstring caption = CaptionWithoutAccessKey(base::Utf8ToWide(buttons.captions[i]));
         const int needed =
             UnscaleCovering(static_cast<int>(std::ceil(detail::MeasureText(caption, 0, dpi).Width)), dpi);
         buttonWidth = std::max(buttonWidth, needed + 2 * kButtonGap);
@@ -271,7 +271,7 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     // taskbar button, so the user can still find it.
     const bool ownerShown = owner != nullptr && IsWindowVisible(owner);
     const DWORD exStyle = ownerShown ? 0 : WS_EX_APPWINDOW;
-    HWND box = state->host.Create(base::Cp936ToWide(title), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, exStyle,
+    HWND box = state->host.Create(base::Utf8ToWide(title), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN, exStyle,
                                   owner, SIZE{width, height}, PlaceBox);
     if (box == nullptr) return buttons.cancelling;
     state->host.Bind(255, kCaptionTitle | kCaptionClose);
@@ -291,7 +291,7 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
     for (int i = 0; i < buttons.count; ++i) {
         state->buttons[i].Create(box, x, buttonTop, buttonWidth, kButtonHeight, buttons.captions[i]);
         state->buttons[i].OnClick([raw, i] { raw->Choose(i); });
-        state->accessKeys[i] = AccessKeyOf(base::Cp936ToWide(buttons.captions[i]));
+        state->accessKeys[i] = AccessKeyOf(base::Utf8ToWide(buttons.captions[i]));
         x += buttonWidth + kButtonGap;
     }
     // The buttons are the box's only tab stops, the first one focused: move on to the caller's.
@@ -364,7 +364,7 @@ void ShowMessageBox(HWND owner, std::string_view text, std::string_view title, u
     if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
     if (!detail::GdiplusRunning()) {
         // Without GDI+ nothing of ours can be drawn; the message still has to reach the user.
-        MessageBoxW(owner, base::Cp936ToWide(text).c_str(), base::Cp936ToWide(title).c_str(), icon);
+        MessageBoxW(owner, base::Utf8ToWide(text).c_str(), base::Utf8ToWide(title).c_str(), icon);
         return;
     }
     BoxButtons buttons;
@@ -417,8 +417,8 @@ BoxChoice Ask(HWND owner, std::string_view text, std::string_view title, unsigne
             systemBoxWait = &wait;
             timer = SetTimer(nullptr, 0, 250, LookAtWaited);
         }
-        const int answer = MessageBoxW(owner, base::Cp936ToWide(text).c_str(),
-                                       base::Cp936ToWide(title).c_str(), icon | MB_OKCANCEL | defaultButton);
+        const int answer = MessageBoxW(owner, base::Utf8ToWide(text).c_str(), base::Utf8ToWide(title).c_str(),
+                                       icon | MB_OKCANCEL | defaultButton);
         if (timer != 0) KillTimer(nullptr, timer);
         systemBoxWait = nullptr;
         if (wait.closedByItself) return BoxChoice::kClosedByItself;

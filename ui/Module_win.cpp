@@ -10,7 +10,7 @@
 #include "base/Handles.h"
 #include "base/ProgramEnd.h"
 #include "base/SystemLibrary.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "ui/Accessible_win.h"
 #include "ui/Toolkit.h"
@@ -130,7 +130,7 @@ void ShutdownModule() noexcept {
 
 void SetDefaultFont(std::string_view face, float size, int textRenderingHint) {
     FontSettings& settings = Settings();
-    settings.requestedFace = base::Cp936ToWide(face);
+    settings.requestedFace = base::Utf8ToWide(face);
     settings.size = size > 0 ? size : 12;
     settings.hint = static_cast<Gdiplus::TextRenderingHint>(textRenderingHint);
     settings.fonts.clear();

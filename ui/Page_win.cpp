@@ -1,5 +1,5 @@
 // The page: the program's top-level window and the skin that covers it.
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "ui/Host_win.h"
 #include "ui/Toolkit.h"
 #include "ui/Window_win.h"
@@ -27,7 +27,7 @@ POINT CentreInWorkArea(HWND, SIZE pixels) {
 HWND Page::CreateTopLevel(std::string_view title, int width, int height) {
     // No frame: the page draws all of it, so the window size is the client size.
     constexpr DWORD kStyle = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    return impl_->host.Create(base::Cp936ToWide(title), kStyle, WS_EX_APPWINDOW, nullptr, SIZE{width, height},
+    return impl_->host.Create(base::Utf8ToWide(title), kStyle, WS_EX_APPWINDOW, nullptr, SIZE{width, height},
                               CentreInWorkArea);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A picture element of the toolkit: one PNG file shown in a square box of the page, scaled to the
-// box at the window's display scale. Texts crossing this interface are code-page-936 text.
+// box at the window's display scale. Texts crossing this interface are UTF-8 text.
 #include <windows.h>
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/Handles.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "ui/Accessible_win.h"
 #include "ui/Drawing_win.h"
 #include "ui/Element_win.h"
@@ -254,12 +254,12 @@ void Picture::SetFile(std::wstring pathWide) {
 bool Picture::Shown() const noexcept { return impl_ && impl_->Load(); }
 
 void Picture::SetAccessibleName(std::string_view name) {
-    impl_->accessibleName = base::Cp936ToWide(name);
+    impl_->accessibleName = base::Utf8ToWide(name);
     if (impl_->picture) impl_->NotifyChanged(EVENT_OBJECT_NAMECHANGE);
 }
 
 void Picture::SetAccessibleDescription(std::string_view description) {
-    std::wstring wide = base::Cp936ToWide(description);
+    std::wstring wide = base::Utf8ToWide(description);
     if (wide == impl_->accessibleDescription) return;
     impl_->accessibleDescription = std::move(wide);
     if (impl_->picture) impl_->NotifyChanged(EVENT_OBJECT_DESCRIPTIONCHANGE);

@@ -1,6 +1,6 @@
 #pragma once
 // Our window toolkit: one skinned top-level window (the page) painting windowless controls
-// with GDI+. Every text that crosses this interface is code-page-936 text; the colours are the
+// with GDI+. Every text that crosses this interface is UTF-8 text; the colours are the
 // toolkit's own and follow the system's theme. Only what the program asks of it is here.
 #include <windows.h>
 

@@ -4,7 +4,9 @@
 #      pass-through argument: the accounts are read from there, Launch switches to the one
 #      signed in last, and the client is started there with exactly that argument;
 #   2. under a Western code page (LANG=C.UTF-8: 1252) a Chinese persona name is shown, and
-#      -user=张三 writes AutoLoginUser as 张三.
+#      -user=张三 writes AutoLoginUser as 张三;
+#   3. under the Chinese code page, persona names with Korean, an emoji, "?" and '"' are drawn
+#      and read by a screen reader whole.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 SHOTS="$E2E_DIR/shots"
@@ -87,5 +89,33 @@ code=$(wait_exit 40)
 [ "$code" = 0 ] || fail "western -user=张三: exit code $code"
 [ "$(reg_get AutoLoginUser)" = 张三 ] || fail "western -user=张三: AutoLoginUser is '$(reg_get AutoLoginUser)'"
 note "western code page: -user=张三 written as 张三"
+
+# 3. Names as Steam holds them, on the Chinese code page: nothing is lost on the way to the
+# screen or to a screen reader.
+steam_dir_create "$SORVELLA_SOURCE/tests/fixtures/names/loginusers.vdf"
+LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 sorvella_start
+win=$(wait_window "$MAIN_TITLE" 30) || fail "names: no main window"
+xdotool mousemove 5 5
+sleep 1
+nickname_of() { # LABEL: the persona name the reader reads, after "用户昵称: "
+    wine "$STANDIN_DIR/accreader.exe" "$MAIN_TITLE" 2>/dev/null | tr -d '\r' |
+        awk -F'\t' '$1 == 2 { print $3 }' | sed 's/^用户昵称: //'
+}
+account_of() { wine "$STANDIN_DIR/accreader.exe" "$MAIN_TITLE" 2>/dev/null | tr -d '\r' | awk -F'\t' '$1 == 1 { print $4 }'; }
+[ "$(account_of)" = gogurt_kr ] || fail "names: the field holds '$(account_of)', not gogurt_kr"
+read_name=$(nickname_of)
+[ "$read_name" = "게임🎮 Gogurt" ] || fail "names: the reader reads the persona name as '$read_name'"
+nickname=$(colours_in "$win" "$SHOTS/names.png" 110 72 110 16)
+[ "$nickname" -gt 3 ] || fail "names: the persona name is not drawn ($nickname colours)"
+convert "$SHOTS/names.png" -crop "272x180+$WX+$WY" +repage "$SHOTS/names-window.png"
+note "names: '게임🎮 Gogurt' drawn and read whole (window in $SHOTS/names-window.png)"
+press_key "$win" Down
+sleep 0.7
+[ "$(account_of)" = asker ] || fail "names: Down left '$(account_of)' in the field"
+read_name=$(nickname_of)
+[ "$read_name" = 'Who? "Me" 你?' ] || fail "names: the reader reads the persona name as '$read_name'"
+note "names: 'Who? \"Me\" 你?' read whole"
+close_window "$win"
+[ "$(wait_exit 20)" = 0 ] || fail "names: exit code"
 
 note "ok"

@@ -10,7 +10,7 @@ steam_dir_create "$SORVELLA_SOURCE/tests/fixtures/demo/loginusers.vdf"
 MAIN_TITLE="Sorvella V1.4"
 BOX_TITLE="移除账户"
 VDF="$STEAM_DIR_UNIX/config/loginusers.vdf"
-QUESTION="从此电脑的 Steam 账户列表中移除“frostbyte_cn”？Steam 将不再列出此账户；原文件另存为 loginusers.vdf.sorvella.<日期-时间>.removed。"
+QUESTION="从此电脑的 Steam 账户列表中移除“frostbyte_cn”？Steam 将不再列出此账户；原文件另存为 loginusers.vdf.sorvella.‹日期-时间›.removed。"
 CLIENT_LINE="Steam 将先退出，完成后重新启动。"
 
 # The system's DPI is read as each process starts: a new one for the whole prefix.

@@ -9,12 +9,8 @@
 // than JsonReader::kMaxDepth must be rejected by ours.
 //
 // A fair comparison needs both readers to see the same text, so the input is given to
-// RapidJSON with three adjustments, and a few inputs are judged without it:
-// - Ours reads code page 936: a lead byte (0x81 to 0xFE) and the byte after it are one
-//   character, also when that byte is 0x5C, the backslash. RapidJSON, not validating, takes
-//   every byte by itself. The two views differ only where such a byte stands before a 0x5C;
-//   those inputs are left out of the comparison (the plain run of the reader still has to
-//   survive them).
+// RapidJSON with these adjustments, and a few inputs are judged without it. Both take every byte
+// of 0x80 and above by itself (ours keeps the file's UTF-8 as it is; RapidJSON does not validate).
 // - Ours keeps \uXXXX as written, RapidJSON decodes it to UTF-8 and refuses unpaired
 //   surrogates, which RFC 8259's grammar allows. RapidJSON gets each \uXXXX escape with its
 //   backslash escaped, so it reads the six characters that GetText promises.
@@ -45,15 +41,6 @@ namespace {
 }
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// Whether a byte that may lead a code-page-936 character stands directly before a backslash.
-bool HasLeadBeforeBackslash(std::string_view text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x81 && byte <= 0xFE && text[i + 1] == '\\') return true;
-    }
-    return false;
-}
 
 // The text with a second backslash before every \uXXXX escape inside a string. Up to the first
 // fault of a text the strings found here are its strings; an escape is changed only when it is
@@ -212,8 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (accepted) Fail("a text with a zero byte was accepted");
         return 0;
     }
-    if (HasLeadBeforeBackslash(input)) return 0;
-
     const std::string forRapidJson = EscapeUnicodeEscapes(input);
     rapidjson::StringStream stream(forRapidJson.c_str());
     rapidjson::Reader reader;

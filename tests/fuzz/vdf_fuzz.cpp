@@ -1,8 +1,7 @@
 // libFuzzer target for the account file's pure path: the vdf rewrite, the clean-up of the text,
 // the JSON reader and the list built from it, whole and in pieces. Any input must either parse or be
-// rejected, without a crash, a hang or unbounded recursion. The conversion from UTF-8 to the ANSI code page
-// is a Windows call and is left out: its output is just other bytes to the reader, which the raw input covers
-// too.
+// rejected, without a crash, a hang or unbounded recursion. The file's UTF-8 is kept as it is (invalid
+// sequences included), so the raw input is exactly what the reader meets.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     // The product path: the file's bytes rewritten, cut at the first zero byte as the
-    // conversion does, then cleaned, parsed and listed.
+    // reader does, then parsed and listed.
     std::string text = RewriteVdfAsJson(input);
 
     // The program rewrites the file a piece at a time as it reads it: pieces of any size must give
@@ -49,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the same records, keys included, or the same refusal. The second byte picks the size.
     {
         std::string clean = text;
-        RemoveQuestionMarks(clean);
         const std::size_t pieceSize = size < 2 ? 1 : 1 + data[1] % 32;
         AccountTextParser parser(clean.size(), HashKey{size, 1});
         for (std::size_t at = 0; at < clean.size(); at += pieceSize)

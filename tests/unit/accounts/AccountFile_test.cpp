@@ -1,7 +1,6 @@
-// The Windows half of loading accounts: registry text, the file read, the conversion from
-// UTF-8, and the whole load from a Steam directory. Runs under Wine with LANG=zh_CN.UTF-8,
-// where the ANSI code page is 936; the conversion names code page 936 itself, so its tests hold
-// on any code page.
+// The Windows half of loading accounts: registry text, the file read, and the whole load from a
+// Steam directory. The file's UTF-8 is kept as it is, so the results are the same on any code
+// page (the tests run under Wine with LANG=zh_CN.UTF-8, the ANSI code page 936).
 #include "accounts/AccountFile.h"
 
 #include <windows.h>
@@ -25,7 +24,7 @@
 #include "accounts/VdfRewrite.h"
 #include "base/Handles.h"
 #include "base/Registry.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "bench/AccountFiles.h"
 
 namespace {
@@ -92,49 +91,17 @@ LoadResult Load(const std::wstring& steamDirectoryWide) {
     return result;
 }
 
-LoadResult Load(const SteamDirectory& steam) { return Load(base::Cp936ToWide(steam.Path())); }
+LoadResult Load(const SteamDirectory& steam) { return Load(base::Utf8ToWide(steam.Path())); }
 
-class AnsiCodePage936 : public testing::Test {
-protected:
-    void SetUp() override {
-        if (GetACP() != 936) GTEST_SKIP() << "needs the ANSI code page 936 (LANG=zh_CN.UTF-8)";
-    }
-};
-
-TEST(Utf8ToCp936, ConvertsUpToTheFirstZeroByte) {
-    const struct {
-        std::string utf8;
-        std::string ansi;
-    } cases[] = {
-        {"", ""},
-        {"plain", "plain"},
-        {u8"林小雨", "林小雨"},
-        {std::string(u8"前\0后", 7), "前"},
-        {std::string("\0abc", 4), ""},
-        {u8"€", "\x80"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Utf8ToCp936(c.utf8), c.ansi) << c.utf8;
-}
-
-TEST(Utf8ToCp936, WhatTheCodePageLacksBecomesQuestionMarks) {
-    const std::string ansi = Utf8ToCp936(u8"a😀b\u00C5");
-    EXPECT_EQ(ansi.front(), 'a');
-    EXPECT_NE(ansi.find('?'), std::string::npos);
-    std::string cleaned = ansi;
-    cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '?'), cleaned.end());
-    EXPECT_EQ(cleaned, "ab");
-}
-
-TEST(Utf8ToCp936, InvalidUtf8ConvertsWithoutZeroBytes) {
-    const std::string ansi = Utf8ToCp936("a\xC3\x28\xFF\xE2\x82z");
-    EXPECT_EQ(ansi.find('\0'), std::string::npos);
-    EXPECT_EQ(ansi.front(), 'a');
-    EXPECT_EQ(ansi.back(), 'z');
+// The file's UTF-8 as the reader keeps it: the rewrite's text up to its first zero byte.
+std::string UpToZero(std::string text) {
+    text.resize(std::min(text.size(), text.find('\0')));
+    return text;
 }
 
 TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
     SteamDirectory steam;
-    const std::wstring vdfWide = base::Cp936ToWide(steam.VdfPath());
+    const std::wstring vdfWide = base::Utf8ToWide(steam.VdfPath());
     EXPECT_EQ(ReadWholeFile(vdfWide), "");
     const std::string bytes("\"users\"\n{\0}\r\n", 13);
     steam.WriteVdf(bytes);
@@ -144,29 +111,28 @@ TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(writer);
     EXPECT_EQ(ReadWholeFile(vdfWide), bytes);
-    EXPECT_EQ(ReadWholeFile(base::Cp936ToWide(steam.Path())), "");
+    EXPECT_EQ(ReadWholeFile(base::Utf8ToWide(steam.Path())), "");
 }
 
-// The file's text is read, rewritten and converted a piece at a time; it must come out as the
-// whole file does, step after step. The texts are long enough to cross several pieces, and mix
-// what the rewrite looks for with characters code page 936 holds, lacks (emoji, four UTF-8
-// bytes) or that are no UTF-8 at all, so that every kind of byte falls on a piece's edge.
+// The file's text is read and rewritten a piece at a time; it must come out as the whole file
+// does. The texts are long enough to cross several pieces, and mix what the rewrite looks for
+// with Chinese characters, emoji (four UTF-8 bytes) and bytes that are no UTF-8 at all, so that
+// every kind of byte falls on a piece's edge.
 TEST(ReadAccountText, GivesWhatTheStepsGiveOnTheWholeFile) {
     const std::string tokens[] = {"\"",        "\n\t{",    "\n\t\t",   "\t\t",        "}\n\t\"", "?",
                                   "\"users\"", "abc",      u8"玩家",   u8"😀",         u8"€",     u8"Å",
                                   "\xFF",      "\xE7\x8E", "\x80\x80", "\xEF\xBB\xBF"};
     std::mt19937 random(1304);
     SteamDirectory steam;
-    const std::wstring vdfWide = base::Cp936ToWide(steam.VdfPath());
+    const std::wstring vdfWide = base::Utf8ToWide(steam.VdfPath());
     for (int round = 0; round < 12; ++round) {
         std::string bytes;
         const std::size_t length =
             round < 2 ? static_cast<std::size_t>(round) * 7 : 90000 + random() % 150000;
         while (bytes.size() < length) bytes += tokens[random() % std::size(tokens)];
-        if (round == 11) bytes.insert(bytes.size() / 2, 1, '\0');  // the conversion ends there
+        if (round == 11) bytes.insert(bytes.size() / 2, 1, '\0');  // the text ends there
         steam.WriteVdf(bytes);
-        std::string expected = Utf8ToCp936(RewriteVdfAsJson(bytes));
-        RemoveQuestionMarks(expected);
+        const std::string expected = UpToZero(RewriteVdfAsJson(bytes));
         const std::string text = ReadAccountText(vdfWide);
         ASSERT_EQ(text.size(), expected.size()) << "round " << round;
         ASSERT_TRUE(text == expected) << "round " << round;
@@ -174,19 +140,18 @@ TEST(ReadAccountText, GivesWhatTheStepsGiveOnTheWholeFile) {
     // The demo file, as a user has it.
     const std::string demo = Fixture("demo/loginusers.vdf");
     steam.WriteVdf(demo);
-    std::string expected = Utf8ToCp936(RewriteVdfAsJson(demo));
-    RemoveQuestionMarks(expected);
+    const std::string expected = UpToZero(RewriteVdfAsJson(demo));
     EXPECT_EQ(ReadAccountText(vdfWide), expected);
 }
 
 // A run of characters without a single byte below 0x80, over several pieces: whatever byte of a
 // character a piece ends on (the runs mix two-, three- and four-byte characters, and a few bytes
 // before the run move every edge), the text comes out as the whole file's.
-TEST(ReadAccountText, ALongRunWithoutAnAsciiByteConvertsAsTheWhole) {
+TEST(ReadAccountText, ALongRunWithoutAnAsciiByteReadsAsTheWhole) {
     const std::string characters[] = {u8"玩", u8"家", u8"α", u8"д", u8"😀", u8"€", u8"¤", "\xE7\x8E"};
     std::mt19937 random(19);
     SteamDirectory steam;
-    const std::wstring vdfWide = base::Cp936ToWide(steam.VdfPath());
+    const std::wstring vdfWide = base::Utf8ToWide(steam.VdfPath());
     for (std::size_t before = 0; before < 6; ++before) {
         std::string run;
         // Three-byte characters alone first, then all of them mixed (a lone lead byte included).
@@ -195,8 +160,7 @@ TEST(ReadAccountText, ALongRunWithoutAnAsciiByteConvertsAsTheWhole) {
         const std::string bytes = "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"PersonaName\"\t\t\"" +
                                   std::string(before, 'x') + run + "\"\n\t}\n}\n";
         steam.WriteVdf(bytes);
-        std::string expected = Utf8ToCp936(RewriteVdfAsJson(bytes));
-        RemoveQuestionMarks(expected);
+        const std::string expected = UpToZero(RewriteVdfAsJson(bytes));
         const std::string text = ReadAccountText(vdfWide);
         ASSERT_EQ(text.size(), expected.size()) << before;
         ASSERT_TRUE(text == expected) << before;
@@ -282,17 +246,17 @@ TEST_F(RegistryText, TakesStringValuesLiterally) {
         {"Empty", ""},
         {"Missing", ""},
     };
-    const std::wstring keyWide = base::Cp936ToWide(kKey);
+    const std::wstring keyWide = base::Utf8ToWide(kKey);
     for (const auto& c : cases)
-        EXPECT_EQ(base::ReadRegistryWideText(keyWide.c_str(), base::Cp936ToWide(c.value).c_str()),
-                  base::Cp936ToWide(c.text))
+        EXPECT_EQ(base::ReadRegistryWideText(keyWide.c_str(), base::Utf8ToWide(c.value).c_str()),
+                  base::Utf8ToWide(c.text))
             << c.value;
     // Read with the W functions: nothing passes through a code page.
     EXPECT_EQ(base::ReadRegistryWideText(keyWide.c_str(), L"Korean"), L"D:\\\uAC8C\uC784\\Steam");
     EXPECT_EQ(base::ReadRegistryWideText(L"Software\\SorvellaTest\\NoSuchKey", L"Plain"), L"");
 }
 
-using LoadAccountsFromDirectoryTest = AnsiCodePage936;
+class LoadAccountsFromDirectoryTest : public testing::Test {};
 
 TEST_F(LoadAccountsFromDirectoryTest, ReadsTheDemoAccounts) {
     SteamDirectory steam;
@@ -358,13 +322,17 @@ TEST_F(LoadAccountsFromDirectoryTest, OddButHarmlessContent) {
         {"persona named users", file("alpha", "users"), "alpha", "users"},
         {"account named users", file("users", "U"), "users", "U"},
         {"byte-order mark", file("alpha", "A", "\xEF\xBB\xBF"), "alpha", "A"},
-        {"question mark and emoji", file("alpha", u8"小雨?😀!"), "alpha", "小雨!"},
-        {"character the code page lacks", file("alpha", u8"a\u0E01b"), "alpha", "ab"},
+        {"question mark and emoji", file("alpha", u8"小雨?😀!"), "alpha", u8"小雨?😀!"},
+        {"character code page 936 lacks", file("alpha", u8"a\u0E01b"), "alpha", u8"a\u0E01b"},
+        {"Korean, emoji, quotes and question mark", file(u8"게임", u8"게임🎮 \\\"Go?gurt\\\""), u8"게임",
+         u8"게임🎮 \"Go?gurt\""},
         {"150 line feeds", file("alpha", "A", "", std::string(150, '\n')), "alpha", "A"},
         {"100 bytes of junk behind", file("alpha", "A", "", std::string(100, '\x1A')), "alpha", "A"},
         // Not a parse: expected to be told.
         {"101 bytes of junk behind", file("alpha", "A", "", std::string(101, '\x1A')), "", ""},
-        {"escaped quote and backslash", file("alpha", "say \\\"hi\\\" \\\\o/"), "alpha", "say hi \\o/"},
+        {"escaped quote and backslash", file("alpha", "say \\\"hi\\\" \\\\o/"), "alpha", "say \"hi\" \\o/"},
+        // Not UTF-8: kept byte for byte (the screen shows U+FFFD for each stray byte).
+        {"invalid UTF-8", file("alpha", "a\xFF\xC3(\xE2\x82z"), "alpha", "a\xFF\xC3(\xE2\x82z"},
     };
     for (const auto& c : cases) {
         SteamDirectory steam;
@@ -440,14 +408,14 @@ TEST_F(LoadAccountsFromDirectoryTest, HostileFilesLoadTheRightListOrAreTold) {
             const SteamAccount& r = result.records[i];
             ASSERT_EQ(r.SteamId, accounts[i].key) << c.name << " " << i;
             ASSERT_EQ(r.AccountName, a.accountName) << c.name << " " << i;
-            ASSERT_EQ(r.PersonaName, Utf8ToCp936(a.personaName)) << c.name << " " << i;
+            ASSERT_EQ(r.PersonaName, a.personaName) << c.name << " " << i;
             ASSERT_EQ(r.RememberPassword, "1") << c.name << " " << i;
             ASSERT_EQ(r.MostRecent, a.mostRecent ? "1" : "0") << c.name << " " << i;
             ASSERT_EQ(r.Timestamp, a.timestamp) << c.name << " " << i;
         }
         // The text parsed whole gives the same records.
         AccountRecords whole;
-        ASSERT_TRUE(ParseAccountText(ReadAccountText(base::Cp936ToWide(steam.VdfPath())), whole)) << c.name;
+        ASSERT_TRUE(ParseAccountText(ReadAccountText(base::Utf8ToWide(steam.VdfPath())), whole)) << c.name;
         ASSERT_EQ(whole.Count(), result.records.size()) << c.name;
         for (std::size_t i = 0; i < result.records.size(); ++i) {
             ASSERT_TRUE(whole.At(i + 1) == result.records[i]) << c.name << " " << i;

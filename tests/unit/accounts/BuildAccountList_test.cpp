@@ -63,9 +63,9 @@ TEST(ParseAccountText, OneRecordPerRootMemberInFileOrder) {
         {"other spellings are not read",
          "{\"1\":{\"accountname\":\"a\",\"MOSTRECENT\":\"1\",\"Mostrecent\":\"1\",\"timestamp\":\"5\"}}",
          {{"", "", "", "", ""}}},
-        {"quotes removed, escaped ones too",
+        {"escaped quotes kept",
          "{\"1\":{\"AccountName\":\"a\\\"b\",\"PersonaName\":\"\\\"Pa\\\"rt\\\"\"}}",
-         {{"ab", "Part", "", "", ""}}},
+         {{"a\"b", "\"Pa\"rt\"", "", "", ""}}},
         {"other escapes decoded",
          "{\"1\":{\"PersonaName\":\"a\\\\b\\/c\\u0041\"}}",
          {{"", "a\\b/c\\u0041", "", "", ""}}},
@@ -86,15 +86,41 @@ TEST(ParseAccountText, OneRecordPerRootMemberInFileOrder) {
     for (const auto& c : cases) EXPECT_EQ(Build(c.json).records, c.records) << c.name;
 }
 
-TEST(ParseAccountText, CleansTheTextBeforeParsing) {
+TEST(ParseAccountText, TrimsTheTailAndKeepsEveryCharacter) {
     AccountRecords list;
-    // A "?" left by the conversion, and a tail behind the last brace.
-    EXPECT_TRUE(ParseAccountText("\n{\"1\":{\"PersonaName\":\"a?b\"}}\n\n\x1A", list));
+    // A "?", an escaped quote and an emoji are the persona's own; the tail behind the last brace goes.
+    EXPECT_TRUE(ParseAccountText(u8"\n{\"1\":{\"PersonaName\":\"a?\\\"b\\\"🎮\"}}\n\n\x1A", list));
     ASSERT_EQ(list.Count(), 1u);
-    EXPECT_EQ(list.At(1).PersonaName, "ab");
+    EXPECT_EQ(list.At(1).PersonaName, u8"a?\"b\"🎮");
 
     EXPECT_TRUE(ParseAccountText("", list));
     EXPECT_EQ(list.Count(), 1u);
+}
+
+// The file's bytes are kept as they are, its byte-order mark too: the parser drops it, however
+// the text is cut, and only at the start. Bytes that merely begin like one are text.
+TEST(AccountTextParser, DropsAByteOrderMarkAtTheStartOnly) {
+    const std::string record = "{\"1\":{\"AccountName\":\"a\"}}";
+    const struct {
+        const char* name;
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {"a mark", "\xEF\xBB\xBF" + record, true},
+        {"a mark only", "\xEF\xBB\xBF", true},
+        {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + record, false},
+        {"half a mark", "\xEF\xBB" + record, false},
+        {"a mark behind a blank", " \xEF\xBB\xBF" + record, false},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t pieceSize : {std::size_t{1}, std::size_t{2}, c.text.size() + 1}) {
+            AccountTextParser parser(c.text.size() + 1, HashKey{1, 2});
+            for (std::size_t at = 0; at < c.text.size(); at += pieceSize)
+                parser.Feed(std::string_view(c.text).substr(at, pieceSize));
+            AccountRecords list;
+            EXPECT_EQ(parser.Finish(list), c.parses) << c.name << " in pieces of " << pieceSize;
+        }
+    }
 }
 
 TEST(ParseAccountText, LeavesTheListAloneWhenTheTextDoesNotParse) {

@@ -34,9 +34,11 @@ TEST(JsonReader, AcceptsJsonTexts) {
         "null",
         "{\"a\":[1,{\"b\":[]},\"x\",null],\"c\":{}}",
         "{\"e\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\uABCD\"}",
-        // Code-page-936 characters whose second byte is a backslash (0x5C) or a brace.
-        "{\"\x81\x5C\":\"\x95\x5C\",\"k\":\"\x8B\x7D\"}",
-        // The code page's euro sign (one byte, 0x80) and a lone lead byte before the closing quote.
+        // UTF-8 characters, and one cut short before a brace: no byte of a longer character is a
+        // quote, a backslash or a brace.
+        "{\"\xE4\xB8\xAD\":\"\xF0\x9F\x8E\xAE\",\"k\":\"\xE4\xB8}\"}",
+        // Bytes that are no UTF-8 (a lone continuation byte, a lone lead byte) before the closing
+        // quote: kept as they are, they end nothing.
         "{\"k\":\"\x80\",\"l\":\"\x81\"}",
         std::string(JsonReader::kMaxDepth, '[') + std::string(JsonReader::kMaxDepth, ']'),
     };
@@ -126,7 +128,7 @@ TEST(JsonReader, GetTextAnswersStringsOneLevelDown) {
         "{\"acc\":{\"s\":\"v\",\"n\":1,\"o\":{\"s\":\"deep\"},\"a\":[\"x\"],\"t\":true,\"f\":false,\"z\":"
         "null,"
         "\"e\":\"\\\"\\\\\\/"
-        "\\b\\t\\n\\r\\f\",\"u\":\"\\u4e2d\\\\u0041\",\"gbk\":\"\x95\x5C\\\\\",\"\":\"empty name\","
+        "\\b\\t\\n\\r\\f\",\"u\":\"\\u4e2d\\\\u0041\",\"utf8\":\"\xE4\xB8\xAD\\\\\",\"\":\"empty name\","
         "\"dup\":\"first\",\"dup\":\"second\"},"
         "\"str\":\"plain\",\"x.y\":{\"k\":\"dotted\"},\"esc\\tkey\":{\"k\":\"tab\"},\"arr\":[{\"k\":\"no\"}]"
         "}"));
@@ -143,7 +145,7 @@ TEST(JsonReader, GetTextAnswersStringsOneLevelDown) {
         {"acc.z", ""},
         {"acc.e", "\"\\/\b\t\n\r\f"},
         {"acc.u", "\\u4e2d\\u0041"},
-        {"acc.gbk", "\x95\x5C\\"},
+        {"acc.utf8", "\xE4\xB8\xAD\\"},
         {"acc.", "empty name"},
         {"acc.dup", "first"},
         {"acc.missing", ""},
@@ -165,13 +167,13 @@ TEST(JsonReader, FieldNamesMatchWholeAndDecoded) {
     JsonReader reader;
     ASSERT_TRUE(
         reader.Parse("{\"k\":{\"deep\":{\"Name\":\"no\"},\"Name\":\"1\",\"NameX\":\"2\",\"N\\u0041\":\"3\","
-                     "\"N\\\"q\":\"4\",\"\x95\x5C\":\"5\",\"a\\\\b\":\"6\",\"\\/\":\"7\"}}"));
+                     "\"N\\\"q\":\"4\",\"\xE4\xB8\xAD\":\"5\",\"a\\\\b\":\"6\",\"\\/\":\"7\"}}"));
     const struct {
         const char* path;
         std::string text;
     } cases[] = {
         {"k.Name", "1"},     {"k.NameX", "2"}, {"k.Nam", ""},   {"k.NameXY", ""},
-        {"k.N\\u0041", "3"}, {"k.NA", ""},     {"k.N\"q", "4"}, {"k.\x95\x5C", "5"},
+        {"k.N\\u0041", "3"}, {"k.NA", ""},     {"k.N\"q", "4"}, {"k.\xE4\xB8\xAD", "5"},
         {"k.a\\b", "6"},     {"k.a\\\\b", ""}, {"k./", "7"},    {"k.\\/", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(reader.GetText(c.path), c.text) << c.path;
@@ -197,7 +199,7 @@ TEST(JsonReader, RootMembersFoundAmongMany) {
 TEST(JsonReader, AHandedOverTextReadsAsACopiedOne) {
     const std::string texts[] = {
         "",
-        "{\"a\":{\"k\":\"1\",\"e\":\"\\t\\u0041\"},\"b\\n\":{\"k\":\"\x95\x5C\"}}",
+        "{\"a\":{\"k\":\"1\",\"e\":\"\\t\\u0041\"},\"b\\n\":{\"k\":\"\xE4\xB8\xAD\"}}",
         "[{\"a\":{\"k\":\"1\"}}]",
         "{\"a\":{\"k\":\"1\"}",
         Bytes("{\"a\":{\"k\":\"1\"}}\0"),
@@ -221,8 +223,6 @@ public:
     void BeginString(JsonStream::Role, JsonStream::Room& room) override {
         room.at = buffer_;
         room.end = buffer_ + sizeof buffer_;
-        room.dropQuotes = dropQuotes_;
-        dropQuotes_ = !dropQuotes_;
     }
     void EndString(JsonStream::Role role, const JsonStream::Room& room) override {
         strings.push_back(std::to_string(static_cast<int>(role)) + ":" + std::to_string(room.lost) + ":" +
@@ -232,7 +232,6 @@ public:
 
 private:
     char buffer_[8];
-    bool dropQuotes_ = false;
 };
 
 struct Streamed {
@@ -270,7 +269,7 @@ TEST(JsonStream, PiecesGiveWhatTheWholeGives) {
         "tru",
         "nulls",
         "\"a\\\"b\"",
-        "{\"k\":{\"a\":\"x\\u00e9\\n\\\"y\",\"b\":[1,{\"c\":\"deep\"}],\"\x95\\\\\":\"\x81\x5C\\\\\"},"
+        "{\"k\":{\"a\":\"x\\u00e9\\n\\\"y\",\"b\":[1,{\"c\":\"deep\"}],\"\x95\\\\\":\"\x81\\\\\"},"
         "\"l\":\"\x81\",\"m\":{\"n\":\"a very long value beyond the room\",\"o\":-0.5E-2}}",
         "{\"k\":{\"a\":\"\\u12G4\"}}",
         "{\"k\":{\"a\":\"\\x\"}}",

@@ -35,7 +35,6 @@ std::string RewriteStepByStep(std::string_view vdf) {
     while (pos < text.size() && std::string_view(" \t\n\r").find(text[pos]) != std::string_view::npos) ++pos;
     if (text.compare(pos, 7, "\"users\"") == 0) text.erase(pos, 7);
     text = ReplaceAll(text, "}\n\t\"", "},\n\t\"");
-    text.erase(std::remove(text.begin(), text.end(), '?'), text.end());
     return text;
 }
 
@@ -101,9 +100,10 @@ const RewriteCase kRewriteCases[] = {
     {"comma between blocks", "}\n\t\"k\"", "},\n\t\"k\""},
     {"comma step before colon step", "\"x\"\n\t\t\"y\"\t\t\"z\"", "\"x\",\n\t\t\"y\":\t\t\"z\""},
     {"matches do not overlap", "\"\t\t\"\t\t\"", "\":\t\t\":\t\t\""},
-    {"question marks anywhere", "\"Who?\"\t\t\"?a?b??\"", "\"Who\":\t\t\"ab\""},
+    {"question marks kept anywhere", "\"Who?\"\t\t\"?a?b??\"", "\"Who?\":\t\t\"?a?b??\""},
     {"persona with a question mark and an emoji", u8"\t\t\"PersonaName\"\t\t\"Hi?😀 there\"\n",
-     u8"\t\t\"PersonaName\":\t\t\"Hi😀 there\"\n"},
+     u8"\t\t\"PersonaName\":\t\t\"Hi?😀 there\"\n"},
+    {"a question mark between a quote and its tabs blocks the colon", "\"a\"?\t\t\"b\"", "\"a\"?\t\t\"b\""},
     {"CRLF file: only the field colons",
      "\"users\"\r\n{\r\n\t\"k\"\r\n\t{\r\n\t\t\"a\"\t\t\"b\"\r\n\t}\r\n}\r\n",
      "\r\n{\r\n\t\"k\"\r\n\t{\r\n\t\t\"a\":\t\t\"b\"\r\n\t}\r\n}\r\n"},
@@ -182,12 +182,6 @@ TEST(TrimTail, StopsAtTheLastBraceOrAfterAHundredBytes) {
         TrimTail(text);
         EXPECT_EQ(text, c.trimmed) << "input of " << c.text.size() << " bytes";
     }
-}
-
-TEST(RemoveQuestionMarks, RemovesEveryOneAndNothingElse) {
-    std::string text = "?\xD5\xC5?\xCE\xB0??x?";
-    RemoveQuestionMarks(text);
-    EXPECT_EQ(text, "\xD5\xC5\xCE\xB0x");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "app/Switch.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "tests/support/QuietSwitchEnvironment.h"
 #include "ui/Toolkit.h"
@@ -145,7 +145,7 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
                     wchar_t none[64] = {};
                     GetMenuStringW(submenu, 0, none, 64, MF_BYPOSITION);
                     EXPECT_EQ(std::wstring(none),
-                              base::Cp936ToWide(english ? "No installed games" : "无已安装的游戏"));
+                              base::Utf8ToWide(english ? "No installed games" : "无已安装的游戏"));
                     EXPECT_NE(GetMenuState(submenu, 0, MF_BYPOSITION) & MF_GRAYED, 0u);
                 } else if (item.command == 0) {
                     EXPECT_NE(GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_SEPARATOR, 0u);
@@ -154,7 +154,7 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
                 if (item.command != kSubmenu) EXPECT_EQ(GetMenuItemID(menu.Get(), position), item.command);
                 wchar_t text[64] = {};
                 GetMenuStringW(menu.Get(), position, text, 64, MF_BYPOSITION);
-                EXPECT_EQ(std::wstring(text), base::Cp936ToWide(itemText));
+                EXPECT_EQ(std::wstring(text), base::Utf8ToWide(itemText));
                 // Showing the hidden accounts is the window's own, with or without an account.
                 const bool greyed = item.command != kShowHiddenCommand && c.greyed;
                 EXPECT_EQ((GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_GRAYED) != 0, greyed)
@@ -169,7 +169,7 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
             for (int position = 0; position < 4; ++position) {
                 wchar_t text[64] = {};
                 GetMenuStringW(states, position, text, 64, MF_BYPOSITION);
-                EXPECT_EQ(std::wstring(text), base::Cp936ToWide(stateTexts[english ? 1 : 0][position]));
+                EXPECT_EQ(std::wstring(text), base::Utf8ToWide(stateTexts[english ? 1 : 0][position]));
                 EXPECT_EQ((GetMenuState(states, position, MF_BYPOSITION) & MF_CHECKED) != 0, position == 0);
             }
         }
@@ -193,7 +193,7 @@ TEST_F(AccountFieldMenuTest, RightClickAndKeyboardOpenTheMenuOnTheField) {
         const MenuSeen seen = OpenContextMenu(c.lParam);
         ASSERT_TRUE(seen.shown);
         EXPECT_EQ(seen.count, 17);
-        EXPECT_EQ(seen.text, base::Cp936ToWide("创建桌面快捷方式"));
+        EXPECT_EQ(seen.text, base::Utf8ToWide("创建桌面快捷方式"));
         EXPECT_NE(seen.state & MF_GRAYED, 0u);  // the list is empty
         EXPECT_NE(seen.forgetState & MF_GRAYED, 0u);
         EXPECT_EQ(seen.rect.left, c.at.x);
@@ -219,7 +219,7 @@ AskSeen g_askSeen;
 int g_askTicks = 0;
 
 void CALLBACK AnswerAsk(HWND, UINT, UINT_PTR, DWORD) {
-    HWND box = FindWindowW(nullptr, base::Cp936ToWide(base::Say(base::UiText::kForgetTitle)).c_str());
+    HWND box = FindWindowW(nullptr, base::Utf8ToWide(base::Say(base::UiText::kForgetTitle)).c_str());
     if (box == nullptr || !IsWindowVisible(box)) return;
     if (g_askSeen.shown) {
         // A way out for a box a fault keeps open, so the test fails instead of hanging.
@@ -298,12 +298,12 @@ TEST_F(AccountFieldMenuTest, ForgetAsksInABoxOverTheWindowAndEveryAnswerReturnsT
         ASSERT_TRUE(seen.shown);
         EXPECT_FALSE(seen.rescued);
         // The unit tests' prefix runs no Steam client, so nobody is signed in.
-        EXPECT_EQ(seen.text, base::Cp936ToWide(ForgetQuestion("bob", false, false)));
-        EXPECT_EQ(seen.focused, base::Cp936ToWide(base::Say(base::UiText::kCancel)));
+        EXPECT_EQ(seen.text, base::Utf8ToWide(ForgetQuestion("bob", false, false)));
+        EXPECT_EQ(seen.focused, base::Utf8ToWide(base::Say(base::UiText::kCancel)));
         EXPECT_EQ(seen.owner, MainWindow);
         EXPECT_FALSE(seen.ownerEnabled);
         EXPECT_TRUE(IsWindowEnabled(MainWindow));
-        EXPECT_EQ(FindWindowW(nullptr, base::Cp936ToWide(base::Say(base::UiText::kForgetTitle)).c_str()),
+        EXPECT_EQ(FindWindowW(nullptr, base::Utf8ToWide(base::Say(base::UiText::kForgetTitle)).c_str()),
                   nullptr);
         EXPECT_EQ(AccountPicker.CurrentIndex(), 2);
     }

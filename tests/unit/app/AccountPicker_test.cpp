@@ -13,7 +13,7 @@
 #include "accounts/AccountFile.h"
 #include "app/AccountPickerView.h"
 #include "app/DateText.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 
 namespace {
 
@@ -242,7 +242,7 @@ protected:
 
         AccountRecords list;
         EXPECT_TRUE(LoadAccountsFromDirectory(
-            base::Cp936ToWide(steam_), list,
+            base::Utf8ToWide(steam_), list,
             [](const std::string& title, const std::string&) { ADD_FAILURE() << "message " << title; }));
         return list;
     }

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/Text.h"
-
 namespace {
 
 struct SortCase {
@@ -77,8 +75,8 @@ TEST(PassThroughArguments, RoundTripThroughCommandLineToArgvW) {
         L"\\\\server\\share dir\\\\",
         L"\"",
         L"\\\"",
-        base::Cp936ToWide("\x95\x5C\"x"),  // a character whose GBK second byte is 0x5C, then a quote
-        base::Cp936ToWide("\x95\x5C y"),
+        L"\u4E2D\\\"x",  // a Chinese character, a backslash, then a quote
+        L"\u4E2D\\ y",
         L"-title=Gr\u00FC\u00DFe \U0001F3AE",
         L"\uAC8C\uC784 \\",
     };

@@ -20,7 +20,10 @@ TEST(DateTextSteps, FullWidthBecomesHalfWidth) {
     EXPECT_EQ(FullWidthToHalfWidth("　1"), " 1");
     EXPECT_EQ(FullWidthToHalfWidth("年1月"), "年1月");
     EXPECT_EQ(FullWidthToHalfWidth(""), "");
-    EXPECT_EQ(FullWidthToHalfWidth("\xA3"), "\xA3");
+    EXPECT_EQ(FullWidthToHalfWidth("～！＿｀"), "~!_`");
+    // Cut characters and stray bytes stay as they are.
+    EXPECT_EQ(FullWidthToHalfWidth("\xEF\xBC"), "\xEF\xBC");
+    EXPECT_EQ(FullWidthToHalfWidth("\xA3\xB1"), "\xA3\xB1");
 }
 
 TEST(DateTextSteps, ReadDecimalLikeStrtoll) {

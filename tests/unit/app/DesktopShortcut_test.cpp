@@ -13,7 +13,7 @@
 
 #include "app/Globals.h"
 #include "app/MainWindow.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "base/UiText.h"
 #include "ui/Toolkit.h"
 
@@ -168,8 +168,7 @@ TEST_F(DesktopShortcutTest, ShellReadsBackTargetArgumentsFolderIconAndDescriptio
         EXPECT_EQ(link.workingDirectory, FolderOf(program_));
         EXPECT_EQ(link.iconPath, icon);
         EXPECT_EQ(link.iconIndex, 0);
-        EXPECT_NE(link.description.find(base::Cp936ToWide(c.account)), std::wstring::npos)
-            << link.description;
+        EXPECT_NE(link.description.find(base::Utf8ToWide(c.account)), std::wstring::npos) << link.description;
 
         // The shortcut alone: no temporary file stays beside it.
         EXPECT_EQ(Listing(desktop_), std::vector<std::wstring>{c.fileName});

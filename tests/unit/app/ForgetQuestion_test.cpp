@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kQuestion[] =
     "从此电脑的 Steam 账户列表中移除“alice”？Steam 将不再列出此账户；原文件另存为 "
-    "loginusers.vdf.sorvella.<日期-时间>.removed。";
+    "loginusers.vdf.sorvella.‹日期-时间›.removed。";
 constexpr char kClientLine[] = "Steam 将先退出，完成后重新启动。";
 constexpr char kSignedInLine[] = "此账户将退出登录。";
 
@@ -60,7 +60,7 @@ TEST(ForgetQuestion, TheNameStandsAsItIsBetweenTheQuotes) {
         const std::string before = "从此电脑的 Steam 账户列表中移除“";
         ASSERT_EQ(text.compare(0, before.size(), before), 0) << c.name;
         const std::string after =
-            "”？Steam 将不再列出此账户；原文件另存为 loginusers.vdf.sorvella.<日期-时间>.removed。";
+            "”？Steam 将不再列出此账户；原文件另存为 loginusers.vdf.sorvella.‹日期-时间›.removed。";
         EXPECT_EQ(text.substr(before.size()), c.name + after) << c.name;
     }
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/InputBoxText.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ private:
 // What the timer does once the dialog is open, and what it saw there.
 struct Script {
     std::wstring title;  // the dialog to look for
-    std::string typed;   // put into the field (code page 936 text)
+    std::string typed;   // put into the field (UTF-8 text)
     int button = 1;      // clicked afterwards
     bool found = false;
     HWND dialog = nullptr;
@@ -74,7 +74,7 @@ struct Script {
     LONG_PTR style = 0;
     LONG_PTR exStyle = 0;
     HFONT font = nullptr;
-    LOGFONTA fontInfo{};
+    LOGFONTW fontInfo{};
     bool fieldVisible = false;
     std::vector<std::wstring> childTexts;
     std::vector<std::wstring> coveringSiblings;  // controls beside the field that overlap it
@@ -126,7 +126,7 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
         script->style = GetWindowLongPtrA(script->field, GWL_STYLE);
         script->exStyle = GetWindowLongPtrA(script->field, GWL_EXSTYLE);
         script->font = reinterpret_cast<HFONT>(SendMessageA(script->field, WM_GETFONT, 0, 0));
-        GetObjectA(script->font, sizeof(script->fontInfo), &script->fontInfo);
+        GetObjectW(script->font, sizeof(script->fontInfo), &script->fontInfo);
         script->fieldVisible = IsWindowVisible(script->field) != FALSE;
         for (HWND sibling = GetWindow(script->fieldParent, GW_CHILD); sibling != nullptr;
              sibling = GetWindow(sibling, GW_HWNDNEXT)) {
@@ -138,7 +138,7 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
                 IntersectRect(&overlap, &rect, &script->fieldInParent))
                 script->coveringSiblings.push_back(ClassOf(sibling) + L" " + WindowText(sibling));
         }
-        SetWindowTextW(script->field, base::Cp936ToWide(script->typed).c_str());
+        SetWindowTextW(script->field, base::Utf8ToWide(script->typed).c_str());
     }
     SendMessageW(script->dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(script->button), 0);
 }
@@ -152,7 +152,7 @@ protected:
     // Runs the box with the script's actions; returns InputBox's result.
     bool Run(Script& s, const std::string& title, const std::string& prompt, std::string& result,
              bool commandLinks = true, const std::vector<std::string>& buttons = {"新建", "取消"}) {
-        s.title = base::Cp936ToWide(title.empty() ? "输入框" : title);
+        s.title = base::Utf8ToWide(title.empty() ? "输入框" : title);
         script = &s;
         SetTimer(nullptr, 0, 50, Drive);
         const bool pressedFirst = InputBox(nullptr, title, prompt, result, commandLinks, buttons);
@@ -174,7 +174,8 @@ TEST_F(InputBoxTest, FirstButtonHandsBackTheTypedText) {
         {" 张三 ", " 张三 "},
         {"", ""},
         {std::string(600, 'x'), std::string(511, 'x')},
-        // Two-byte characters are cut between characters: 255 of them fill 510 bytes.
+        // Longer UTF-8 characters are cut between characters: 170 of three bytes fill 510 bytes,
+        // and behind one byte 127 of four bytes fill 508.
         {[] {
              std::string t;
              for (int i = 0; i < 300; ++i) t += "张";
@@ -182,7 +183,17 @@ TEST_F(InputBoxTest, FirstButtonHandsBackTheTypedText) {
          }(),
          [] {
              std::string t;
-             for (int i = 0; i < 255; ++i) t += "张";
+             for (int i = 0; i < 170; ++i) t += "张";
+             return t;
+         }()},
+        {[] {
+             std::string t = "x";
+             for (int i = 0; i < 130; ++i) t += "🎮";
+             return t;
+         }(),
+         [] {
+             std::string t = "x";
+             for (int i = 0; i < 127; ++i) t += "🎮";
              return t;
          }()},
     };
@@ -226,9 +237,9 @@ TEST_F(InputBoxTest, FieldSitsInsideTheDialogWithItsFont) {
     EXPECT_GE(s.parentClient.bottom, s.fieldInParent.bottom);
     // Nothing of the dialog lies over the field, so it can be seen and clicked.
     for (const std::wstring& covering : s.coveringSiblings)
-        ADD_FAILURE() << "covered by " << base::WideToCp936(covering);
+        ADD_FAILURE() << "covered by " << base::WideToUtf8(covering);
     ASSERT_NE(s.font, nullptr);
-    EXPECT_EQ(std::string(s.fontInfo.lfFaceName), "微软雅黑");
+    EXPECT_EQ(std::wstring(s.fontInfo.lfFaceName), L"微软雅黑");
     EXPECT_EQ(s.fontInfo.lfHeight, 18);
     EXPECT_EQ(s.fontInfo.lfWeight, FW_NORMAL);
     EXPECT_EQ(s.fontInfo.lfPitchAndFamily, FF_MODERN);
@@ -277,6 +288,10 @@ TEST(InputBoxText, ContentIsExactly512Bytes) {
     const std::string prompt = "1.请输入用于快速切换的Steam帐号-->新建\r\n";
     EXPECT_EQ(InputBoxContent(prompt).substr(0, prompt.size()), prompt);
     EXPECT_EQ(InputBoxContent(prompt).size(), 512u);
+    // A character that would cross the 512th byte is left out whole: 170 of three bytes, 2 blanks.
+    std::string chinese;
+    for (int i = 0; i < 200; ++i) chinese += "张";
+    EXPECT_EQ(InputBoxContent(chinese), chinese.substr(0, 510) + "  ");
 }
 
 TEST(InputBoxText, Defaults) {

@@ -11,7 +11,7 @@
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "app/Switch.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 #include "switching/SwitchProcedure.h"
 #include "tests/support/QuietSwitchEnvironment.h"
 #include "ui/Host_win.h"
@@ -31,7 +31,7 @@ public:
 
     bool RegistryWriteWideString(const std::string&, const std::string& valueName,
                                  const std::wstring& textWide) override {
-        written[valueName] = base::WideToCp936(textWide);
+        written[valueName] = base::WideToUtf8(textWide);
         return true;
     }
     bool RegistryWriteDword(const std::string&, const std::string& valueName, std::uint32_t value) override {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/Handles.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 
 namespace {
 
@@ -253,7 +253,7 @@ std::string Utf8(const std::wstring& wide) {
     return text;
 }
 
-std::wstring Wide(const std::string& text) { return base::Cp936ToWide(text); }
+std::wstring Wide(const std::string& text) { return base::Utf8ToWide(text); }
 
 TEST_F(ProcessControlTest, StartProcessWithMissingPathGivesZero) {
     const std::wstring missing = Wide(folder_.Path() + "\\missing\\steam.exe");

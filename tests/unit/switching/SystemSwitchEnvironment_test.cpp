@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/Handles.h"
-#include "base/Text.h"
+#include "base/Utf8.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ const std::string kTestKey = "Software\\SorvellaTests\\Switching";
 
 void NoMessage(const std::string&, const std::string&) { ADD_FAILURE() << "no message expected"; }
 
-std::wstring W(const std::string& text) { return base::Cp936ToWide(text); }
+std::wstring W(const std::string& text) { return base::Utf8ToWide(text); }
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -35,8 +35,8 @@ protected:
     }
     // A value's type and raw data (a text as UTF-16, the way the registry keeps it).
     static std::pair<DWORD, std::vector<BYTE>> GetRaw(const std::string& name) {
-        const std::wstring keyWide = base::Cp936ToWide(kTestKey);
-        const std::wstring nameWide = base::Cp936ToWide(name);
+        const std::wstring keyWide = base::Utf8ToWide(kTestKey);
+        const std::wstring nameWide = base::Utf8ToWide(name);
         DWORD type = 0;
         DWORD size = 0;
         if (RegGetValueW(HKEY_CURRENT_USER, keyWide.c_str(), nameWide.c_str(), RRF_RT_ANY | RRF_NOEXPAND,

@@ -278,9 +278,16 @@ TEST(DropDownList, FullWidthCharactersFindTheirASCIIItems) {
         {"mixed with ASCII", L"zｈ", 4},
         {"ASCII finds an item's full-width letters", L"wi", 5},
         {"no item starts with it", L"ｘ", 1},
+        {"full-width finds full-width", L"ｗＩ", 5},
+        // Items are UTF-8: whole characters of any length are compared, never a part of one.
+        {"a Korean start", L"\uAC8C\uC784", 8},
+        {"one Korean letter, past the item that starts with an emoji", L"\uAC8C", 8},
+        // Surrogate halves are not typed to find: nothing moves.
+        {"an emoji", L"\U0001F3AE", 1},
     };
     for (const auto& c : cases) {
-        Picker picker({"alice", "_tester", "quill", "zhang_wei_88", "ｗｉｄｅ", "9lives"});
+        Picker picker(
+            {"alice", "_tester", "quill", "zhang_wei_88", "ｗｉｄｅ", "9lives", "🎮pad", "게임🎮 Gogurt"});
         picker.list.SetCurrentIndex(1);
         for (wchar_t character : c.typed) uitest::Type(picker.host.window, character);
         EXPECT_EQ(picker.list.CurrentIndex(), c.current) << c.name;
