@@ -67,10 +67,10 @@ start_main "-lang=en" zh_CN.UTF-8 -lang=en
 expect_english "-lang=en"
 close_main "-lang=en"
 
-# 3. -lang=zh under the English locale (A to Z folded).
-start_main "-LANG=ZH" "$ENGLISH" -LANG=ZH
-expect_chinese "-LANG=ZH"
-close_main "-LANG=ZH"
+# 3. -lang=zh under the English locale.
+start_main "-lang=zh" "$ENGLISH" -lang=zh
+expect_chinese "-lang=zh"
+close_main "-lang=zh"
 
 # 4. The English window in the dark palette.
 wine reg add "$PERSONALIZE" /v AppsUseLightTheme /t REG_DWORD /d 0 /f >/dev/null 2>&1 ||

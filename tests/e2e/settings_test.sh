@@ -191,6 +191,8 @@ for i in $(seq 50); do grep -q '^state=offline' "$INI" && break; sleep 0.1; done
 grep -q '^state=offline' "$INI" || fail "defaults: no state=offline: $(cat "$INI")"
 menu a
 input "启动参数" "-silent"
+# The box is gone before the file is written: the write may still be under way.
+for i in $(seq 50); do grep -q '^args=-silent' "$INI" && break; sleep 0.1; done
 grep -q '^args=-silent' "$INI" || fail "defaults: no args=-silent: $(cat "$INI")"
 press_key "$win" Return
 [ "$(wait_exit 30)" = 0 ] || fail "defaults: Launch did not end the program"

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +161,30 @@ TEST_F(UiTextTest, AccessKeysAreUniqueWithinEachMenu) {
                 EXPECT_TRUE(keys.insert(key).second) << NameOf(language) << " " << menu.name << ": '" << key
                                                      << "' twice, again in " << base::SayIn(language, id);
             }
+        }
+    }
+}
+
+// The texts in UTF-16 for the system, and the out-of-memory box's copy into a fixed buffer: cut
+// to fit and always ended, never past the buffer.
+TEST_F(UiTextTest, WideTextsForTheSystem) {
+    base::SetUiLanguage(Language::kEnglish);
+    EXPECT_EQ(base::SayWideWith(UiText::kGameShortcutDescription, L"bob", L"\u30A2"),
+              L"Switch to Steam account bob and start \u30A2");
+    base::SetUiLanguage(Language::kChinese);
+    EXPECT_EQ(base::SayWide(UiText::kOutOfMemory), L"\u5185\u5B58\u4E0D\u8DB3");
+    for (const Language language : kLanguages) {
+        base::SetUiLanguage(language);
+        const std::wstring whole = base::SayWide(UiText::kOutOfMemory);
+        for (const int units : {64, 14, 5, 3, 1}) {
+            wchar_t buffer[66];
+            std::fill(std::begin(buffer), std::end(buffer), L'#');
+            base::SayWideInto(UiText::kOutOfMemory, buffer, units);
+            const std::wstring copied(buffer);
+            EXPECT_LT(copied.size(), static_cast<std::size_t>(units)) << units;
+            EXPECT_EQ(whole.compare(0, copied.size(), copied), 0) << units;
+            if (static_cast<std::size_t>(units) > whole.size()) EXPECT_EQ(copied, whole);
+            EXPECT_EQ(buffer[units], L'#') << units;
         }
     }
 }
