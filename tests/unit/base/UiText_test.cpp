@@ -1,5 +1,7 @@
 #include "base/UiText.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,16 +70,14 @@ TEST_F(UiTextTest, BothLanguagesHoldTheSamePlaceholders) {
             << "text " << static_cast<unsigned>(id) << ": " << base::SayIn(Language::kEnglish, id);
 }
 
-// English texts are ASCII but for "…", so they read the same whatever the program's code page.
-TEST_F(UiTextTest, EnglishTextsAreAsciiButForTheEllipsis) {
-    const std::string ellipsis = "…";
-    for (const UiText id : AllIds()) {
-        std::string text = base::SayIn(Language::kEnglish, id);
-        for (std::size_t at = text.find(ellipsis); at != std::string::npos; at = text.find(ellipsis))
-            text.erase(at, ellipsis.size());
-        for (const char c : text)
-            EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << base::SayIn(Language::kEnglish, id);
-    }
+// Every text is UTF-8, as the program's texts are: a byte of another code page in a table would
+// reach the screen as U+FFFD.
+TEST_F(UiTextTest, EveryTextIsUtf8) {
+    for (const Language language : {Language::kChinese, Language::kEnglish})
+        for (const UiText id : AllIds()) {
+            const char* text = base::SayIn(language, id);
+            EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0), 0) << text;
+        }
 }
 
 TEST_F(UiTextTest, PlaceholdersSubstituteInBothLanguages) {
