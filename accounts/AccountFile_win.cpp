@@ -102,8 +102,8 @@ std::string ReadAccountText(const std::wstring& pathWide) {
     bool first = true;
     (void)ReadRewrittenPieces(pathWide, fileSize, [&](std::string_view piece) {
         // The text comes out a little longer than the file (a colon or comma per line, less the
-        // root key). Room for that, taken
-        // at once, spares the copies of a growing buffer; untouched room costs no memory.
+        // root key). Room for that, taken at once, spares the copies of a growing buffer;
+        // untouched room costs no memory.
         if (first) {
             first = false;
             const unsigned long long room = fileSize + fileSize / 8 + 64;
@@ -146,8 +146,7 @@ bool LoadAccountFile(const std::wstring& pathWide, AccountRecords& list) {
         if (!parser) {
             // The kept texts never take more than the text, and the text never more than the
             // file and a third (a colon or comma takes the place of at least two tabs or a line
-            // feed and a tab). The records' offsets into the
-            // texts are 32 bits.
+            // feed and a tab). The records' offsets into the texts are 32 bits.
             const unsigned long long capacity = fileSize + fileSize / 3 + 64;
             if (capacity > 0xFFFFFFFFull || capacity > static_cast<std::size_t>(-1) / 2)
                 base::ReportOutOfMemory();

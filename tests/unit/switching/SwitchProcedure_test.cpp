@@ -1590,6 +1590,18 @@ TEST(Forget, EveryRecordOfTheNameGoes) {
     EXPECT_EQ(env.files[kRemovedCopy], twice);
 }
 
+// A name outside ASCII, read from the list's UTF-8 and handed on as UTF-16, is the same bytes
+// as in Steam's file again: exactly its records go, not one that only starts like it.
+TEST(Forget, ANameInAnyScriptMatchesItsRecordsExactly) {
+    FakeEnvironment env = WithSteamFiles();
+    const std::string record1 = "\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"게임🎮\"\n\t}\n";
+    const std::string record2 = "\t\"2\"\n\t{\n\t\t\"AccountName\"\t\t\"게임\"\n\t}\n";
+    const std::string record3 = "\t\"3\"\n\t{\n\t\t\"AccountName\"\t\t\"게임🎮x\"\n\t}\n";
+    env.files[kLoginUsers] = "\"users\"\n{\n" + record1 + record2 + record3 + "}\n";
+    EXPECT_EQ(RunForget(base::Utf8ToWide("게임🎮"), env), Outcome::Done);
+    EXPECT_EQ(env.files[kLoginUsers], "\"users\"\n{\n" + record2 + record3 + "}\n");
+}
+
 // Two forgets in a row, the second refused: the first one's original is still whole, and each
 // removal has a copy of its own (never replaced).
 TEST(Forget, EachRemovalKeepsItsOwnOriginal) {
