@@ -40,7 +40,7 @@ TEST(ForgetQuestion, EnglishLinesFollowTheQuestionInTheirOrder) {
     const std::string question =
         "Remove \"alice\" from this PC's list of Steam accounts? Steam will no longer list this account; the "
         "old "
-        "file is kept as loginusers.vdf.sorvella.<date-time>.removed.";
+        "file is kept as loginusers.vdf.sorvella.‹date-time›.removed.";
     const std::string clientLine = "Steam will quit first and start again afterwards.";
     const std::string signedInLine = "This account will be signed out.";
     EXPECT_EQ(ForgetQuestion("alice", false, false), question);
