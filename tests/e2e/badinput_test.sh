@@ -105,27 +105,16 @@ crashed() { # a Wine crash box or a debugger means the program crashed
 
 reset_case() {
     kill_windows_processes steam.exe
-    # wine reg now and then fails on a busy machine: try again before giving up.
-    local try
-    for try in 1 2 3 4 5; do
-        wine reg delete "$STEAM_KEY" /f >/dev/null 2>&1
-        wine reg import 'C:\base.reg' >/dev/null 2>&1 && [ "$(reg_get Language)" = schinese ] && break
-        [ "$try" = 5 ] && fail "the Steam key could not be reset"
-        sleep 1
-    done
+    wine reg delete "$STEAM_KEY" /f >/dev/null 2>&1
+    wine reg import 'C:\base.reg' >/dev/null 2>&1 && [ "$(reg_get Language)" = schinese ] ||
+        fail "the Steam key could not be reset"
     rm -rf "$WINEPREFIX/drive_c/Steam"
     steam_dir_create "$DEMO" >/dev/null
 }
 
 # Registry values but the two the switch writes, sorted: the "nothing lost" comparison.
 registry_rest() {
-    # wine reg export now and then writes nothing when the machine is busy: try again.
-    local i
-    for i in 1 2 3 4 5; do
-        reg_export "$1.reg"
-        [ -s "$1.reg" ] && break
-        sleep 0.5
-    done
+    reg_export "$1.reg"
     [ -s "$1.reg" ] || case_fail "the Steam key could not be exported"
     # The client's own ActiveProcess values (the stand-in publishes them as the client does) are
     # the client's business.

@@ -20,7 +20,30 @@ E2E_PIDS=()
 
 fail() {
     echo "FAIL [$TEST_NAME]: $*" >&2
+    report_state >&2
     exit 1
+}
+
+# report_state: what a failure message alone does not say: whether the last Sorvella started
+# has ended and with which code, what Wine printed for it, and which windows are on screen.
+report_state() {
+    [ -n "${E2E_DIR:-}" ] || return 0
+    if [ -n "${SORVELLA_PID:-}" ]; then
+        if [ -f "$E2E_DIR/exit_code" ]; then
+            echo "[$TEST_NAME] Sorvella ended with $(cat "$E2E_DIR/exit_code")"
+        elif kill -0 "$SORVELLA_PID" 2>/dev/null; then
+            echo "[$TEST_NAME] Sorvella is still running"
+        else
+            echo "[$TEST_NAME] Sorvella's start is gone without an exit code"
+        fi
+        [ -s "$E2E_DIR/sorvella.out" ] &&
+            echo "[$TEST_NAME] Wine printed: $(tail -n 5 "$E2E_DIR/sorvella.out" | tr -d '\r' | tr '\n' '|')"
+    fi
+    local id names=""
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        names+="[$(xdotool getwindowname "$id" 2>/dev/null)] "
+    done
+    echo "[$TEST_NAME] visible windows: ${names:-none}"
 }
 
 note() { echo "[$TEST_NAME] $*"; }
@@ -45,7 +68,11 @@ e2e_setup() {
     export WINEPREFIX="$E2E_DIR/prefix"
     mkdir -p "$WINEPREFIX"
     # The Windows folder is large and never written by the tests: hard links keep the copy fast.
-    cp -a "$template"/*.reg "$WINEPREFIX"/
+    # That holds only while Wine finds the prefix up to date: without the template's
+    # .update-timestamp the first run of each test rewrote every DLL of the Windows folder in
+    # place, through the links into the template and every other test's prefix, and a Wine
+    # process starting in a test beside it now and then failed to load.
+    cp -a "$template"/.update-timestamp "$template"/*.reg "$WINEPREFIX"/
     cp -a "$template/dosdevices" "$WINEPREFIX"/
     mkdir -p "$WINEPREFIX/drive_c"
     local entry
@@ -68,6 +95,8 @@ e2e_setup() {
     wineserver -p
     # The first process of a prefix brings up Wine's services; do it before timing anything.
     wine cmd /c exit >/dev/null 2>&1
+    [ "$template/drive_c/windows/system32/kernel32.dll" -nt "$template/.ready" ] &&
+        fail "Wine updated the template's Windows folder through a test's prefix"
     note "prefix $WINEPREFIX display $DISPLAY"
 }
 
@@ -89,47 +118,36 @@ e2e_cleanup() {
 
 # reg_set NAME TYPE DATA   (TYPE: REG_SZ, REG_EXPAND_SZ, REG_DWORD, ...)
 reg_set() {
-    # On a loaded machine `wine reg add` has failed once in a CI run for no cause we could
-    # reproduce (the process lister's Wine runs now and then answer nothing too): try again
-    # before calling it a failure, and say what each failed try printed.
-    local out code i
-    for i in 1 2 3; do
-        out=$(wine reg add "$STEAM_KEY" /v "$1" /t "$2" /d "$3" /f 2>&1) && return 0
-        code=$?
-        note "reg add $1: try $i ended with $code: $(printf '%s' "$out" | tr -d '\r' | tail -n2)" >&2
-        sleep 0.5
-    done
-    fail "reg add $1"
+    local out
+    out=$(wine reg add "$STEAM_KEY" /v "$1" /t "$2" /d "$3" /f 2>&1) ||
+        fail "reg add $1 ended with $?: $(printf '%s' "$out" | tr -d '\r' | tail -n2 | iconv -f GBK -t UTF-8 -c)"
 }
 
 # reg_get NAME: prints the value's data (UTF-8); nothing and status 1 when it is missing.
 # A REG_DWORD prints as 0x....
 reg_get() {
     # A run of Wine's reg tool either prints the value or ends with 1 after its own "reg: ..."
-    # line (on standard output) saying the key or value is missing. Anything else is a run that failed, as reg add's
-    # do now and then on a loaded machine (see reg_set): say what it printed and run it again, so
-    # a failed run of the tool is never read as the program's value.
-    local raw err code i line
+    # line (on standard output) saying the key or value is missing. Anything else is a run that
+    # failed, never to be read as a missing value: the test fails and says what it printed.
+    local raw err code line
     err=$(mktemp)
-    for i in 1 2 3; do
-        raw=$(wine reg query "$STEAM_KEY" /v "$1" 2>"$err")
-        code=$?
-        line=$(printf '%s\n' "$raw" | iconv -f GBK -t UTF-8 | tr -d '\r' | grep -E "^ +$1 +REG_" | head -n1)
-        if [ "$code" = 0 ] && [ -n "$line" ]; then
-            rm -f "$err"
-            # reg query separates name, type and data by four blanks; the data's own blanks stay.
-            printf '%s\n' "$line" | sed -E "s/^ +$1 +REG_[A-Z_]+( {4})?//"
-            return 0
-        fi
-        if [ "$code" = 1 ] && printf '%s\n' "$raw" | tr -d '\r' | grep -q "^reg: "; then
-            rm -f "$err"
-            return 1
-        fi
-        note "reg query $1: try $i ended with $code: $(printf '%s' "$raw" | tr -d '\r' | tail -n2 | iconv -f GBK -t UTF-8 -c) $(tr -d '\r' <"$err" | tail -n2 | iconv -f GBK -t UTF-8 -c)" >&2
-        sleep 0.5
-    done
+    raw=$(wine reg query "$STEAM_KEY" /v "$1" 2>"$err")
+    code=$?
+    line=$(printf '%s\n' "$raw" | iconv -f GBK -t UTF-8 | tr -d '\r' | grep -E "^ +$1 +REG_" | head -n1)
+    if [ "$code" = 0 ] && [ -n "$line" ]; then
+        rm -f "$err"
+        # reg query separates name, type and data by four blanks; the data's own blanks stay.
+        printf '%s\n' "$line" | sed -E "s/^ +$1 +REG_[A-Z_]+( {4})?//"
+        return 0
+    fi
+    if [ "$code" = 1 ] && printf '%s\n' "$raw" | tr -d '\r' | grep -q "^reg: "; then
+        rm -f "$err"
+        return 1
+    fi
+    local said
+    said="$(printf '%s' "$raw" | tr -d '\r' | tail -n2 | iconv -f GBK -t UTF-8 -c) $(tr -d '\r' <"$err" | tail -n2 | iconv -f GBK -t UTF-8 -c)"
     rm -f "$err"
-    return 1
+    fail "reg query $1 ended with $code: $said"
 }
 
 # reg_type NAME: prints REG_SZ, REG_DWORD, ...
@@ -185,18 +203,12 @@ standin_log() {
 }
 
 # proclist: "pid<TAB>exe" lines of the prefix's Windows processes. The lister always lists
-# itself, so an empty answer means the wine start failed (seen on a loaded machine): ask again.
+# itself, so an empty answer means its run failed.
 proclist() {
-    local out i
-    for i in 1 2 3 4 5; do
-        out=$(wine "$STANDIN_DIR/proclist.exe" 2>/dev/null | tr -d '\r')
-        if [ -n "$out" ]; then
-            printf '%s\n' "$out"
-            return 0
-        fi
-        sleep 0.5
-    done
-    fail "the process lister answered nothing"
+    local out
+    out=$(wine "$STANDIN_DIR/proclist.exe" 2>/dev/null | tr -d '\r')
+    [ -n "$out" ] || fail "the process lister answered nothing"
+    printf '%s\n' "$out"
 }
 
 # kill_windows_processes NAME: ends every process of that exe name in the prefix, by pid.
