@@ -20,23 +20,6 @@ static_assert(sizeof kEnglishTexts / sizeof kEnglishTexts[0] == kTextCount, "an 
 
 Language currentLanguage = Language::kChinese;
 
-template <typename Char>
-std::basic_string<Char> Fill(std::basic_string_view<Char> pattern,
-                             const std::basic_string_view<Char> (&parts)[3]) {
-    std::basic_string<Char> text;
-    text.reserve(pattern.size() + parts[0].size() + parts[1].size() + parts[2].size());
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == Char('%') && i + 1 < pattern.size() && pattern[i + 1] >= Char('1') &&
-            pattern[i + 1] <= Char('3')) {
-            text.append(parts[pattern[i + 1] - Char('1')]);
-            ++i;
-            continue;
-        }
-        text += pattern[i];
-    }
-    return text;
-}
-
 }  // namespace
 
 void SetUiLanguage(Language language) noexcept { currentLanguage = language; }
@@ -54,13 +37,17 @@ const char* Say(UiText id) noexcept { return SayIn(currentLanguage, id); }
 std::string FillText(std::string_view pattern, std::string_view first, std::string_view second,
                      std::string_view third) {
     const std::string_view parts[3] = {first, second, third};
-    return Fill(pattern, parts);
-}
-
-std::wstring FillText(std::wstring_view pattern, std::wstring_view first, std::wstring_view second,
-                      std::wstring_view third) {
-    const std::wstring_view parts[3] = {first, second, third};
-    return Fill(pattern, parts);
+    std::string text;
+    text.reserve(pattern.size() + first.size() + second.size() + third.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '3') {
+            text.append(parts[pattern[i + 1] - '1']);
+            ++i;
+            continue;
+        }
+        text += pattern[i];
+    }
+    return text;
 }
 
 std::string SayWith(UiText id, std::string_view first, std::string_view second, std::string_view third) {

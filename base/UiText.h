@@ -214,8 +214,6 @@ void SetUiLanguage(Language language) noexcept;
 // stays as it is. A placeholder without a part becomes empty.
 [[nodiscard]] std::string FillText(std::string_view pattern, std::string_view first,
                                    std::string_view second = {}, std::string_view third = {});
-[[nodiscard]] std::wstring FillText(std::wstring_view pattern, std::wstring_view first,
-                                    std::wstring_view second = {}, std::wstring_view third = {});
 // FillText over the current language's text.
 [[nodiscard]] std::string SayWith(UiText id, std::string_view first, std::string_view second = {},
                                   std::string_view third = {});

@@ -113,7 +113,7 @@ TEST_F(UiTextTest, PlaceholdersSubstituteInBothLanguages) {
         EXPECT_EQ(base::FillText(base::SayIn(Language::kChinese, c.id), first, second, third), c.chinese);
         EXPECT_EQ(base::FillText(base::SayIn(Language::kEnglish, c.id), first, second, third), c.english);
     }
-    EXPECT_EQ(base::FillText(std::wstring_view(L"%2 to %1 (%3)"), L"a", L"b"), L"b to a ()");
+    EXPECT_EQ(base::FillText(std::string_view("%2 to %1 (%3)"), "a", "b"), "b to a ()");
     EXPECT_EQ(base::FillText(std::string_view("50% %"), "x"), "50% %");
 }
 
@@ -183,7 +183,9 @@ TEST_F(UiTextTest, WideTextsForTheSystem) {
             const std::wstring copied(buffer);
             EXPECT_LT(copied.size(), static_cast<std::size_t>(units)) << units;
             EXPECT_EQ(whole.compare(0, copied.size(), copied), 0) << units;
-            if (static_cast<std::size_t>(units) > whole.size()) EXPECT_EQ(copied, whole);
+            if (static_cast<std::size_t>(units) > whole.size()) {
+                EXPECT_EQ(copied, whole);
+            }
             EXPECT_EQ(buffer[units], L'#') << units;
         }
     }
