@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "accounts/SteamFile.h"
+#include "base/SafeFile.h"
 #include "accounts/VdfPatch.h"
 #include "base/Utf8.h"
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "accounts/SteamFileIo.h"
+#include "base/SafeFileIo.h"
 #include "app/Globals.h"
 #include "app/StartAtSignIn.h"
 #include "base/Decimal.h"

@@ -1,4 +1,4 @@
-#include "accounts/SteamFileIo.h"
+#include "base/SafeFileIo.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "accounts/SteamFile.h"
+#include "base/SafeFile.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "accounts/SteamFile.h"
+#include "base/SafeFile.h"
 
 // The file's bytes as a patch reads them. Held when a sharing or lock violation lasted about a
 // second; DoesNotRead when it cannot be opened, is over kVdfPatchLimit or delivers fewer bytes
