@@ -322,7 +322,7 @@ SettingsProblem PlanSettingChange(std::string_view bytes, const SettingChange& c
     return SettingsProblem::None;
 }
 
-SteamFilePlan SettingsChangePlan(SettingDecision decide, SettingsProblem& problem, std::size_t& line) {
+base::FilePlan SettingsChangePlan(SettingDecision decide, SettingsProblem& problem, std::size_t& line) {
     problem = SettingsProblem::None;
     line = 0;
     return

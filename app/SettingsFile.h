@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/SafeFile.h"
 #include "accounts/VdfPatch.h"
+#include "base/SafeFile.h"
 #include "base/Utf8.h"
 
 // The largest file that is read.
@@ -98,10 +98,10 @@ struct SettingChange {
 // change.
 using SettingDecision = std::function<void(const Settings& now, SettingChange& change)>;
 
-// The writer's plan (SteamFile.h) for one change: the text as read is checked and parsed, decide
+// The writer's plan (base/SafeFile.h) for one change: the text as read is checked and parsed, decide
 // sees its settings, and the one edit is made. A text that does not read is refused, problem and
 // line then saying why (None otherwise).
-[[nodiscard]] SteamFilePlan SettingsChangePlan(SettingDecision decide, SettingsProblem& problem,
+[[nodiscard]] base::FilePlan SettingsChangePlan(SettingDecision decide, SettingsProblem& problem,
                                                std::size_t& line);
 
 // The value of a new pin for the text as it is: one more than the highest pin in it.

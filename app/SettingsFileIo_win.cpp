@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include "base/SafeFileIo.h"
 #include "app/Globals.h"
 #include "app/StartAtSignIn.h"
 #include "base/Decimal.h"
 #include "base/Handles.h"
+#include "base/SafeFileIo.h"
 #include "base/SystemLibrary.h"
 #include "base/Utf8.h"
 #include "base/UiText.h"
@@ -125,17 +125,17 @@ void ReadOpened(HANDLE file, SettingsRead& read) {
     if (read.problem != SettingsProblem::None) read.settings.Clear();
 }
 
-SettingsProblem ProblemOf(SteamFileOutcome outcome) noexcept {
+SettingsProblem ProblemOf(base::FileOutcome outcome) noexcept {
     switch (outcome) {
-        case SteamFileOutcome::Held:
-        case SteamFileOutcome::ChangedMeanwhile:
+        case base::FileOutcome::Held:
+        case base::FileOutcome::ChangedMeanwhile:
             return SettingsProblem::InUse;
-        case SteamFileOutcome::ReadOnly:
+        case base::FileOutcome::ReadOnly:
             return SettingsProblem::ReadOnly;
-        case SteamFileOutcome::SeveralLinks:
+        case base::FileOutcome::SeveralLinks:
             return SettingsProblem::SeveralLinks;
-        case SteamFileOutcome::Written:
-        case SteamFileOutcome::Unchanged:
+        case base::FileOutcome::Written:
+        case base::FileOutcome::Unchanged:
             return SettingsProblem::None;
         default:
             return SettingsProblem::SystemError;
@@ -202,7 +202,7 @@ bool ChangeSettingsFile(const SettingDecision& decide, SettingsRead& result) {
     }
     SettingsProblem planProblem = SettingsProblem::None;
     std::size_t planLine = 0;
-    const SteamFilePlan plan = SettingsChangePlan(decide, planProblem, planLine);
+    const base::FilePlan plan = SettingsChangePlan(decide, planProblem, planLine);
     if (!result.exists) {
         // Nothing to write (a note emptied that was never there): no folder, no file.
         std::vector<VdfEdit> edits;
@@ -217,19 +217,23 @@ bool ChangeSettingsFile(const SettingDecision& decide, SettingsRead& result) {
         }
     }
     unsigned long systemError = 0;
-    const SteamFileOutcome outcome = PatchOwnFile(result.pathWide, plan, kBackupSuffix, systemError);
-    if (outcome == SteamFileOutcome::Written || outcome == SteamFileOutcome::Unchanged) {
+    base::PatchRules rules;
+    rules.limit = kSettingsFileLimit;
+    rules.backupSuffix = kBackupSuffix;
+    rules.createMissing = true;
+    const base::FileOutcome outcome = base::PatchFile(result.pathWide, plan, rules, &systemError);
+    if (outcome == base::FileOutcome::Written || outcome == base::FileOutcome::Unchanged) {
         ReadSettingsFile(result);
         return true;
     }
     result.settings.Clear();
-    if (outcome == SteamFileOutcome::DoesNotRead && planProblem != SettingsProblem::None) {
+    if (outcome == base::FileOutcome::DoesNotRead && planProblem != SettingsProblem::None) {
         result.problem = planProblem;
         result.line = planLine;
     } else {
         result.problem = ProblemOf(outcome);
         result.systemError = systemError != 0                           ? systemError
-                             : outcome == SteamFileOutcome::OutOfMemory ? ERROR_NOT_ENOUGH_MEMORY
+                             : outcome == base::FileOutcome::OutOfMemory ? ERROR_NOT_ENOUGH_MEMORY
                                                                         : ERROR_WRITE_FAULT;
     }
     return false;

@@ -7,10 +7,10 @@
 
 #include "base/Decimal.h"
 
-std::wstring SteamFileBackupPath(const std::wstring& pathWide) { return pathWide + L".sorvella.bak"; }
+namespace base {
 
-std::wstring SteamFileTemporaryPath(const std::wstring& pathWide, unsigned long processId) {
-    return pathWide + L".sorvella." + base::DecimalWide(processId) + L".tmp";
+std::wstring TemporaryPathOf(const std::wstring& pathWide, unsigned long processId) {
+    return pathWide + L".sorvella." + DecimalWide(processId) + L".tmp";
 }
 
 namespace {
@@ -20,8 +20,8 @@ namespace {
 constexpr std::uint32_t kHeldRetryMilliseconds = 1000;
 constexpr std::uint32_t kHeldRetryPause = 50;
 
-// How many names a kept copy tries in one folder (the second one adds -2, and so on).
-constexpr int kKeptCopyNames = 100;
+// How many names a copy tries in one folder (the second one adds -2, and so on).
+constexpr int kCopyNames = 100;
 
 // A block of bytes from malloc: where it runs out, the caller is told instead of the program
 // ending in the new-handler.
@@ -46,82 +46,76 @@ private:
     std::size_t size_ = 0;
 };
 
-// A file as one handle saw it.
-struct Seen {
-    SteamFileStamp stamp;
-    std::uint32_t links = 1;
-    std::wstring target;  // its final path, or the path as given when the system cannot tell
-};
-
 // Opens and reads the whole file into the block allocate(size) returns (null: out of memory),
 // retried for about a second while the file is held.
 template <class Allocate>
-SteamFileRead ReadStamped(SteamFileSystem& files, const std::wstring& path, Seen& seen, Allocate&& allocate) {
+FileRead ReadStamped(FileSystem& files, const std::wstring& path, std::uint64_t limit, FileSeen& seen,
+                     Allocate&& allocate) {
     const std::uint32_t start = files.Milliseconds();
     for (;;) {
         seen.target.clear();
-        SteamFileError error = files.OpenToRead(path, seen.stamp, seen.links, seen.target);
-        if (error == SteamFileError::None) {
+        FileError error = files.OpenToRead(path, seen.stamp, seen.links, seen.target);
+        if (error == FileError::None) {
             if (seen.target.empty()) seen.target = path;
-            if (seen.stamp.size > kVdfPatchLimit) {
+            if (seen.stamp.size > limit) {
                 files.CloseOpened();
-                return SteamFileRead::DoesNotRead;
+                return FileRead::DoesNotRead;
             }
             const auto size = static_cast<std::size_t>(seen.stamp.size);
             char* const into = allocate(size);
             if (into == nullptr) {
                 files.CloseOpened();
-                return SteamFileRead::OutOfMemory;
+                return FileRead::OutOfMemory;
             }
             error = files.ReadOpened(into, size);
             files.CloseOpened();
-            if (error == SteamFileError::None) return SteamFileRead::Read;
+            if (error == FileError::None) return FileRead::Read;
         }
-        if (error == SteamFileError::Missing) return SteamFileRead::Missing;
-        if (error != SteamFileError::Held) return SteamFileRead::DoesNotRead;
-        if (files.Milliseconds() - start >= kHeldRetryMilliseconds) return SteamFileRead::Held;
+        if (error == FileError::Missing) return FileRead::Missing;
+        if (error != FileError::Held) return FileRead::DoesNotRead;
+        if (files.Milliseconds() - start >= kHeldRetryMilliseconds) return FileRead::Held;
         files.Pause(kHeldRetryPause);
     }
 }
 
-SteamFileOutcome OutcomeOf(SteamFileRead read) noexcept {
+FileOutcome OutcomeOf(FileRead read) noexcept {
     switch (read) {
-        case SteamFileRead::Read:
+        case FileRead::Read:
             break;
-        case SteamFileRead::Missing:
-            return SteamFileOutcome::Missing;
-        case SteamFileRead::Held:
-            return SteamFileOutcome::Held;
-        case SteamFileRead::OutOfMemory:
-            return SteamFileOutcome::OutOfMemory;
-        case SteamFileRead::DoesNotRead:
-            return SteamFileOutcome::DoesNotRead;
+        case FileRead::Missing:
+            return FileOutcome::Missing;
+        case FileRead::Held:
+            return FileOutcome::Held;
+        case FileRead::OutOfMemory:
+            return FileOutcome::OutOfMemory;
+        case FileRead::DoesNotRead:
+            return FileOutcome::DoesNotRead;
     }
-    return SteamFileOutcome::DoesNotRead;
+    return FileOutcome::DoesNotRead;
 }
 
 // A new temporary file holding bytes; a name already taken (a leftover, a planted link) is
 // deleted once and the creation tried again.
-SteamFileOutcome WriteTemporary(SteamFileSystem& files, const std::wstring& temporary, std::string_view bytes,
+FileOutcome WriteTemporary(FileSystem& files, const std::wstring& temporary, std::string_view bytes,
                                 std::uint32_t attributes) {
-    SteamFileError error = files.CreateNew(temporary, bytes, attributes);
-    if (error == SteamFileError::NameTaken) {
+    FileError error = files.CreateNew(temporary, bytes, attributes);
+    if (error == FileError::NameTaken) {
         (void)files.Delete(temporary);
         error = files.CreateNew(temporary, bytes, attributes);
-        if (error == SteamFileError::NameTaken) return SteamFileOutcome::Held;
+        if (error == FileError::NameTaken) return FileOutcome::Held;
     }
-    return error == SteamFileError::None ? SteamFileOutcome::Written : SteamFileOutcome::WriteFailed;
+    return error == FileError::None ? FileOutcome::Written : FileOutcome::WriteFailed;
 }
 
 // Moves the temporary file over target, retried for about a second while target is held.
-SteamFileOutcome MoveWithRetries(SteamFileSystem& files, const std::wstring& temporary, const std::wstring& target) {
+FileOutcome MoveWithRetries(FileSystem& files, const std::wstring& temporary, const std::wstring& target) {
     const std::uint32_t start = files.Milliseconds();
     for (;;) {
-        const SteamFileError error = files.MoveOver(temporary, target);
-        if (error == SteamFileError::None) return SteamFileOutcome::Written;
-        const bool passing = error == SteamFileError::Held || error == SteamFileError::Denied;
+        const FileError error = files.MoveOver(temporary, target);
+        if (error == FileError::None) return FileOutcome::Written;
+        const bool passing = error == FileError::Held || error == FileError::Denied;
         if (!passing || files.Milliseconds() - start >= kHeldRetryMilliseconds)
-            return error == SteamFileError::Held ? SteamFileOutcome::Held : SteamFileOutcome::WriteFailed;
+            return error == FileError::Held ? FileOutcome::Held : FileOutcome::WriteFailed;
         files.Pause(kHeldRetryPause);
     }
 }
@@ -139,7 +133,7 @@ bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) noexcept 
 
 // Deletes <target>.sorvella.<digits>.tmp files whose process no longer exists: what a process
 // ended in the middle of a replacement left behind.
-void DeleteStaleTemporaries(SteamFileSystem& files, const std::wstring& target) {
+void DeleteStaleTemporaries(FileSystem& files, const std::wstring& target) {
     const std::wstring prefix = target + L".sorvella.";
     const std::wstring_view suffix = L".tmp";
     const unsigned long own = files.ProcessId();
@@ -163,45 +157,45 @@ void DeleteStaleTemporaries(SteamFileSystem& files, const std::wstring& target) 
 
 // Replaces target with bytes through the temporary file and the move, with no check of what
 // target holds: for the backup and the copies beside the file.
-SteamFileOutcome ReplaceCopy(SteamFileSystem& files, const std::wstring& target, const std::wstring& temporary,
+FileOutcome ReplaceCopy(FileSystem& files, const std::wstring& target, const std::wstring& temporary,
                              std::string_view bytes) {
-    const SteamFileOutcome written = WriteTemporary(files, temporary, bytes, kSteamFileArchive);
-    if (written != SteamFileOutcome::Written) return written;
-    const SteamFileOutcome moved = MoveWithRetries(files, temporary, target);
-    if (moved != SteamFileOutcome::Written) (void)files.Delete(temporary);
+    const FileOutcome written = WriteTemporary(files, temporary, bytes, kFileArchive);
+    if (written != FileOutcome::Written) return written;
+    const FileOutcome moved = MoveWithRetries(files, temporary, target);
+    if (moved != FileOutcome::Written) (void)files.Delete(temporary);
     return moved;
 }
 
 // Replaces the file at target with content, if it still has the stamp it was read with (read
 // null: if it is still missing).
-SteamFileOutcome ReplaceChecked(SteamFileSystem& files, const std::wstring& target, std::string_view content,
-                                const SteamFileStamp* read) {
-    const std::wstring temporary = SteamFileTemporaryPath(target, files.ProcessId());
-    const std::uint32_t attributes = read != nullptr ? read->attributes & kSteamFileKeptAttributes : kSteamFileArchive;
-    const SteamFileOutcome written = WriteTemporary(files, temporary, content, attributes);
-    if (written != SteamFileOutcome::Written) return written;
-    SteamFileStamp now;
-    const SteamFileError looked = files.StampOf(target, now);
-    const bool unchanged = read != nullptr ? looked == SteamFileError::None && now == *read
-                                           : looked == SteamFileError::Missing;
+FileOutcome ReplaceChecked(FileSystem& files, const std::wstring& target, std::string_view content,
+                                const FileStamp* read) {
+    const std::wstring temporary = TemporaryPathOf(target, files.ProcessId());
+    const std::uint32_t attributes = read != nullptr ? read->attributes & kFileKeptAttributes : kFileArchive;
+    const FileOutcome written = WriteTemporary(files, temporary, content, attributes);
+    if (written != FileOutcome::Written) return written;
+    FileStamp now;
+    const FileError looked = files.StampOf(target, now);
+    const bool unchanged = read != nullptr ? looked == FileError::None && now == *read
+                                           : looked == FileError::Missing;
     if (!unchanged) {
         (void)files.Delete(temporary);
-        return SteamFileOutcome::ChangedMeanwhile;
+        return FileOutcome::ChangedMeanwhile;
     }
-    const SteamFileOutcome moved = MoveWithRetries(files, temporary, target);
-    if (moved != SteamFileOutcome::Written) {
+    const FileOutcome moved = MoveWithRetries(files, temporary, target);
+    if (moved != FileOutcome::Written) {
         (void)files.Delete(temporary);
         return moved;
     }
     DeleteStaleTemporaries(files, target);
-    return SteamFileOutcome::Written;
+    return FileOutcome::Written;
 }
 
 enum class Planned { kEdits, kRefused, kOutOfMemory };
 
 // Runs the plan. A build with exceptions (the tests) catches a std::bad_alloc from it; in the
 // program, built without them, the plan's own memory stays small.
-Planned RunPlan(const SteamFilePlan& plan, std::string_view bytes, std::vector<VdfEdit>& edits) {
+Planned RunPlan(const FilePlan& plan, std::string_view bytes, std::vector<TextEdit>& edits) {
 #if __cpp_exceptions
     try {
         return plan(bytes, edits) ? Planned::kEdits : Planned::kRefused;
@@ -215,22 +209,22 @@ Planned RunPlan(const SteamFilePlan& plan, std::string_view bytes, std::vector<V
 
 // The edits applied to text into content; false when content's memory cannot be had. The edits
 // must be in ascending order, not overlapping and inside the text (EditsFit).
-bool EditsFit(std::string_view text, const std::vector<VdfEdit>& edits) noexcept {
+bool EditsFit(std::string_view text, const std::vector<TextEdit>& edits) noexcept {
     std::size_t at = 0;
-    for (const VdfEdit& edit : edits) {
+    for (const TextEdit& edit : edits) {
         if (edit.offset < at || edit.offset > text.size() || edit.length > text.size() - edit.offset) return false;
         at = edit.offset + edit.length;
     }
     return true;
 }
 
-bool ApplyEdits(std::string_view text, const std::vector<VdfEdit>& edits, Bytes& content) {
+bool ApplyEdits(std::string_view text, const std::vector<TextEdit>& edits, Bytes& content) {
     std::size_t size = text.size();
-    for (const VdfEdit& edit : edits) size = size - edit.length + edit.value.size();
+    for (const TextEdit& edit : edits) size = size - edit.length + edit.value.size();
     if (!content.Allocate(size)) return false;
     char* out = content.Data();
     std::size_t at = 0;
-    for (const VdfEdit& edit : edits) {
+    for (const TextEdit& edit : edits) {
         std::memcpy(out, text.data() + at, edit.offset - at);
         out += edit.offset - at;
         std::memcpy(out, edit.value.data(), edit.value.size());
@@ -244,7 +238,7 @@ bool ApplyEdits(std::string_view text, const std::vector<VdfEdit>& edits, Bytes&
 wchar_t Digit(int value) { return static_cast<wchar_t>(L'0' + value % 10); }
 
 // YYYYMMDD-HHMMSS
-std::wstring TimeName(const SteamFileLocalTime& t) {
+std::wstring TimeName(const FileLocalTime& t) {
     std::wstring name;
     name += Digit(t.year / 1000);
     name += Digit(t.year / 100);
@@ -262,26 +256,27 @@ std::wstring TimeName(const SteamFileLocalTime& t) {
     return name;
 }
 
-// A new file <base>.sorvella.<time>[-N]<ending> holding bytes; empty when none could be made.
-std::wstring SaveKeptCopyAs(SteamFileSystem& files, const std::wstring& base, const std::wstring& time,
-                            std::string_view bytes, std::wstring_view ending = L".kept") {
-    for (int number = 1; number <= kKeptCopyNames; ++number) {
-        std::wstring name = base + L".sorvella." + time;
-        if (number > 1) name += L"-" + base::DecimalWide(static_cast<unsigned>(number));
+// A new file <stem>.sorvella.<time>[-N]<ending> holding bytes; empty when none could be made.
+std::wstring SaveCopyAs(FileSystem& files, const std::wstring& stem, const std::wstring& time,
+                        std::string_view bytes, std::wstring_view ending) {
+    for (int number = 1; number <= kCopyNames; ++number) {
+        std::wstring name = stem + L".sorvella." + time;
+        if (number > 1) name += L"-" + DecimalWide(static_cast<unsigned>(number));
         name += ending;
-        const SteamFileError error = files.CreateNew(name, bytes, kSteamFileArchive);
-        if (error == SteamFileError::None) return name;
-        if (error != SteamFileError::NameTaken) break;
+        const FileError error = files.CreateNew(name, bytes, kFileArchive);
+        if (error == FileError::None) return name;
+        if (error != FileError::NameTaken) break;
     }
     return {};
 }
 
 }  // namespace
 
-SteamFileRead ReadSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide, std::string& bytes) {
+FileRead ReadWholeFileWith(FileSystem& files, const std::wstring& pathWide, std::uint64_t limit, std::string& bytes,
+                           FileSeen* seen) {
     std::string().swap(bytes);
-    Seen seen;
-    const SteamFileRead read = ReadStamped(files, pathWide, seen, [&bytes](std::size_t size) -> char* {
+    FileSeen own;
+    const FileRead read = ReadStamped(files, pathWide, limit, seen != nullptr ? *seen : own, [&bytes](std::size_t size) -> char* {
         // The string's own block comes from operator new, which ends the program when memory
         // runs out. A block of the same size is asked of malloc first and given back right
         // away: on the program's one thread, the string's request that follows gets it again.
@@ -299,7 +294,7 @@ SteamFileRead ReadSteamFileWith(SteamFileSystem& files, const std::wstring& path
 #endif
         return bytes.data();
     });
-    if (read != SteamFileRead::Read) std::string().swap(bytes);
+    if (read != FileRead::Read) std::string().swap(bytes);
     return read;
 }
 
@@ -307,119 +302,109 @@ namespace {
 
 // A patch; with createMissing a missing file is made from the plan's edits of no bytes (through
 // the temporary file and the move, only while it is still missing, and without a backup).
-SteamFileOutcome PatchWith(SteamFileSystem& files, const std::wstring& pathWide, const SteamFilePlan& plan,
-                           std::wstring_view copySuffix, std::wstring_view backupSuffix, bool createMissing) {
+FileOutcome PatchWith(FileSystem& files, const std::wstring& pathWide, const FilePlan& plan,
+                      const PatchRules& rules) {
     for (int attempt = 0;; ++attempt) {
         Bytes bytes;
-        Seen seen;
-        const SteamFileRead read = ReadStamped(files, pathWide, seen, [&bytes](std::size_t size) -> char* {
+        FileSeen seen;
+        const FileRead read = ReadStamped(files, pathWide, rules.limit, seen, [&bytes](std::size_t size) -> char* {
             return bytes.Allocate(size) ? bytes.Data() : nullptr;
         });
-        if (read == SteamFileRead::Missing && createMissing) {
-            std::vector<VdfEdit> edits;
+        if (read == FileRead::Missing && rules.createMissing) {
+            std::vector<TextEdit> edits;
             switch (RunPlan(plan, std::string_view(), edits)) {
                 case Planned::kRefused:
-                    return SteamFileOutcome::DoesNotRead;
+                    return FileOutcome::DoesNotRead;
                 case Planned::kOutOfMemory:
-                    return SteamFileOutcome::OutOfMemory;
+                    return FileOutcome::OutOfMemory;
                 case Planned::kEdits:
                     break;
             }
-            if (edits.empty()) return SteamFileOutcome::Unchanged;
-            if (!EditsFit(std::string_view(), edits)) return SteamFileOutcome::DoesNotRead;
+            if (edits.empty()) return FileOutcome::Unchanged;
+            if (!EditsFit(std::string_view(), edits)) return FileOutcome::DoesNotRead;
             Bytes content;
-            if (!ApplyEdits(std::string_view(), edits, content)) return SteamFileOutcome::OutOfMemory;
-            const SteamFileOutcome made = ReplaceChecked(files, pathWide, content.View(), nullptr);
-            if (made == SteamFileOutcome::ChangedMeanwhile && attempt == 0) continue;
+            if (!ApplyEdits(std::string_view(), edits, content)) return FileOutcome::OutOfMemory;
+            const FileOutcome made = ReplaceChecked(files, pathWide, content.View(), nullptr);
+            if (made == FileOutcome::ChangedMeanwhile && attempt == 0) continue;
             return made;
         }
-        if (read != SteamFileRead::Read) return OutcomeOf(read);
+        if (read != FileRead::Read) return OutcomeOf(read);
         // As root under Wine a write succeeds on a read-only file, which Windows refuses: the
         // attribute is looked at here, so the user's choice holds everywhere.
-        if ((seen.stamp.attributes & kSteamFileReadOnly) != 0) return SteamFileOutcome::ReadOnly;
-        if (seen.links > 1) return SteamFileOutcome::SeveralLinks;
-        std::vector<VdfEdit> edits;
+        if ((seen.stamp.attributes & kFileReadOnly) != 0) return FileOutcome::ReadOnly;
+        if (seen.links > 1) return FileOutcome::SeveralLinks;
+        std::vector<TextEdit> edits;
         switch (RunPlan(plan, bytes.View(), edits)) {
             case Planned::kRefused:
-                return SteamFileOutcome::DoesNotRead;
+                return FileOutcome::DoesNotRead;
             case Planned::kOutOfMemory:
-                return SteamFileOutcome::OutOfMemory;
+                return FileOutcome::OutOfMemory;
             case Planned::kEdits:
                 break;
         }
-        if (edits.empty()) return SteamFileOutcome::Unchanged;
-        if (!EditsFit(bytes.View(), edits)) return SteamFileOutcome::DoesNotRead;
+        if (edits.empty()) return FileOutcome::Unchanged;
+        if (!EditsFit(bytes.View(), edits)) return FileOutcome::DoesNotRead;
         Bytes content;
-        if (!ApplyEdits(bytes.View(), edits, content)) return SteamFileOutcome::OutOfMemory;
+        if (!ApplyEdits(bytes.View(), edits, content)) return FileOutcome::OutOfMemory;
 
-        const std::wstring temporary = SteamFileTemporaryPath(seen.target, files.ProcessId());
+        const std::wstring temporary = TemporaryPathOf(seen.target, files.ProcessId());
         // The copy asked for comes first: without it, nothing is written.
-        if (!copySuffix.empty() && ReplaceCopy(files, seen.target + std::wstring(copySuffix), temporary,
-                                               bytes.View()) != SteamFileOutcome::Written)
-            return SteamFileOutcome::WriteFailed;
-        const SteamFileOutcome backup =
-            ReplaceCopy(files, seen.target + std::wstring(backupSuffix), temporary, bytes.View());
-        if (backup != SteamFileOutcome::Written)
-            return backup == SteamFileOutcome::Held ? SteamFileOutcome::Held : SteamFileOutcome::WriteFailed;
-        const SteamFileOutcome replaced = ReplaceChecked(files, seen.target, content.View(), &seen.stamp);
-        if (replaced == SteamFileOutcome::ChangedMeanwhile && attempt == 0) continue;
+        if (!rules.copySuffix.empty() && ReplaceCopy(files, seen.target + std::wstring(rules.copySuffix), temporary,
+                                               bytes.View()) != FileOutcome::Written)
+            return FileOutcome::WriteFailed;
+        const FileOutcome backup =
+            ReplaceCopy(files, seen.target + std::wstring(rules.backupSuffix), temporary, bytes.View());
+        if (backup != FileOutcome::Written)
+            return backup == FileOutcome::Held ? FileOutcome::Held : FileOutcome::WriteFailed;
+        const FileOutcome replaced = ReplaceChecked(files, seen.target, content.View(), &seen.stamp);
+        if (replaced == FileOutcome::ChangedMeanwhile && attempt == 0) continue;
         return replaced;
     }
 }
 
 }  // namespace
 
-SteamFileOutcome PatchSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                    const SteamFilePlan& plan, std::wstring_view copySuffix) {
-    return PatchWith(files, pathWide, plan, copySuffix, L".sorvella.bak", /*createMissing=*/false);
+FileOutcome PatchFileWith(FileSystem& files, const std::wstring& pathWide, const FilePlan& plan,
+                          const PatchRules& rules) {
+    return PatchWith(files, pathWide, plan, rules);
 }
 
-SteamFileOutcome PatchOwnFileWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                  const SteamFilePlan& plan, std::wstring_view backupSuffix) {
-    return PatchWith(files, pathWide, plan, {}, backupSuffix, /*createMissing=*/true);
-}
-
-SteamFileOutcome RestoreSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                      const std::string& bytes) {
+FileOutcome RestoreFileWith(FileSystem& files, const std::wstring& pathWide, std::uint64_t limit,
+                            const std::string& bytes) {
     for (int attempt = 0;; ++attempt) {
         Bytes current;
-        Seen seen;
-        const SteamFileRead read = ReadStamped(files, pathWide, seen, [&current](std::size_t size) -> char* {
+        FileSeen seen;
+        const FileRead read = ReadStamped(files, pathWide, limit, seen, [&current](std::size_t size) -> char* {
             return current.Allocate(size) ? current.Data() : nullptr;
         });
         // A file that cannot be read now is left as it is: what it holds is not known.
-        if (read != SteamFileRead::Read && read != SteamFileRead::Missing) return OutcomeOf(read);
-        const bool missing = read == SteamFileRead::Missing;
+        if (read != FileRead::Read && read != FileRead::Missing) return OutcomeOf(read);
+        const bool missing = read == FileRead::Missing;
         if (missing) {
             seen.target = pathWide;
         } else {
-            if ((seen.stamp.attributes & kSteamFileReadOnly) != 0) return SteamFileOutcome::ReadOnly;
-            if (seen.links > 1) return SteamFileOutcome::SeveralLinks;
-            if (current.View() == bytes) return SteamFileOutcome::Unchanged;
+            if ((seen.stamp.attributes & kFileReadOnly) != 0) return FileOutcome::ReadOnly;
+            if (seen.links > 1) return FileOutcome::SeveralLinks;
+            if (current.View() == bytes) return FileOutcome::Unchanged;
         }
-        const SteamFileOutcome replaced = ReplaceChecked(files, seen.target, bytes, missing ? nullptr : &seen.stamp);
-        if (replaced == SteamFileOutcome::ChangedMeanwhile && attempt == 0) continue;
+        const FileOutcome replaced = ReplaceChecked(files, seen.target, bytes, missing ? nullptr : &seen.stamp);
+        if (replaced == FileOutcome::ChangedMeanwhile && attempt == 0) continue;
         return replaced;
     }
 }
 
-std::wstring SaveKeptCopyWith(SteamFileSystem& files, const std::wstring& pathWide, const std::string& bytes) {
+std::wstring SaveNewCopyWith(FileSystem& files, const std::wstring& pathWide, const std::string& bytes,
+                             std::wstring_view ending, bool orTemporaryFolder) {
     std::wstring target;
     if (!files.FinalPathOf(pathWide, target) || target.empty()) target = pathWide;
     const std::wstring time = TimeName(files.LocalTime());
-    std::wstring saved = SaveKeptCopyAs(files, target, time, bytes);
-    if (!saved.empty()) return saved;
+    std::wstring saved = SaveCopyAs(files, target, time, bytes, ending);
+    if (!saved.empty() || !orTemporaryFolder) return saved;
     const std::wstring folder = files.TemporaryFolder();
     if (folder.empty()) return {};
     const std::size_t slash = target.find_last_of(L"\\/");
     const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
-    return SaveKeptCopyAs(files, folder + name, time, bytes);
+    return SaveCopyAs(files, folder + name, time, bytes, ending);
 }
 
-std::wstring SaveRemovedCopyWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                 const std::string& bytes) {
-    std::wstring target;
-    if (!files.FinalPathOf(pathWide, target) || target.empty()) target = pathWide;
-    // Beside the file only: the undo looks for it there.
-    return SaveKeptCopyAs(files, target, TimeName(files.LocalTime()), bytes, L".removed");
-}
+}  // namespace base

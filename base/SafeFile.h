@@ -1,8 +1,10 @@
 #pragma once
-// Replacing one of Steam's files safely: the edits of a patch (VdfPatch.h) committed through a
-// complete replacement, with the file as read kept beside it as <file>.sorvella.bak. Plain C++:
-// the steps run on SteamFileSystem, a small interface in front of the file system, which the
-// Windows half (SteamFileIo_win.cpp) implements thinly and the tests fake.
+// Replacing a file of the user's safely: the edits of a patch committed through a complete
+// replacement, with the file as read kept beside it as <file><backup suffix>. Every file the
+// program changes goes through here; the rules of each kind of file (its limit, its backup's
+// name, the copies beside it) are its owner's. Plain C++: the steps run on FileSystem, a small interface in front of
+// the file system, which the Windows half (SafeFileIo_win.cpp) implements thinly and the tests
+// fake.
 //
 // A patch reads the file whole through one handle, which also gives its stamp (size, last write,
 // attributes), its count of hard links and its final path: the file is patched where it really
@@ -19,8 +21,8 @@
 // its temporary file behind: after each successful replacement, those beside the target whose
 // process no longer exists are deleted.
 //
-// Never written: a missing file (none is created), one that does not read whole or is over
-// kVdfPatchLimit, one whose plan refuses its text, a read-only file, a file with more than one
+// Never written: a missing file (none is created unless the rules ask for it), one that does not
+// read whole or is over the rules' limit, one whose plan refuses its text, a read-only file, a file with more than one
 // hard link (replacing it would split it from its other names), one held for over a second.
 // The file's bytes, the new content and the bytes to put back are allocated without the
 // program's operator new, which ends the program when memory runs out: here that is the outcome
@@ -32,13 +34,15 @@
 #include <string_view>
 #include <vector>
 
-#include "accounts/VdfPatch.h"
+#include "base/TextEdit.h"
 
-enum class SteamFileOutcome {
+namespace base {
+
+enum class FileOutcome {
     Written,           // replaced (a patch: the backup holds the file as read; a put-back: no backup)
     Unchanged,         // nothing to change: not written
     Missing,           // no such file: none is created by a patch
-    DoesNotRead,       // cannot be opened or read whole, over kVdfPatchLimit, or the plan refused its text
+    DoesNotRead,       // cannot be opened or read whole, over the limit, or the plan refused its text
     Held,              // a sharing or lock violation that lasted over a second; the temporary name taken twice
     ReadOnly,          // the read-only attribute is set
     ChangedMeanwhile,  // size or last write changed between read and move, twice
@@ -47,37 +51,36 @@ enum class SteamFileOutcome {
     OutOfMemory,       // memory ran out while reading or patching it; the file stands
 };
 
-enum class SteamFileRead { Read, Missing, DoesNotRead, Held, OutOfMemory };
+enum class FileRead { Read, Missing, DoesNotRead, Held, OutOfMemory };
 
 // Decides the edits for a file's bytes as read; false when its text does not read.
-using SteamFilePlan = std::function<bool(std::string_view bytes, std::vector<VdfEdit>& edits)>;
+using FilePlan = std::function<bool(std::string_view bytes, std::vector<TextEdit>& edits)>;
 
-// The file name of the backup and of the temporary files beside pathWide.
-[[nodiscard]] std::wstring SteamFileBackupPath(const std::wstring& pathWide);
-[[nodiscard]] std::wstring SteamFileTemporaryPath(const std::wstring& pathWide, unsigned long processId);
+// The name of the temporary files beside pathWide.
+[[nodiscard]] std::wstring TemporaryPathOf(const std::wstring& pathWide, unsigned long processId);
 
 // The attributes the replacement looks at, with Windows' values.
-inline constexpr std::uint32_t kSteamFileReadOnly = 0x1;
-inline constexpr std::uint32_t kSteamFileHidden = 0x2;
-inline constexpr std::uint32_t kSteamFileSystem = 0x4;
-inline constexpr std::uint32_t kSteamFileArchive = 0x20;
-inline constexpr std::uint32_t kSteamFileNotContentIndexed = 0x2000;
+inline constexpr std::uint32_t kFileReadOnly = 0x1;
+inline constexpr std::uint32_t kFileHidden = 0x2;
+inline constexpr std::uint32_t kFileSystem = 0x4;
+inline constexpr std::uint32_t kFileArchive = 0x20;
+inline constexpr std::uint32_t kFileNotContentIndexed = 0x2000;
 // Those the replacement carries over to the new file.
-inline constexpr std::uint32_t kSteamFileKeptAttributes =
-    kSteamFileHidden | kSteamFileSystem | kSteamFileArchive | kSteamFileNotContentIndexed;
+inline constexpr std::uint32_t kFileKeptAttributes =
+    kFileHidden | kFileSystem | kFileArchive | kFileNotContentIndexed;
 
 // What tells a file's content apart between two looks without reading it again.
-struct SteamFileStamp {
+struct FileStamp {
     std::uint64_t size = 0;
     std::uint64_t lastWrite = 0;
     std::uint32_t attributes = 0;
 };
-[[nodiscard]] inline bool operator==(const SteamFileStamp& a, const SteamFileStamp& b) noexcept {
+[[nodiscard]] inline bool operator==(const FileStamp& a, const FileStamp& b) noexcept {
     return a.size == b.size && a.lastWrite == b.lastWrite && a.attributes == b.attributes;
 }
 
 // How a file system call went.
-enum class SteamFileError {
+enum class FileError {
     None,
     Missing,    // no such file or folder
     Held,       // a sharing or lock violation: someone has it open for the moment
@@ -86,32 +89,32 @@ enum class SteamFileError {
     Failed,     // anything else
 };
 
-struct SteamFileLocalTime {
+struct FileLocalTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
 // The file system as the replacement uses it. One file is open for reading at a time.
-class SteamFileSystem {
+class FileSystem {
 public:
-    virtual ~SteamFileSystem() = default;
+    virtual ~FileSystem() = default;
     // Opens path for reading, sharing it with readers and writers; stamp, links and finalPath
     // (empty when the system cannot tell it) describe the file the handle reached.
-    virtual SteamFileError OpenToRead(const std::wstring& path, SteamFileStamp& stamp, std::uint32_t& links,
+    virtual FileError OpenToRead(const std::wstring& path, FileStamp& stamp, std::uint32_t& links,
                                       std::wstring& finalPath) = 0;
     // Exactly size bytes from the start of the open file; Failed when fewer come.
-    virtual SteamFileError ReadOpened(char* into, std::size_t size) = 0;
+    virtual FileError ReadOpened(char* into, std::size_t size) = 0;
     virtual void CloseOpened() = 0;
     // The final path of what path names, without reading it; false when it cannot be told.
     virtual bool FinalPathOf(const std::wstring& path, std::wstring& finalPath) = 0;
     // The stamp of the file at path now.
-    virtual SteamFileError StampOf(const std::wstring& path, SteamFileStamp& stamp) = 0;
+    virtual FileError StampOf(const std::wstring& path, FileStamp& stamp) = 0;
     // A new file at path (NameTaken if anything has the name) holding bytes, flushed to the disk,
     // with exactly these attributes; on failure nothing it made is left there.
-    virtual SteamFileError CreateNew(const std::wstring& path, std::string_view bytes, std::uint32_t attributes) = 0;
+    virtual FileError CreateNew(const std::wstring& path, std::string_view bytes, std::uint32_t attributes) = 0;
     // Deletes the file or link at path (a link's target stays).
     virtual bool Delete(const std::wstring& path) = 0;
     // Moves from over to, replacing to, written through to the disk.
-    virtual SteamFileError MoveOver(const std::wstring& from, const std::wstring& to) = 0;
+    virtual FileError MoveOver(const std::wstring& from, const std::wstring& to) = 0;
     // Full paths of the names beside target that look like <target>.sorvella.*.tmp.
     virtual std::vector<std::wstring> TemporaryFilesOf(const std::wstring& target) = 0;
     // Whether no process with this id exists any more.
@@ -119,25 +122,45 @@ public:
     virtual unsigned long ProcessId() = 0;
     virtual std::uint32_t Milliseconds() = 0;
     virtual void Pause(std::uint32_t milliseconds) = 0;
-    virtual SteamFileLocalTime LocalTime() = 0;
+    virtual FileLocalTime LocalTime() = 0;
     // The user's temporary folder, ending in a separator; empty when unknown.
     virtual std::wstring TemporaryFolder() = 0;
 };
 
-// The steps themselves, on any file system; SteamFileIo.h runs them on Windows' and documents
-// them.
-[[nodiscard]] SteamFileRead ReadSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                              std::string& bytes);
-[[nodiscard]] SteamFileOutcome PatchSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                                  const SteamFilePlan& plan, std::wstring_view copySuffix);
-// A file of the program's own, through the same steps: the file as read kept as
-// <target><backupSuffix>, and a missing file made from the plan's edits of no bytes (only while it
-// is still missing; nothing is kept beside it). The folder must be there.
-[[nodiscard]] SteamFileOutcome PatchOwnFileWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                                const SteamFilePlan& plan, std::wstring_view backupSuffix);
-[[nodiscard]] SteamFileOutcome RestoreSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                                    const std::string& bytes);
-[[nodiscard]] std::wstring SaveKeptCopyWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                            const std::string& bytes);
-[[nodiscard]] std::wstring SaveRemovedCopyWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                               const std::string& bytes);
+// A file as one handle saw it when it was read.
+struct FileSeen {
+    FileStamp stamp;
+    std::uint32_t links = 1;
+    std::wstring target;  // its final path, or the path as given when the system cannot tell
+};
+
+// How a patch treats the file: the owner's rules.
+struct PatchRules {
+    // A larger file does not read.
+    std::uint64_t limit = 0;
+    // The file as read is kept as <target><backupSuffix>.
+    std::wstring_view backupSuffix;
+    // When not empty, the bytes as read are first saved as <target><copySuffix> (replacing only an
+    // earlier such copy), before the backup; if that copy cannot be saved, nothing is written.
+    std::wstring_view copySuffix;
+    // A missing file is made from the plan's edits of no bytes (only while it is still missing;
+    // nothing is kept beside it). The folder must be there.
+    bool createMissing = false;
+};
+
+// The steps themselves, on any file system; SafeFileIo.h runs them on Windows' and documents
+// them. seen, when given, tells how the file looked when read (also when it is over the limit).
+[[nodiscard]] FileRead ReadWholeFileWith(FileSystem& files, const std::wstring& pathWide, std::uint64_t limit,
+                                         std::string& bytes, FileSeen* seen = nullptr);
+[[nodiscard]] FileOutcome PatchFileWith(FileSystem& files, const std::wstring& pathWide, const FilePlan& plan,
+                                        const PatchRules& rules);
+// Puts bytes back as the file's whole content (SafeFileIo.h).
+[[nodiscard]] FileOutcome RestoreFileWith(FileSystem& files, const std::wstring& pathWide, std::uint64_t limit,
+                                          const std::string& bytes);
+// A new file <final target>.sorvella.<YYYYMMDD-HHMMSS>[-N]<ending> holding bytes, never replacing
+// anything; with orTemporaryFolder, under the same name in the user's temporary folder when
+// none can be made beside the file. The path written, empty when none could be made.
+[[nodiscard]] std::wstring SaveNewCopyWith(FileSystem& files, const std::wstring& pathWide, const std::string& bytes,
+                                           std::wstring_view ending, bool orTemporaryFolder);
+
+}  // namespace base

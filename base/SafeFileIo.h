@@ -1,46 +1,43 @@
 #pragma once
-// The Windows half of SteamFile.h: reading, patching, putting back and keeping one of Steam's
-// files, on the real file system.
+// The Windows half of SafeFile.h: reading, patching, putting back and copying a file of the
+// user's, on the real file system. systemError, when given, receives the Windows error of the
+// last file call that failed (0 for none), for the message.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "base/SafeFile.h"
 
-// The file's bytes as a patch reads them. Held when a sharing or lock violation lasted about a
-// second; DoesNotRead when it cannot be opened, is over kVdfPatchLimit or delivers fewer bytes
-// than its size; OutOfMemory when its bytes do not fit (bytes is then empty).
-[[nodiscard]] SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes);
+namespace base {
 
-// Reads the file, asks plan for the edits and commits them (see SteamFile.h). A file whose size
-// or last write changes between the read and the move is read and patched once more.
-[[nodiscard]] SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan);
+// The file's bytes, read whole through one handle. Held when a sharing or lock violation lasted
+// about a second; DoesNotRead when it cannot be opened, is over limit or delivers fewer bytes
+// than its size; OutOfMemory when its bytes do not fit (bytes is then empty). A read-only file
+// reads like any other; seen tells its attributes.
+[[nodiscard]] FileRead ReadWholeFile(const std::wstring& pathWide, std::uint64_t limit, std::string& bytes,
+                                     FileSeen* seen = nullptr, unsigned long* systemError = nullptr);
 
-// As PatchSteamFile, but the bytes as read are first saved as <target><copySuffix> beside the
-// file's final target (replacing only an earlier such copy), before the backup; if that copy
-// cannot be saved, nothing is written (WriteFailed).
-[[nodiscard]] SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, const SteamFilePlan& plan,
-                                                            std::wstring_view copySuffix);
+// Reads the file, asks plan for the edits and commits them under rules (see SafeFile.h). A file
+// whose size or last write changes between the read and the move is read and patched once more.
+[[nodiscard]] FileOutcome PatchFile(const std::wstring& pathWide, const FilePlan& plan, const PatchRules& rules,
+                                    unsigned long* systemError = nullptr);
 
-// A file of the program's own (PatchOwnFileWith, SteamFile.h): patched as above, the file as read
-// kept as <file><backupSuffix>, a missing file made (its folder must be there). systemError is
-// the Windows error of the last file call that failed (0 for none), for the message.
-[[nodiscard]] SteamFileOutcome PatchOwnFile(const std::wstring& pathWide, const SteamFilePlan& plan,
-                                            std::wstring_view backupSuffix, unsigned long& systemError);
+// Puts bytes back as the file's whole content through the temporary file and the move alone: no
+// backup is touched. A missing file is created; Unchanged when the file already reads as bytes.
+// Refused, leaving the file as it is: one that cannot be read now (DoesNotRead, Held,
+// OutOfMemory), ReadOnly, SeveralLinks; then Held, ChangedMeanwhile or WriteFailed as for a patch.
+[[nodiscard]] FileOutcome RestoreFile(const std::wstring& pathWide, std::uint64_t limit, const std::string& bytes);
 
-// Puts bytes back as the file's whole content through the temporary file and the move alone:
-// <file>.sorvella.bak is never touched. A missing file is created; Unchanged when the file
-// already reads as bytes. Refused, leaving the file as it is: one that cannot be read now
-// (DoesNotRead, Held, OutOfMemory), ReadOnly, SeveralLinks; then Held, ChangedMeanwhile or
-// WriteFailed as for a patch.
-[[nodiscard]] SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes);
+// Saves bytes as a new file <file>.sorvella.<YYYYMMDD-HHMMSS><ending> beside the file's final
+// target (local time; -2, -3... before the ending when the name is taken), created with
+// CREATE_NEW so nothing is ever replaced; with orTemporaryFolder, under the same name in the
+// user's temporary folder when that fails. The path written (as the system gives it, possibly
+// with a \\?\ prefix), empty when none could be made.
+[[nodiscard]] std::wstring SaveNewCopy(const std::wstring& pathWide, const std::string& bytes,
+                                       std::wstring_view ending, bool orTemporaryFolder);
 
-// Saves bytes as a new file <file>.sorvella.<YYYYMMDD-HHMMSS>.kept beside the file's final target
-// (local time; -2, -3... before .kept when the name is taken), created with CREATE_NEW so nothing
-// is ever replaced; if that fails, under the same name in the user's temporary folder. The path
-// written (as the system gives it, possibly with a \\?\ prefix), empty when both failed.
-[[nodiscard]] std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes);
+// The final path of what pathWide names (links followed), without reading it; false when the
+// system cannot tell it.
+[[nodiscard]] bool FinalPathOf(const std::wstring& pathWide, std::wstring& finalPath);
 
-// Saves bytes as a new file <file>.sorvella.<YYYYMMDD-HHMMSS>.removed beside the file's final
-// target (local time; -2, -3... before .removed when the name is taken), created with CREATE_NEW
-// so no earlier copy is ever replaced. The path written, empty when none could be made.
-[[nodiscard]] std::wstring SaveRemovedCopy(const std::wstring& pathWide, const std::string& bytes);
+}  // namespace base

@@ -177,9 +177,9 @@ function(sorvella_test_targets)
     endif()
   endforeach()
 
-  # The steps of replacing Steam's files are built once more into their tests, with the tests'
-  # exceptions (the library has none): a plan that throws std::bad_alloc is caught there, as the
-  # code says for a build with exceptions. The library's copy is then never linked in.
+  # The steps of the safe file replacement are built once more into the tests of Steam's files,
+  # with the tests' exceptions (the library has none): a plan that throws std::bad_alloc is caught
+  # there, as the code says for a build with exceptions. The library's copy is then never linked in.
   target_sources(unit_accounts PRIVATE ${PROJECT_SOURCE_DIR}/base/SafeFile.cpp)
 
   if(TARGET unit_app)

@@ -171,11 +171,11 @@ const std::wstring kBackup = kPath + L".bak";
 
 struct MemoryFile {
     std::string bytes;
-    std::uint32_t attributes = kSteamFileArchive;
+    std::uint32_t attributes = base::kFileArchive;
     std::uint64_t lastWrite = 1;
 };
 
-class MemoryFiles final : public SteamFileSystem {
+class MemoryFiles final : public base::FileSystem {
 public:
     std::map<std::wstring, MemoryFile> files;
     std::uint64_t writes = 10;
@@ -195,60 +195,60 @@ public:
         return found == files.end() ? "<none>" : found->second.bytes;
     }
 
-    SteamFileError OpenToRead(const std::wstring& path, SteamFileStamp& stamp, std::uint32_t& links,
+    base::FileError OpenToRead(const std::wstring& path, base::FileStamp& stamp, std::uint32_t& links,
                               std::wstring& finalPath) override {
         const auto found = files.find(path);
-        if (found == files.end()) return SteamFileError::Missing;
+        if (found == files.end()) return base::FileError::Missing;
         stamp = {found->second.bytes.size(), found->second.lastWrite, found->second.attributes};
         links = 1;
         finalPath = path;
         opened_ = path;
-        return SteamFileError::None;
+        return base::FileError::None;
     }
-    SteamFileError ReadOpened(char* into, std::size_t size) override {
+    base::FileError ReadOpened(char* into, std::size_t size) override {
         const std::string& bytes = files.at(opened_).bytes;
-        if (bytes.size() != size) return SteamFileError::Failed;
+        if (bytes.size() != size) return base::FileError::Failed;
         std::copy(bytes.begin(), bytes.end(), into);
-        return SteamFileError::None;
+        return base::FileError::None;
     }
     void CloseOpened() override { opened_.clear(); }
     bool FinalPathOf(const std::wstring& path, std::wstring& finalPath) override {
         finalPath = path;
         return true;
     }
-    SteamFileError StampOf(const std::wstring& path, SteamFileStamp& stamp) override {
+    base::FileError StampOf(const std::wstring& path, base::FileStamp& stamp) override {
         if (beforeMove) {
             const auto once = std::move(beforeMove);
             beforeMove = nullptr;
             once(*this);
         }
         const auto found = files.find(path);
-        if (found == files.end()) return SteamFileError::Missing;
+        if (found == files.end()) return base::FileError::Missing;
         stamp = {found->second.bytes.size(), found->second.lastWrite, found->second.attributes};
-        return SteamFileError::None;
+        return base::FileError::None;
     }
-    SteamFileError CreateNew(const std::wstring& path, std::string_view bytes,
+    base::FileError CreateNew(const std::wstring& path, std::string_view bytes,
                              std::uint32_t attributes) override {
-        if (files.count(path) != 0) return SteamFileError::NameTaken;
-        if (createFails) return SteamFileError::Failed;
+        if (files.count(path) != 0) return base::FileError::NameTaken;
+        if (createFails) return base::FileError::Failed;
         files[path] = MemoryFile{std::string(bytes), attributes, ++writes};
-        return SteamFileError::None;
+        return base::FileError::None;
     }
     bool Delete(const std::wstring& path) override { return files.erase(path) != 0; }
-    SteamFileError MoveOver(const std::wstring& from, const std::wstring& to) override {
+    base::FileError MoveOver(const std::wstring& from, const std::wstring& to) override {
         if (!moveFailsTo.empty() && to.size() >= moveFailsTo.size() &&
             to.compare(to.size() - moveFailsTo.size(), moveFailsTo.size(), moveFailsTo) == 0)
-            return SteamFileError::Failed;
+            return base::FileError::Failed;
         files[to] = files.at(from);
         files.erase(from);
-        return SteamFileError::None;
+        return base::FileError::None;
     }
     std::vector<std::wstring> TemporaryFilesOf(const std::wstring&) override { return {}; }
     bool ProcessGone(unsigned long) override { return false; }
     unsigned long ProcessId() override { return kProcess; }
     std::uint32_t Milliseconds() override { return clock; }
     void Pause(std::uint32_t milliseconds) override { clock += milliseconds; }
-    SteamFileLocalTime LocalTime() override { return {}; }
+    base::FileLocalTime LocalTime() override { return {}; }
     std::wstring TemporaryFolder() override { return L"C:\\Temp\\"; }
 
 private:
@@ -272,15 +272,19 @@ SettingDecision NoteOf(const std::string& section, const std::string& noteUtf8) 
     };
 }
 
-SteamFileOutcome Commit(MemoryFiles& files, const SettingDecision& decide, SettingsProblem& problem) {
+base::FileOutcome Commit(MemoryFiles& files, const SettingDecision& decide, SettingsProblem& problem) {
     std::size_t line = 0;
-    return PatchOwnFileWith(files, kPath, SettingsChangePlan(decide, problem, line), L".bak");
+    base::PatchRules rules;
+    rules.limit = kSettingsFileLimit;
+    rules.backupSuffix = L".bak";
+    rules.createMissing = true;
+    return base::PatchFileWith(files, kPath, SettingsChangePlan(decide, problem, line), rules);
 }
 
 TEST(SettingsFileCommit, AMissingFileIsMadeWithoutABackup) {
     MemoryFiles files;
     SettingsProblem problem = SettingsProblem::None;
-    EXPECT_EQ(Commit(files, NoteOf(kKey, "main"), problem), SteamFileOutcome::Written);
+    EXPECT_EQ(Commit(files, NoteOf(kKey, "main"), problem), base::FileOutcome::Written);
     EXPECT_EQ(files.Content(kPath), "[76561198000000001]\r\nnote=main\r\n");
     EXPECT_EQ(files.Content(kBackup), "<none>");
     EXPECT_EQ(files.files.size(), 1u);  // no temporary file left
@@ -290,7 +294,7 @@ TEST(SettingsFileCommit, TheFileAsReadIsKeptAsTheBackup) {
     MemoryFiles files;
     files.Write(kPath, "[76561198000000001]\nnote=old\n");
     SettingsProblem problem = SettingsProblem::None;
-    EXPECT_EQ(Commit(files, NoteOf(kKey, "new"), problem), SteamFileOutcome::Written);
+    EXPECT_EQ(Commit(files, NoteOf(kKey, "new"), problem), base::FileOutcome::Written);
     EXPECT_EQ(files.Content(kPath), "[76561198000000001]\nnote=new\n");
     EXPECT_EQ(files.Content(kBackup), "[76561198000000001]\nnote=old\n");
 }
@@ -303,7 +307,7 @@ TEST(SettingsFileCommit, AFileChangedBeforeTheMoveIsReadAndEditedAgainAndBothCha
         f.Write(kPath, f.Content(kPath) + "\r\n[76561198000000002]\r\npin=2\r\n");
     };
     SettingsProblem problem = SettingsProblem::None;
-    EXPECT_EQ(Commit(files, PinOf("76561198000000003"), problem), SteamFileOutcome::Written);
+    EXPECT_EQ(Commit(files, PinOf("76561198000000003"), problem), base::FileOutcome::Written);
     // The new pin follows the second writer's: one more than the highest in the file as read then.
     EXPECT_EQ(files.Content(kPath),
               "[76561198000000001]\r\npin=1\r\n\r\n[76561198000000002]\r\npin=2\r\n\r\n"
@@ -315,15 +319,15 @@ TEST(SettingsFileCommit, ARefusedFileStaysByteForByte) {
         const char* name;
         std::string bytes;
         std::uint32_t attributes;
-        SteamFileOutcome outcome;
+        base::FileOutcome outcome;
         SettingsProblem problem;
     } cases[] = {
-        {"a line it cannot parse", "[76561198000000001]\r\nnote=a\r\nbroken\r\n", kSteamFileArchive,
-         SteamFileOutcome::DoesNotRead, SettingsProblem::UnparsedLine},
-        {"not UTF-8", "[76561198000000001]\r\nnote=\xB1\xB8\r\n", kSteamFileArchive,
-         SteamFileOutcome::DoesNotRead, SettingsProblem::NotUtf8},
-        {"read-only", "[76561198000000001]\r\nnote=a\r\n", kSteamFileArchive | kSteamFileReadOnly,
-         SteamFileOutcome::ReadOnly, SettingsProblem::None},
+        {"a line it cannot parse", "[76561198000000001]\r\nnote=a\r\nbroken\r\n", base::kFileArchive,
+         base::FileOutcome::DoesNotRead, SettingsProblem::UnparsedLine},
+        {"not UTF-8", "[76561198000000001]\r\nnote=\xB1\xB8\r\n", base::kFileArchive,
+         base::FileOutcome::DoesNotRead, SettingsProblem::NotUtf8},
+        {"read-only", "[76561198000000001]\r\nnote=a\r\n", base::kFileArchive | base::kFileReadOnly,
+         base::FileOutcome::ReadOnly, SettingsProblem::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,7 +361,7 @@ TEST(SettingsFileCommit, AStepThatFailsLeavesTheOldFile) {
         files.createFails = c.createFails;
         files.moveFailsTo = c.moveFailsTo;
         SettingsProblem problem = SettingsProblem::None;
-        EXPECT_EQ(Commit(files, NoteOf(kKey, "new"), problem), SteamFileOutcome::WriteFailed);
+        EXPECT_EQ(Commit(files, NoteOf(kKey, "new"), problem), base::FileOutcome::WriteFailed);
         EXPECT_EQ(files.Content(kPath), "[76561198000000001]\nnote=old\n");
         for (const auto& [name, file] : files.files) EXPECT_EQ(name.find(L".tmp"), std::wstring::npos);
     }
