@@ -12,8 +12,8 @@ SteamFileRead ReadSteamFileWith(SteamFileSystem& files, const std::wstring& path
     return base::ReadWholeFileWith(files, pathWide, kVdfPatchLimit, bytes);
 }
 
-SteamFileOutcome PatchSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide, const SteamFilePlan& plan,
-                                    std::wstring_view copySuffix) {
+SteamFileOutcome PatchSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
+                                    const SteamFilePlan& plan, std::wstring_view copySuffix) {
     base::PatchRules rules;
     rules.limit = kVdfPatchLimit;
     rules.backupSuffix = kBackupSuffix;
@@ -26,10 +26,12 @@ SteamFileOutcome RestoreSteamFileWith(SteamFileSystem& files, const std::wstring
     return base::RestoreFileWith(files, pathWide, kVdfPatchLimit, bytes);
 }
 
-std::wstring SaveKeptCopyWith(SteamFileSystem& files, const std::wstring& pathWide, const std::string& bytes) {
+std::wstring SaveKeptCopyWith(SteamFileSystem& files, const std::wstring& pathWide,
+                              const std::string& bytes) {
     return base::SaveNewCopyWith(files, pathWide, bytes, kKeptEnding, /*orTemporaryFolder=*/true);
 }
 
-std::wstring SaveRemovedCopyWith(SteamFileSystem& files, const std::wstring& pathWide, const std::string& bytes) {
+std::wstring SaveRemovedCopyWith(SteamFileSystem& files, const std::wstring& pathWide,
+                                 const std::string& bytes) {
     return base::SaveNewCopyWith(files, pathWide, bytes, kRemovedEnding, /*orTemporaryFolder=*/false);
 }

@@ -45,7 +45,8 @@ inline constexpr std::uint32_t kSteamFileNotContentIndexed = base::kFileNotConte
 // As PatchSteamFile, but the bytes as read are first saved as <target><copySuffix> beside the
 // file's final target (replacing only an earlier such copy), before the backup; if that copy
 // cannot be saved, nothing is written (WriteFailed).
-[[nodiscard]] SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, const SteamFilePlan& plan,
+[[nodiscard]] SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide,
+                                                            const SteamFilePlan& plan,
                                                             std::wstring_view copySuffix);
 // Puts bytes back as the file's whole content; <file>.sorvella.bak is never touched (see
 // base::RestoreFile).

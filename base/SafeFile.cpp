@@ -97,7 +97,7 @@ FileOutcome OutcomeOf(FileRead read) noexcept {
 // A new temporary file holding bytes; a name already taken (a leftover, a planted link) is
 // deleted once and the creation tried again.
 FileOutcome WriteTemporary(FileSystem& files, const std::wstring& temporary, std::string_view bytes,
-                                std::uint32_t attributes) {
+                           std::uint32_t attributes) {
     FileError error = files.CreateNew(temporary, bytes, attributes);
     if (error == FileError::NameTaken) {
         (void)files.Delete(temporary);
@@ -142,7 +142,8 @@ void DeleteStaleTemporaries(FileSystem& files, const std::wstring& target) {
         const std::wstring_view view(name);
         if (!EqualsIgnoringAsciiCase(view.substr(0, prefix.size()), prefix)) continue;
         if (!EqualsIgnoringAsciiCase(view.substr(view.size() - suffix.size()), suffix)) continue;
-        const std::wstring_view digits = view.substr(prefix.size(), view.size() - prefix.size() - suffix.size());
+        const std::wstring_view digits =
+            view.substr(prefix.size(), view.size() - prefix.size() - suffix.size());
         if (digits.size() > 10) continue;
         std::uint64_t id = 0;
         bool allDigits = true;
@@ -158,7 +159,7 @@ void DeleteStaleTemporaries(FileSystem& files, const std::wstring& target) {
 // Replaces target with bytes through the temporary file and the move, with no check of what
 // target holds: for the backup and the copies beside the file.
 FileOutcome ReplaceCopy(FileSystem& files, const std::wstring& target, const std::wstring& temporary,
-                             std::string_view bytes) {
+                        std::string_view bytes) {
     const FileOutcome written = WriteTemporary(files, temporary, bytes, kFileArchive);
     if (written != FileOutcome::Written) return written;
     const FileOutcome moved = MoveWithRetries(files, temporary, target);
@@ -169,15 +170,15 @@ FileOutcome ReplaceCopy(FileSystem& files, const std::wstring& target, const std
 // Replaces the file at target with content, if it still has the stamp it was read with (read
 // null: if it is still missing).
 FileOutcome ReplaceChecked(FileSystem& files, const std::wstring& target, std::string_view content,
-                                const FileStamp* read) {
+                           const FileStamp* read) {
     const std::wstring temporary = TemporaryPathOf(target, files.ProcessId());
     const std::uint32_t attributes = read != nullptr ? read->attributes & kFileKeptAttributes : kFileArchive;
     const FileOutcome written = WriteTemporary(files, temporary, content, attributes);
     if (written != FileOutcome::Written) return written;
     FileStamp now;
     const FileError looked = files.StampOf(target, now);
-    const bool unchanged = read != nullptr ? looked == FileError::None && now == *read
-                                           : looked == FileError::Missing;
+    const bool unchanged =
+        read != nullptr ? looked == FileError::None && now == *read : looked == FileError::Missing;
     if (!unchanged) {
         (void)files.Delete(temporary);
         return FileOutcome::ChangedMeanwhile;
@@ -212,7 +213,8 @@ Planned RunPlan(const FilePlan& plan, std::string_view bytes, std::vector<TextEd
 bool EditsFit(std::string_view text, const std::vector<TextEdit>& edits) noexcept {
     std::size_t at = 0;
     for (const TextEdit& edit : edits) {
-        if (edit.offset < at || edit.offset > text.size() || edit.length > text.size() - edit.offset) return false;
+        if (edit.offset < at || edit.offset > text.size() || edit.length > text.size() - edit.offset)
+            return false;
         at = edit.offset + edit.length;
     }
     return true;
@@ -272,28 +274,30 @@ std::wstring SaveCopyAs(FileSystem& files, const std::wstring& stem, const std::
 
 }  // namespace
 
-FileRead ReadWholeFileWith(FileSystem& files, const std::wstring& pathWide, std::uint64_t limit, std::string& bytes,
-                           FileSeen* seen) {
+FileRead ReadWholeFileWith(FileSystem& files, const std::wstring& pathWide, std::uint64_t limit,
+                           std::string& bytes, FileSeen* seen) {
     std::string().swap(bytes);
     FileSeen own;
-    const FileRead read = ReadStamped(files, pathWide, limit, seen != nullptr ? *seen : own, [&bytes](std::size_t size) -> char* {
-        // The string's own block comes from operator new, which ends the program when memory
-        // runs out. A block of the same size is asked of malloc first and given back right
-        // away: on the program's one thread, the string's request that follows gets it again.
-        void* const probe = std::malloc(size + 1);
-        if (probe == nullptr) return nullptr;
-        std::free(probe);
+    const FileRead read = ReadStamped(files, pathWide, limit, seen != nullptr ? *seen : own,
+                                      [&bytes](std::size_t size) -> char* {
+                                          // The string's own block comes from operator new, which ends the
+                                          // program when memory runs out. A block of the same size is asked
+                                          // of malloc first and given back right away: on the program's one
+                                          // thread, the string's request that follows gets it again.
+                                          void* const probe = std::malloc(size + 1);
+                                          if (probe == nullptr) return nullptr;
+                                          std::free(probe);
 #if __cpp_exceptions
-        try {
-            bytes.resize(size);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
+                                          try {
+                                              bytes.resize(size);
+                                          } catch (const std::bad_alloc&) {
+                                              return nullptr;
+                                          }
 #else
         bytes.resize(size);
 #endif
-        return bytes.data();
-    });
+                                          return bytes.data();
+                                      });
     if (read != FileRead::Read) std::string().swap(bytes);
     return read;
 }
@@ -307,9 +311,9 @@ FileOutcome PatchWith(FileSystem& files, const std::wstring& pathWide, const Fil
     for (int attempt = 0;; ++attempt) {
         Bytes bytes;
         FileSeen seen;
-        const FileRead read = ReadStamped(files, pathWide, rules.limit, seen, [&bytes](std::size_t size) -> char* {
-            return bytes.Allocate(size) ? bytes.Data() : nullptr;
-        });
+        const FileRead read = ReadStamped(
+            files, pathWide, rules.limit, seen,
+            [&bytes](std::size_t size) -> char* { return bytes.Allocate(size) ? bytes.Data() : nullptr; });
         if (read == FileRead::Missing && rules.createMissing) {
             std::vector<TextEdit> edits;
             switch (RunPlan(plan, std::string_view(), edits)) {
@@ -349,8 +353,8 @@ FileOutcome PatchWith(FileSystem& files, const std::wstring& pathWide, const Fil
 
         const std::wstring temporary = TemporaryPathOf(seen.target, files.ProcessId());
         // The copy asked for comes first: without it, nothing is written.
-        if (!rules.copySuffix.empty() && ReplaceCopy(files, seen.target + std::wstring(rules.copySuffix), temporary,
-                                               bytes.View()) != FileOutcome::Written)
+        if (!rules.copySuffix.empty() && ReplaceCopy(files, seen.target + std::wstring(rules.copySuffix),
+                                                     temporary, bytes.View()) != FileOutcome::Written)
             return FileOutcome::WriteFailed;
         const FileOutcome backup =
             ReplaceCopy(files, seen.target + std::wstring(rules.backupSuffix), temporary, bytes.View());
@@ -374,9 +378,10 @@ FileOutcome RestoreFileWith(FileSystem& files, const std::wstring& pathWide, std
     for (int attempt = 0;; ++attempt) {
         Bytes current;
         FileSeen seen;
-        const FileRead read = ReadStamped(files, pathWide, limit, seen, [&current](std::size_t size) -> char* {
-            return current.Allocate(size) ? current.Data() : nullptr;
-        });
+        const FileRead read =
+            ReadStamped(files, pathWide, limit, seen, [&current](std::size_t size) -> char* {
+                return current.Allocate(size) ? current.Data() : nullptr;
+            });
         // A file that cannot be read now is left as it is: what it holds is not known.
         if (read != FileRead::Read && read != FileRead::Missing) return OutcomeOf(read);
         const bool missing = read == FileRead::Missing;
@@ -387,7 +392,8 @@ FileOutcome RestoreFileWith(FileSystem& files, const std::wstring& pathWide, std
             if (seen.links > 1) return FileOutcome::SeveralLinks;
             if (current.View() == bytes) return FileOutcome::Unchanged;
         }
-        const FileOutcome replaced = ReplaceChecked(files, seen.target, bytes, missing ? nullptr : &seen.stamp);
+        const FileOutcome replaced =
+            ReplaceChecked(files, seen.target, bytes, missing ? nullptr : &seen.stamp);
         if (replaced == FileOutcome::ChangedMeanwhile && attempt == 0) continue;
         return replaced;
     }

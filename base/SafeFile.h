@@ -2,9 +2,8 @@
 // Replacing a file of the user's safely: the edits of a patch committed through a complete
 // replacement, with the file as read kept beside it as <file><backup suffix>. Every file the
 // program changes goes through here; the rules of each kind of file (its limit, its backup's
-// name, the copies beside it) are its owner's. Plain C++: the steps run on FileSystem, a small interface in front of
-// the file system, which the Windows half (SafeFileIo_win.cpp) implements thinly and the tests
-// fake.
+// name, the copies beside it) are its owner's. Plain C++: the steps run on FileSystem, a small interface in
+// front of the file system, which the Windows half (SafeFileIo_win.cpp) implements thinly and the tests fake.
 //
 // A patch reads the file whole through one handle, which also gives its stamp (size, last write,
 // attributes), its count of hard links and its final path: the file is patched where it really
@@ -22,11 +21,11 @@
 // process no longer exists are deleted.
 //
 // Never written: a missing file (none is created unless the rules ask for it), one that does not
-// read whole or is over the rules' limit, one whose plan refuses its text, a read-only file, a file with more than one
-// hard link (replacing it would split it from its other names), one held for over a second.
-// The file's bytes, the new content and the bytes to put back are allocated without the
-// program's operator new, which ends the program when memory runs out: here that is the outcome
-// OutOfMemory and the file stays as it was.
+// read whole or is over the rules' limit, one whose plan refuses its text, a read-only file, a file with more
+// than one hard link (replacing it would split it from its other names), one held for over a second. The
+// file's bytes, the new content and the bytes to put back are allocated without the program's operator new,
+// which ends the program when memory runs out: here that is the outcome OutOfMemory and the file stays as it
+// was.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -39,12 +38,12 @@
 namespace base {
 
 enum class FileOutcome {
-    Written,           // replaced (a patch: the backup holds the file as read; a put-back: no backup)
-    Unchanged,         // nothing to change: not written
-    Missing,           // no such file: none is created by a patch
-    DoesNotRead,       // cannot be opened or read whole, over the limit, or the plan refused its text
-    Held,              // a sharing or lock violation that lasted over a second; the temporary name taken twice
-    ReadOnly,          // the read-only attribute is set
+    Written,      // replaced (a patch: the backup holds the file as read; a put-back: no backup)
+    Unchanged,    // nothing to change: not written
+    Missing,      // no such file: none is created by a patch
+    DoesNotRead,  // cannot be opened or read whole, over the limit, or the plan refused its text
+    Held,         // a sharing or lock violation that lasted over a second; the temporary name taken twice
+    ReadOnly,     // the read-only attribute is set
     ChangedMeanwhile,  // size or last write changed between read and move, twice
     WriteFailed,       // the backup, the temporary file or the move failed; the original stands
     SeveralLinks,      // the file has more than one hard link
@@ -100,7 +99,7 @@ public:
     // Opens path for reading, sharing it with readers and writers; stamp, links and finalPath
     // (empty when the system cannot tell it) describe the file the handle reached.
     virtual FileError OpenToRead(const std::wstring& path, FileStamp& stamp, std::uint32_t& links,
-                                      std::wstring& finalPath) = 0;
+                                 std::wstring& finalPath) = 0;
     // Exactly size bytes from the start of the open file; Failed when fewer come.
     virtual FileError ReadOpened(char* into, std::size_t size) = 0;
     virtual void CloseOpened() = 0;
@@ -110,7 +109,8 @@ public:
     virtual FileError StampOf(const std::wstring& path, FileStamp& stamp) = 0;
     // A new file at path (NameTaken if anything has the name) holding bytes, flushed to the disk,
     // with exactly these attributes; on failure nothing it made is left there.
-    virtual FileError CreateNew(const std::wstring& path, std::string_view bytes, std::uint32_t attributes) = 0;
+    virtual FileError CreateNew(const std::wstring& path, std::string_view bytes,
+                                std::uint32_t attributes) = 0;
     // Deletes the file or link at path (a link's target stays).
     virtual bool Delete(const std::wstring& path) = 0;
     // Moves from over to, replacing to, written through to the disk.
@@ -155,12 +155,13 @@ struct PatchRules {
 [[nodiscard]] FileOutcome PatchFileWith(FileSystem& files, const std::wstring& pathWide, const FilePlan& plan,
                                         const PatchRules& rules);
 // Puts bytes back as the file's whole content (SafeFileIo.h).
-[[nodiscard]] FileOutcome RestoreFileWith(FileSystem& files, const std::wstring& pathWide, std::uint64_t limit,
-                                          const std::string& bytes);
+[[nodiscard]] FileOutcome RestoreFileWith(FileSystem& files, const std::wstring& pathWide,
+                                          std::uint64_t limit, const std::string& bytes);
 // A new file <final target>.sorvella.<YYYYMMDD-HHMMSS>[-N]<ending> holding bytes, never replacing
 // anything; with orTemporaryFolder, under the same name in the user's temporary folder when
 // none can be made beside the file. The path written, empty when none could be made.
-[[nodiscard]] std::wstring SaveNewCopyWith(FileSystem& files, const std::wstring& pathWide, const std::string& bytes,
-                                           std::wstring_view ending, bool orTemporaryFolder);
+[[nodiscard]] std::wstring SaveNewCopyWith(FileSystem& files, const std::wstring& pathWide,
+                                           const std::string& bytes, std::wstring_view ending,
+                                           bool orTemporaryFolder);
 
 }  // namespace base

@@ -19,14 +19,15 @@ namespace base {
 
 // Reads the file, asks plan for the edits and commits them under rules (see SafeFile.h). A file
 // whose size or last write changes between the read and the move is read and patched once more.
-[[nodiscard]] FileOutcome PatchFile(const std::wstring& pathWide, const FilePlan& plan, const PatchRules& rules,
-                                    unsigned long* systemError = nullptr);
+[[nodiscard]] FileOutcome PatchFile(const std::wstring& pathWide, const FilePlan& plan,
+                                    const PatchRules& rules, unsigned long* systemError = nullptr);
 
 // Puts bytes back as the file's whole content through the temporary file and the move alone: no
 // backup is touched. A missing file is created; Unchanged when the file already reads as bytes.
 // Refused, leaving the file as it is: one that cannot be read now (DoesNotRead, Held,
 // OutOfMemory), ReadOnly, SeveralLinks; then Held, ChangedMeanwhile or WriteFailed as for a patch.
-[[nodiscard]] FileOutcome RestoreFile(const std::wstring& pathWide, std::uint64_t limit, const std::string& bytes);
+[[nodiscard]] FileOutcome RestoreFile(const std::wstring& pathWide, std::uint64_t limit,
+                                      const std::string& bytes);
 
 // Saves bytes as a new file <file>.sorvella.<YYYYMMDD-HHMMSS><ending> beside the file's final
 // target (local time; -2, -3... before the ending when the name is taken), created with

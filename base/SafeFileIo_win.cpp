@@ -49,7 +49,7 @@ std::wstring FinalPathOfHandle(HANDLE file) {
 class WindowsFiles final : public FileSystem {
 public:
     FileError OpenToRead(const std::wstring& path, FileStamp& stamp, std::uint32_t& links,
-                              std::wstring& finalPath) override {
+                         std::wstring& finalPath) override {
         const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return Failed(GetLastError());
@@ -87,9 +87,9 @@ public:
 
     bool FinalPathOf(const std::wstring& path, std::wstring& finalPath) override {
         // No access asked: this opens even a file someone holds without sharing.
-        const UniqueKernelHandle file(CreateFileW(path.c_str(), 0,
-                                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        const UniqueKernelHandle file(
+            CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!file) return false;
         finalPath = FinalPathOfHandle(file.Get());
         return !finalPath.empty();
@@ -109,8 +109,8 @@ public:
         {
             // CREATE_NEW fails on any name already there, a link included, so nothing is
             // written through a link planted at this name.
-            const UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            const UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                      FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!file) return Failed(GetLastError());
             std::size_t total = 0;
             while (total < bytes.size()) {
@@ -143,13 +143,15 @@ public:
     std::vector<std::wstring> TemporaryFilesOf(const std::wstring& target) override {
         std::vector<std::wstring> names;
         const std::size_t slash = target.find_last_of(L"\\/");
-        const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+        const std::wstring folder =
+            slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
         const std::wstring pattern = target + L".sorvella.*.tmp";
         WIN32_FIND_DATAW found{};
         const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
         if (search == INVALID_HANDLE_VALUE) return names;
         do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(folder + found.cFileName);
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                names.push_back(folder + found.cFileName);
         } while (FindNextFileW(search, &found));
         FindClose(search);
         return names;
