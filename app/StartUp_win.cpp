@@ -74,8 +74,12 @@ int StartUp() {
         NoteRunOutcome(Outcome::AccountFileUnread);
     // Sorvella's own settings: a file that does not read is told, and everything goes on without
     // them (a -user= switch without the account's defaults).
-    const bool settingsRead = ReadSettingsTelling(ProgramSettings, /*oncePerChange=*/false);
+    // With -user=, a value that cannot be used is told only in that account's own section.
+    if (RequestedUserWide.empty()) (void)ReadSettingsTelling(ProgramSettings, /*oncePerChange=*/true);
     if (!RequestedUserWide.empty()) {
+        const std::string section = SectionOfName(AccountList, base::WideToUtf8(RequestedUserWide));
+        const bool settingsRead =
+            ReadSettingsTellingFor(ProgramSettings, section.empty() ? nullptr : &section);
         SwitchWithoutSettings(!settingsRead);
         SwitchToAccount(
             RequestedUserWide, /*endWhenSteamRuns=*/true, state,

@@ -84,6 +84,12 @@ enum class Language { kChinese, kEnglish };
     X(kSettingsInUse, "文件正在使用", "the file is in use")                                            \
     X(kSettingsReadOnly, "文件为只读", "the file is read-only")                                        \
     X(kSettingsSeveralLinks, "文件有多个硬链接", "the file has several hard links")                    \
+    X(kSettingsUnusableValue, "第 %1 行的 %2 值无法使用", "the value of %2 on line %1 can't be used")  \
+    X(kSettingsVirtualStoreCopy, "Windows 另存的副本在 %1，请移到此处",                                 \
+      "Windows kept a copy at %1; move it here")                                                       \
+    X(kSettingsUnsafeChange, "无法安全修改，文件未改变", "can't be changed safely; the file is unchanged") \
+    X(kSettingsWouldBeTooLarge, "文件将超过 1 MB", "would exceed 1 MB")                                \
+    X(kSettingsAnotherWriter, "另一个 Sorvella 正在写入", "another Sorvella is writing it")            \
     X(kErrorNumber, "错误 %1", "error %1")                                                             \
     /* Input boxes */                                                                                  \
     X(kInputBoxTitle, "输入框", "Input")                                                               \
