@@ -202,7 +202,10 @@ function(sorvella_test_targets)
   add_test(NAME fuzz_json_diff COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} json_diff_fuzz)
   # The in-place patches of Steam's files: only the named values change, and they read back.
   add_test(NAME fuzz_vdf_patch COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} vdf_patch_fuzz)
-  set_tests_properties(fuzz_vdf fuzz_json_diff fuzz_vdf_patch PROPERTIES TIMEOUT 900 RESOURCE_LOCK native_fuzz)
+  # Changes of Sorvella.ini: exactly the change, read back, every other byte as it was.
+  add_test(NAME fuzz_settings COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} settings_fuzz)
+  set_tests_properties(fuzz_vdf fuzz_json_diff fuzz_vdf_patch fuzz_settings PROPERTIES TIMEOUT 900
+                       RESOURCE_LOCK native_fuzz)
 
   # End-to-end tests: each script drives the real Sorvella.exe in a Wine prefix of its own.
   file(GLOB e2e CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*_test.sh)
@@ -236,6 +239,11 @@ function(sorvella_native_targets)
       target_compile_options(sorvella_pure PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
       target_link_libraries(${name} PRIVATE sorvella_pure)
     endforeach()
+    # The settings file's rules live with the settings, above base and accounts: their one plain
+    # file is built into their fuzzer.
+    if(TARGET settings_fuzz)
+      target_sources(settings_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/app/SettingsFile.cpp)
+    endif()
   endif()
 endfunction()
 
