@@ -269,6 +269,7 @@ note "portable: the file beside the program, LF kept"
 # the key and the value, a header with a comment, tabs) is read and used: bob's note describes
 # the field. hidden=true is told for that key alone; a copy in the VirtualStore is told too.
 printf '; mine\r\n  [ %s ] ; bob\r\n\tnote = hand edited \r\n  hidden=true\r\n' "$BOB" >"$PORTABLE_INI"
+cp "$PORTABLE_INI.bak" "$E2E_DIR/bak.before"
 cp "$PORTABLE_INI" "$E2E_DIR/ini.readonly"
 wine cmd /c attrib +r "$(winepath -w "$PORTABLE_INI")" >/dev/null 2>&1
 LOCALAPPDATA_UNIX=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
@@ -298,7 +299,8 @@ close_main "read-only"
 cmp -s "$PORTABLE_INI" "$E2E_DIR/ini.readonly" || fail "read-only: the file changed"
 cmp -s "$STORE_DIR/Sorvella.ini" <(printf '[%s]\r\nnote=hidden copy\r\n' "$BOB") ||
     fail "read-only: the VirtualStore copy changed"
-[ -z "$(ls "$E2E_DIR" | grep '^Sorvella.ini.')" ] || fail "read-only: left: $(ls "$E2E_DIR")"
+cmp -s "$PORTABLE_INI.bak" "$E2E_DIR/bak.before" || fail "read-only: the backup changed"
+[ -z "$(ls "$E2E_DIR" | grep '^Sorvella.ini.sorvella')" ] || fail "read-only: left: $(ls "$E2E_DIR")"
 note "read-only and hand-edited: read and used, changes refused, the VirtualStore copy told"
 
 note "ok"
