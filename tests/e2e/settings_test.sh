@@ -7,7 +7,7 @@
 # gives its box at start, the settings items refuse it, and it stays byte for byte; a Sorvella.ini
 # beside the program is the one used (portable use); a read-only, hand-edited one there is read
 # and used, its changes refused before any input box, and a copy Windows kept of it in the
-# VirtualStore is told.
+# VirtualStore is told; -user= tells only a value of its account's own section.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 TODAY="$SORVELLA_SOURCE/tests/fixtures/today"
@@ -302,5 +302,19 @@ cmp -s "$STORE_DIR/Sorvella.ini" <(printf '[%s]\r\nnote=hidden copy\r\n' "$BOB")
 cmp -s "$PORTABLE_INI.bak" "$E2E_DIR/bak.before" || fail "read-only: the backup changed"
 [ -z "$(ls "$E2E_DIR" | grep '^Sorvella.ini.sorvella')" ] || fail "read-only: left: $(ls "$E2E_DIR")"
 note "read-only and hand-edited: read and used, changes refused, the VirtualStore copy told"
+
+# 8b. -user= for bob, whose own section holds hidden=true: that value is told (the VirtualStore
+# copy is not: it is no concern of the switch), the switch runs with the rest of his settings,
+# and the program ends with 2.
+sorvella_start -user=bob
+box=$(wait_window "无法读取设置" 30) || fail "-user= unusable value: no box"
+text=$(wine "$STANDIN_DIR/accreader.exe" "无法读取设置" 2>/dev/null | tr -d '\r')
+printf '%s' "$text" | grep -q '第 4 行的 hidden 值无法使用' || fail "-user= unusable value: the box says $text"
+printf '%s' "$text" | grep -q 'VirtualStore' && fail "-user= unusable value: the copy was told: $text"
+press_key "$box" Return
+code=$(wait_exit 30)
+[ "$code" = 2 ] || fail "-user= unusable value: exit code $code, not 2"
+cmp -s "$PORTABLE_INI" "$E2E_DIR/ini.readonly" || fail "-user= unusable value: the file changed"
+note "-user= with an unusable value in the account's section: told, ends with 2"
 
 note "ok"
