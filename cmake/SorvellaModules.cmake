@@ -240,9 +240,10 @@ function(sorvella_native_targets)
       target_link_libraries(${name} PRIVATE sorvella_pure)
     endforeach()
     # The settings file's rules live with the settings, above base and accounts: their one plain
-    # file is built into their fuzzer.
+    # file (in whichever folder the settings have) is built into their fuzzer.
     if(TARGET settings_fuzz)
-      target_sources(settings_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/app/SettingsFile.cpp)
+      file(GLOB settings_rules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*/SettingsFile.cpp)
+      target_sources(settings_fuzz PRIVATE ${settings_rules})
     endif()
   endif()
 endfunction()
