@@ -351,7 +351,6 @@ SettingsProblem PlanSettingChange(std::string_view bytes, const SettingChange& c
     const std::string keyLine = std::string(SettingKeyName(change.key)) + "=" + change.valueUtf8;
     bool inSection = false;
     bool sectionFound = false;
-    bool valueSet = false;
     std::size_t insertAt = 0;  // after the section's header or its last key
     std::size_t at = 0;
     Line current;
@@ -379,14 +378,12 @@ SettingsProblem PlanSettingChange(std::string_view bytes, const SettingChange& c
         }
         // The key's first line in the section: the one that is read, and the one edited. Only the
         // value's bytes change; the blanks around it stay.
-        if (valueSet) continue;
-        valueSet = true;
         if (parsed.value == change.valueUtf8) return SettingsProblem::None;
         edits.push_back(
             base::TextEdit{base + current.start + parsed.valueAt, parsed.value.size(), change.valueUtf8});
         return SettingsProblem::None;
     }
-    if (change.remove || valueSet) return SettingsProblem::None;
+    if (change.remove) return SettingsProblem::None;
     base::TextEdit edit;
     if (sectionFound) {
         edit.offset = base + insertAt;

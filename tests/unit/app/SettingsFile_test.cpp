@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,6 +84,16 @@ TEST(SettingsFile, ReadsTheFirstSectionAndKeyAndLeavesUnusableValues) {
 
 // Hand edits as Windows' own INI functions read them: blanks and tabs around names, keys and
 // values, indented lines, a header with a comment; quotes, ";" and "#" in a value are its own.
+// An account's settings as a case wants them.
+AccountSettings Want(std::string note, std::uint64_t pin = 0, bool hidden = false, std::string args = {}) {
+    AccountSettings settings;
+    settings.noteUtf8 = std::move(note);
+    settings.pin = pin;
+    settings.hidden = hidden;
+    settings.argsUtf8 = std::move(args);
+    return settings;
+}
+
 TEST(SettingsFile, ReadsHandEditedLinesAsWindowsDoes) {
     const struct {
         const char* name;
@@ -90,24 +101,24 @@ TEST(SettingsFile, ReadsHandEditedLinesAsWindowsDoes) {
         AccountSettings want;
         std::size_t unusable;
     } cases[] = {
-        {"blanks around =", "[76561198000000001]\nnote = main\n", {"main"}, 0},
-        {"a trailing blank", "[76561198000000001]\r\npin=1 \r\n", {"", 1}, 0},
-        {"an indented key and tabs", "[76561198000000001]\n\t  hidden\t=\t1\t\n", {"", 0, true}, 0},
+        {"blanks around =", "[76561198000000001]\nnote = main\n", Want("main"), 0},
+        {"a trailing blank", "[76561198000000001]\r\npin=1 \r\n", Want("", 1), 0},
+        {"an indented key and tabs", "[76561198000000001]\n\t  hidden\t=\t1\t\n", Want("", 0, true), 0},
         {"an indented header and comment",
          "  [76561198000000001]\n  ; about it\n  # and more\npin=2\n",
-         {"", 2},
+         Want("", 2),
          0},
-        {"a header with a comment", "[76561198000000001] ; main\r\nnote=x\r\n", {"x"}, 0},
-        {"a header with blanks inside and after", "[ 76561198000000001 ]  \nnote=x\n", {"x"}, 0},
+        {"a header with a comment", "[76561198000000001] ; main\r\nnote=x\r\n", Want("x"), 0},
+        {"a header with blanks inside and after", "[ 76561198000000001 ]  \nnote=x\n", Want("x"), 0},
         {"; and # after a value are its own",
          "[76561198000000001]\nargs=-a ;b #c \"d\"\n",
-         {"", 0, false, SignInState::Keep, "-a ;b #c \"d\""}},
+         Want("", 0, false, "-a ;b #c \"d\""), 0},
         {"an unusable value alone is passed over",
          "[76561198000000001]\nhidden=true\nnote=kept\n",
-         {"kept"},
+         Want("kept"),
          1},
-        {"an empty value is a key not given", "[76561198000000001]\npin=\nhidden= \nnote=n\n", {"n"}, 0},
-        {"a section that is no SteamID64 is not read", "[7656119800000000]\nnote=short\n", {}, 0},
+        {"an empty value is a key not given", "[76561198000000001]\npin=\nhidden= \nnote=n\n", Want("n"), 0},
+        {"a section that is no SteamID64 is not read", "[7656119800000000]\nnote=short\n", Want(""), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
