@@ -268,8 +268,8 @@ head -c $(($(stat -c %s "$E2E_DIR/loginusers.orig") / 2)) "$E2E_DIR/loginusers.o
     fail "$SCENARIO: $users_copy does not hold what the client left"
 head -c $(($(stat -c %s "$TODAY/localconfig.vdf") / 2)) "$TODAY/localconfig.vdf" | cmp -s - "$LOCAL_DIR/$local_copy" ||
     fail "$SCENARIO: $local_copy does not hold what the client left"
-box_says "C:\Steam\config\loginusers.vdf：已恢复，Steam 写入的内容已保存为 C:\Steam\config\$users_copy"
-box_says "C:\Steam\userdata\39735049\config\localconfig.vdf：已恢复，Steam 写入的内容已保存为 C:\Steam\userdata\39735049\config\$local_copy"
+box_says 'C:\Steam\config\loginusers.vdf：已恢复，Steam 写入的内容已保存为 C:\Steam\config\'"$users_copy"
+box_says 'C:\Steam\userdata\39735049\config\localconfig.vdf：已恢复，Steam 写入的内容已保存为 C:\Steam\userdata\39735049\config\'"$local_copy"
 no_temporary_files
 note "$SCENARIO: loginusers.vdf and localconfig.vdf put back, what the client left kept, then marked"
 
