@@ -22,8 +22,8 @@ SteamFileOutcome PatchSteamFileWith(SteamFileSystem& files, const std::wstring& 
 }
 
 SteamFileOutcome RestoreSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                      const std::string& bytes) {
-    return base::RestoreFileWith(files, pathWide, kVdfPatchLimit, bytes);
+                                      const std::string& bytes, std::string_view replacing) {
+    return base::RestoreFileWith(files, pathWide, kVdfPatchLimit, bytes, replacing);
 }
 
 std::wstring SaveKeptCopyWith(SteamFileSystem& files, const std::wstring& pathWide,

@@ -29,8 +29,13 @@ inline constexpr std::uint32_t kSteamFileNotContentIndexed = base::kFileNotConte
 // copySuffix: when not empty, the bytes as read are first saved as <target><copySuffix>.
 [[nodiscard]] SteamFileOutcome PatchSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
                                                   const SteamFilePlan& plan, std::wstring_view copySuffix);
+// replacing is what the caller found in the file and kept a copy of (base::RestoreFileWith).
 [[nodiscard]] SteamFileOutcome RestoreSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                                    const std::string& bytes);
+                                                    const std::string& bytes, std::string_view replacing);
+// Whether bytes hold nothing a client wrote on purpose (base::HoldsNothing).
+[[nodiscard]] inline bool SteamFileHoldsNothing(std::string_view bytes) noexcept {
+    return base::HoldsNothing(bytes);
+}
 [[nodiscard]] std::wstring SaveKeptCopyWith(SteamFileSystem& files, const std::wstring& pathWide,
                                             const std::string& bytes);
 [[nodiscard]] std::wstring SaveRemovedCopyWith(SteamFileSystem& files, const std::wstring& pathWide,
@@ -48,9 +53,10 @@ inline constexpr std::uint32_t kSteamFileNotContentIndexed = base::kFileNotConte
 [[nodiscard]] SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide,
                                                             const SteamFilePlan& plan,
                                                             std::wstring_view copySuffix);
-// Puts bytes back as the file's whole content; <file>.sorvella.bak is never touched (see
-// base::RestoreFile).
-[[nodiscard]] SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes);
+// Puts bytes back as the file's whole content over what the caller kept a copy of (replacing) or
+// over nothing; <file>.sorvella.bak is never touched (see base::RestoreFile).
+[[nodiscard]] SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes,
+                                                std::string_view replacing);
 // Saves bytes as a new file <file>.sorvella.<YYYYMMDD-HHMMSS>.kept beside the file's final target
 // (-2, -3... before .kept when the name is taken), never replacing anything; if that fails, under
 // the same name in the user's temporary folder. The path written, empty when both failed.

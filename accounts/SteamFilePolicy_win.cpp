@@ -29,8 +29,9 @@ SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, cons
     return base::PatchFile(pathWide, plan, SteamRules(copySuffix));
 }
 
-SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) {
-    return base::RestoreFile(pathWide, kVdfPatchLimit, bytes);
+SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes,
+                                  std::string_view replacing) {
+    return base::RestoreFile(pathWide, kVdfPatchLimit, bytes, replacing);
 }
 
 std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) {

@@ -373,8 +373,14 @@ FileOutcome PatchFileWith(FileSystem& files, const std::wstring& pathWide, const
     return PatchWith(files, pathWide, plan, rules);
 }
 
+bool HoldsNothing(std::string_view bytes) noexcept {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+    return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 FileOutcome RestoreFileWith(FileSystem& files, const std::wstring& pathWide, std::uint64_t limit,
-                            const std::string& bytes) {
+                            const std::string& bytes, std::string_view replacing) {
     for (int attempt = 0;; ++attempt) {
         Bytes current;
         FileSeen seen;
@@ -391,6 +397,9 @@ FileOutcome RestoreFileWith(FileSystem& files, const std::wstring& pathWide, std
             if ((seen.stamp.attributes & kFileReadOnly) != 0) return FileOutcome::ReadOnly;
             if (seen.links > 1) return FileOutcome::SeveralLinks;
             if (current.View() == bytes) return FileOutcome::Unchanged;
+            // Only over what the caller has a copy of, or over nothing.
+            if (current.View() != replacing && !HoldsNothing(current.View()))
+                return FileOutcome::ChangedMeanwhile;
         }
         const FileOutcome replaced =
             ReplaceChecked(files, seen.target, bytes, missing ? nullptr : &seen.stamp);

@@ -154,9 +154,15 @@ struct PatchRules {
                                          std::string& bytes, FileSeen* seen = nullptr);
 [[nodiscard]] FileOutcome PatchFileWith(FileSystem& files, const std::wstring& pathWide, const FilePlan& plan,
                                         const PatchRules& rules);
-// Puts bytes back as the file's whole content (SafeFileIo.h).
+// Puts bytes back as the file's whole content (SafeFileIo.h). replacing is what the caller found
+// in the file and kept a copy of: a file that holds anything else but nothing (HoldsNothing) is
+// not replaced (ChangedMeanwhile), so nothing is ever put back over bytes no copy holds.
 [[nodiscard]] FileOutcome RestoreFileWith(FileSystem& files, const std::wstring& pathWide,
-                                          std::uint64_t limit, const std::string& bytes);
+                                          std::uint64_t limit, const std::string& bytes,
+                                          std::string_view replacing);
+// Whether bytes hold nothing a writer put there on purpose: no byte, blanks only, or a UTF-8
+// byte-order mark with at most blanks after it (what a save cut short leaves).
+[[nodiscard]] bool HoldsNothing(std::string_view bytes) noexcept;
 // A new file <final target>.sorvella.<YYYYMMDD-HHMMSS>[-N]<ending> holding bytes, never replacing
 // anything; with orTemporaryFolder, under the same name in the user's temporary folder when
 // none can be made beside the file. The path written, empty when none could be made.

@@ -25,9 +25,11 @@ namespace base {
 // Puts bytes back as the file's whole content through the temporary file and the move alone: no
 // backup is touched. A missing file is created; Unchanged when the file already reads as bytes.
 // Refused, leaving the file as it is: one that cannot be read now (DoesNotRead, Held,
-// OutOfMemory), ReadOnly, SeveralLinks; then Held, ChangedMeanwhile or WriteFailed as for a patch.
+// OutOfMemory), ReadOnly, SeveralLinks, one that holds something other than replacing (what the
+// caller kept a copy of) beyond what HoldsNothing allows (ChangedMeanwhile); then Held,
+// ChangedMeanwhile or WriteFailed as for a patch.
 [[nodiscard]] FileOutcome RestoreFile(const std::wstring& pathWide, std::uint64_t limit,
-                                      const std::string& bytes);
+                                      const std::string& bytes, std::string_view replacing);
 
 // Saves bytes as a new file <file>.sorvella.<YYYYMMDD-HHMMSS><ending> beside the file's final
 // target (local time; -2, -3... before the ending when the name is taken), created with

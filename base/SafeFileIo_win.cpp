@@ -221,9 +221,10 @@ FileOutcome PatchFile(const std::wstring& pathWide, const FilePlan& plan, const 
     return outcome;
 }
 
-FileOutcome RestoreFile(const std::wstring& pathWide, std::uint64_t limit, const std::string& bytes) {
+FileOutcome RestoreFile(const std::wstring& pathWide, std::uint64_t limit, const std::string& bytes,
+                        std::string_view replacing) {
     WindowsFiles files;
-    return RestoreFileWith(files, pathWide, limit, bytes);
+    return RestoreFileWith(files, pathWide, limit, bytes, replacing);
 }
 
 std::wstring SaveNewCopy(const std::wstring& pathWide, const std::string& bytes, std::wstring_view ending,
