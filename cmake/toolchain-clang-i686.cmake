@@ -13,7 +13,10 @@ set(CMAKE_RC_COMPILER ${triple}-windres)
 # The sysroot keeps the host's /usr/include out of clang's search; GCC's C++ headers (those of the
 # libstdc++ linked) come first, as GCC searches them.
 set(CMAKE_SYSROOT /usr/${triple})
-set(gcc_dir /usr/lib/gcc/${triple}/12-win32)
+# GCC's own folder (libstdc++, libgcc and their headers), as MinGW-w64's win32-model GCC names it.
+execute_process(COMMAND ${triple}-gcc-win32 -print-libgcc-file-name
+                OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(gcc_dir "${libgcc}" DIRECTORY)
 set(CMAKE_CXX_FLAGS_INIT
     "-isystem ${gcc_dir}/include/c++ -isystem ${gcc_dir}/include/c++/${triple} -isystem ${gcc_dir}/include/c++/backward")
 # lld reserves 1 MB of stack where GNU ld reserves 2 MB: the product keeps the 2 MB it has always had.
