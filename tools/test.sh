@@ -5,7 +5,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/setup.sh" || exit 1
-"$root/tools/build.sh" win32 win64 || exit 1
+"$root/tools/build.sh" win32 win64 win32-gcc || exit 1
 
 export WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 TZ=Asia/Shanghai
 source "$root/tools/wine-env.sh"
