@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds both targets and runs every test (unit tests and end-to-end tests under Wine, the
+# Builds the product (clang, and GCC to keep it building) and the test build, and runs every test (unit tests and end-to-end tests under Wine, the
 # product checks, a bounded fuzz run). Ends with CTest's summary line.
 # Usage: tools/test.sh [ctest arguments, e.g. -R e2e_]
 set -u
