@@ -31,6 +31,8 @@ void ReadSettingsFile(SettingsRead& read);
 
 // "PATH（REASON）" for the boxes, UTF-8.
 [[nodiscard]] std::string SettingsProblemDetail(const SettingsRead& read);
+// "PATH: REASON", UTF-8, for -list's settingsError.
+[[nodiscard]] std::string SettingsProblemReport(const SettingsRead& read);
 
 // Changes one key in the file as it is now: it is read again and checked; decide is handed the
 // settings read then and fills in the change; only that key's line changes. A file changed on
