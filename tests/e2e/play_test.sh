@@ -81,7 +81,7 @@ for bad in 0 4294967296 abc ''; do
     reset
     sorvella_start "-play=$bad"
     box=$(wait_window "无效的游戏" 30) || fail "$SCENARIO: no box for -play=$bad"
-    close_window "$box"
+    close_window "$box" 2>/dev/null
     code=$(wait_exit 20)
     [ "$code" = 1 ] || fail "$SCENARIO: -play=$bad exit code $code"
     standin_log | grep -qE '^(ended|handoff)=' && fail "$SCENARIO: -play=$bad touched the client: $(standin_log)"

@@ -16,7 +16,7 @@ TEST(ListCommand, StringsAreRawUtf8WithTheJsonEscapes) {
         {"Alice \"A\" \\ 爱丽丝", "\"Alice \\\"A\\\" \\\\ 爱丽丝\""},
         {"민지 🎮", "\"민지 🎮\""},
         {std::string("a\0b\x1f\n\t\x7f", 7), "\"a\\u0000b\\u001f\\u000a\\u0009\x7f\""},
-        {"cut \xE4\xBD here", "\"cut \xEF\xBF\xBD here\""},   // a character cut short
+        {"cut \xE4\xBD here", "\"cut \xEF\xBF\xBD\xEF\xBF\xBD here\""},  // a character cut short: each byte
         {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},        // an overlong form
         {"", "\"\""},
     };

@@ -234,7 +234,9 @@ TEST(TrayMenu, GamesWithTheirAccounts) {
         SteamAccount{"c", "C", "1", "0", "200", "76561198000000003"},  // 3: a note
         SteamAccount{"d", "D", "0", "0", "900", "76561198000000004"},  // 4: not listed
     };
-    for (int i = 5; i <= 14; ++i) records.push_back(Listed(("n" + std::to_string(i)).c_str(), "", "1"));
+    std::vector<std::string> names;  // the records' texts live here
+    for (int i = 5; i <= 14; ++i) names.push_back("n" + std::to_string(i));
+    for (const std::string& name : names) records.push_back(SteamAccount{name, "", "1", "0", "1"});
     const AccountRecords accounts = Records(records);
     Settings settings;
     std::size_t line = 0;
