@@ -19,8 +19,9 @@ struct ReadRequest {
     HWND receiver = nullptr;
     std::wstring steamPathWide;
     std::vector<std::uint64_t> accountIds;
-    // A copy of the last shelf: what is unchanged on disk is taken over from it.
-    std::unique_ptr<GameShelf> previous;
+    // The last shelf, which nothing changes any more: what is unchanged on disk is taken over
+    // from it. Shared, not copied, so that starting a read costs the window nothing.
+    std::shared_ptr<const GameShelf> previous;
 };
 
 // Set by the program's end only; read by the thread between files.
@@ -29,7 +30,7 @@ std::atomic<bool> StopRequested{false};
 // The window thread's side: everything below is touched on that thread only.
 HWND Receiver = nullptr;
 base::UniqueKernelHandle Reader;
-std::unique_ptr<GameShelf> Kept;
+std::shared_ptr<const GameShelf> Kept;
 GamesReadFunction Handler = nullptr;
 // The empty shelf of an empty Steam folder.
 GameShelf NoShelf;
@@ -47,7 +48,7 @@ DWORD WINAPI ReadOnThread(void* parameter) {
 
 LRESULT CALLBACK ReceiverProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != kGamesReadMessage) return DefWindowProcW(window, message, wParam, lParam);
-    Kept.reset(reinterpret_cast<GameShelf*>(lParam));
+    Kept.reset(reinterpret_cast<const GameShelf*>(lParam));
     Reader.Reset();
     if (Handler != nullptr) Handler();
     return 0;
@@ -86,7 +87,7 @@ void StartGameRead(const std::wstring& steamPathWide, std::vector<std::uint64_t>
     if (request->receiver == nullptr) return;
     request->steamPathWide = steamPathWide;
     request->accountIds = std::move(accountIds);
-    if (Kept) request->previous = std::make_unique<GameShelf>(*Kept);
+    request->previous = Kept;
     Reader.Reset(CreateThread(nullptr, 0, ReadOnThread, request.get(), 0, nullptr));
     if (Reader) (void)request.release();  // the thread's now
 }
