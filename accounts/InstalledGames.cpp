@@ -281,34 +281,6 @@ std::vector<GamePlayed> ReadLastPlayed(std::string_view text) {
     return played;
 }
 
-std::vector<InstalledGame> OrderGamesForMenu(const std::vector<InstalledGame>& games,
-                                             const std::vector<GamePlayed>& played, std::size_t limit) {
-    struct Ranked {
-        std::uint64_t lastPlayed;
-        const InstalledGame* game;
-    };
-    std::vector<Ranked> ranked;
-    ranked.reserve(games.size());
-    for (const InstalledGame& game : games) {
-        const auto at = std::lower_bound(played.begin(), played.end(), game.appId,
-                                         [](const GamePlayed& p, std::uint32_t id) { return p.appId < id; });
-        ranked.push_back(Ranked{at != played.end() && at->appId == game.appId ? at->lastPlayed : 0, &game});
-    }
-    const auto before = [](const Ranked& a, const Ranked& b) {
-        if (a.lastPlayed != b.lastPlayed) return a.lastPlayed > b.lastPlayed;
-        if (NameBefore(a.game->nameUtf8, b.game->nameUtf8)) return true;
-        if (NameBefore(b.game->nameUtf8, a.game->nameUtf8)) return false;
-        return a.game->appId < b.game->appId;
-    };
-    const std::size_t count = std::min(limit, ranked.size());
-    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(count), ranked.end(),
-                      before);
-    std::vector<InstalledGame> ordered;
-    ordered.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) ordered.push_back(*ranked[i].game);
-    return ordered;
-}
-
 namespace {
 
 // When the account last played the game; 0 for never.
@@ -326,12 +298,15 @@ std::vector<GamePlayers> OrderGamesByPlay(const std::vector<InstalledGame>& game
     std::vector<std::uint64_t> newest(games.size(), 0);
     for (std::size_t i = 0; i < games.size(); ++i) {
         ordered[i].game = i;
+        auto& players = ordered[i].players;
         for (const AccountPlayTimes& account : accounts) {
             const std::uint64_t at = PlayedAt(account.played, games[i].appId);
-            if (at != 0) ordered[i].players.emplace_back(account.position, at);
+            if (at == 0) continue;
+            // Newest first, a tie after the accounts given before it: a few accounts at most.
+            std::size_t place = players.size();
+            while (place > 0 && players[place - 1].second < at) --place;
+            players.insert(players.begin() + static_cast<std::ptrdiff_t>(place), {account.position, at});
         }
-        std::stable_sort(ordered[i].players.begin(), ordered[i].players.end(),
-                         [](const auto& a, const auto& b) { return a.second > b.second; });
         if (!ordered[i].players.empty()) newest[i] = ordered[i].players.front().second;
     }
     const auto before = [&](const GamePlayers& a, const GamePlayers& b) {
@@ -360,6 +335,15 @@ std::size_t NewestPlayerOf(const std::vector<AccountPlayTimes>& accounts, std::u
         }
     }
     return position;
+}
+
+std::vector<InstalledGame> OrderGamesForMenu(const std::vector<InstalledGame>& games,
+                                             const std::vector<GamePlayed>& played, std::size_t limit) {
+    // One account's order is the order over all accounts with only that one.
+    std::vector<InstalledGame> ordered;
+    for (const GamePlayers& entry : OrderGamesByPlay(games, {AccountPlayTimes{1, played}}, limit))
+        ordered.push_back(games[entry.game]);
+    return ordered;
 }
 
 std::wstring GameMenuText(std::string_view nameUtf8) {

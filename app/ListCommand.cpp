@@ -93,7 +93,9 @@ std::uint64_t SignInSeconds(std::string_view timestamp) noexcept {
 
 std::string ListJson(const ListInput& input) {
     std::string out = "{";
-    AppendField(out, "version", std::to_string(kListVersion), true);
+    std::string version;
+    AppendNumber(version, kListVersion);
+    AppendField(out, "version", version, true);
     AppendField(out, "steamPath", JsonText(input.steamPathUtf8));
     if (!input.settingsErrorUtf8.empty()) AppendField(out, "settingsError", JsonText(input.settingsErrorUtf8));
     out += ",\n \"accounts\": [";
