@@ -73,6 +73,7 @@ void ShowAccountFieldMenu(POINT screen) {
     const UINT command = static_cast<UINT>(TrackPopupMenu(
         menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, screen.x,
         screen.y, 0, MainWindow, nullptr));
+    EndGameSubmenus();
     if (command != 0) CarryOutAccountMenuCommand(command);
 }
 

@@ -36,6 +36,8 @@ void ReadSettingsFile(SettingsRead& read);
 
 // "PATH（REASON）" for the boxes, UTF-8.
 [[nodiscard]] std::string SettingsProblemDetail(const SettingsRead& read);
+// "PATH: REASON", UTF-8, for -list's settingsError.
+[[nodiscard]] std::string SettingsProblemReport(const SettingsRead& read);
 
 // What a file that reads still has to tell, one "PATH（REASON）" a line (UTF-8): its unusable
 // values (those of section only, when section is given) and a VirtualStore copy (only when no

@@ -251,6 +251,12 @@ std::string SettingsNoticeDetail(const SettingsRead& read, const std::string* se
     return detail;
 }
 
+std::string SettingsProblemReport(const SettingsRead& read) {
+    const std::string message =
+        read.problem == SettingsProblem::SystemError ? SystemMessage(read.systemError) : std::string();
+    return base::WideToUtf8(read.pathWide) + ": " + SettingsProblemText(read.problem, read.line, message);
+}
+
 bool ChangeSettingsFile(const SettingDecision& decide, SettingsRead& result) {
     ReadSettingsFile(result);
     if (result.problem != SettingsProblem::None) return false;

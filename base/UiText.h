@@ -42,6 +42,7 @@ enum class Language { kChinese, kEnglish };
     X(kNoAccounts, "无任何账户", "No accounts")                                                        \
     X(kMoreAccounts, "更多账户…", "More accounts…")                                                    \
     X(kOpenSorvella, "打开 Sorvella", "Open Sorvella")                                                 \
+    X(kPlayByGame, "按游戏启动(&G)", "Play by &game")                                                  \
     X(kStartAtSignIn, "开机时启动", "Start at sign-in")                                                \
     X(kExit, "退出", "Exit")                                                                           \
     X(kNameWithDetail, "%1（%2）", "%1 (%2)")                                                          \
@@ -54,6 +55,7 @@ enum class Language { kChinese, kEnglish };
     X(kPlayGame, "启动游戏(&G)", "Play game(&G)")                                                      \
     X(kCreateGameShortcut, "创建游戏快捷方式(&C)", "Create game shortcut(&C)")                         \
     X(kNoInstalledGames, "无已安装的游戏", "No installed games")                                       \
+    X(kReadingGames, "正在读取游戏…", "Reading games…")                                                \
     X(kNoteItem, "备注(&N)…", "Note…(&N)")                                                             \
     X(kPinItem, "置顶(&P)", "Pin(&P)")                                                                 \
     X(kHideItem, "隐藏此账户(&H)", "Hide this account(&H)")                                            \
@@ -133,6 +135,11 @@ enum class Language { kChinese, kEnglish };
     X(kInvalidStateTitle, "无效的状态", "Invalid state")                                               \
     X(kUnknownState, "未知的登录状态：%1（可用 online、invisible、offline）",                          \
       "Unknown sign-in state: %1 (use online, invisible or offline)")                                  \
+    X(kInvalidGameTitle, "无效的游戏", "Invalid game")                                                 \
+    X(kUnknownGame, "未知的游戏编号：%1", "Unknown game number: %1")                                   \
+    /* -list: one line on the standard error */                                                        \
+    X(kListNoSteamFolder, "找不到 Steam 文件夹：%1", "Steam folder not found: %1")                     \
+    X(kListAccountFileUnread, "无法读取 loginusers.vdf：%1", "loginusers.vdf unreadable: %1")          \
     X(kSteamFolderUnread, "Steam目录读取失败", "Cannot read the Steam folder")                         \
     X(kAccountListUnread, "数据解析失败", "Cannot read the account list")                              \
     X(kAccountFileUnread, "数据解析失败 / 本机无任何可用的账户信息",                                   \
