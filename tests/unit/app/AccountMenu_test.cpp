@@ -88,20 +88,28 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
         std::vector<const char*> items;
         int current;
         bool greyed;
+        // Sorvella's own settings need the account's SteamID64, the name of its section.
+        bool settingsGreyed;
     };
     const Case cases[] = {
-        {"empty list", {}, 0, true},
-        {"accounts, none current", {"alice", "bob"}, 0, true},
-        {"an account current", {"alice", "bob"}, 2, false},
+        {"empty list", {}, 0, true, true},
+        {"accounts, none current", {"alice", "bob"}, 0, true, true},
+        {"an account current", {"alice", "bob"}, 2, false, false},
+        {"an account without a SteamID64 current", {"alice", "odd"}, 2, false, true},
         // A shortcut for an empty name would open the window instead of switching.
-        {"an empty name current", {"alice", ""}, 2, true},
+        {"an empty name current", {"alice", ""}, 2, true, true},
     };
+    AccountRecords records;
+    records.Append(SteamAccount{"alice", "Alice", "1", "0", "", "76561197960265729"});
+    records.Append(SteamAccount{"bob", "Bob", "1", "1", "", "76561198012345678"});
+    records.Append(SteamAccount{"odd", "Odd", "1", "0", "", "1234"});
     for (const Language language : {Language::kChinese, Language::kEnglish})
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             const bool english = language == Language::kEnglish;
             SCOPED_TRACE(english ? "English" : "Chinese");
             base::SetUiLanguage(language);
+            AccountList = records;
             AccountPicker.Release();
             AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
             for (const char* item : c.items) AccountPicker.AddItem(item, 0);
@@ -156,7 +164,11 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
                 GetMenuStringW(menu.Get(), position, text, 64, MF_BYPOSITION);
                 EXPECT_EQ(std::wstring(text), base::Utf8ToWide(itemText));
                 // Showing the hidden accounts is the window's own, with or without an account.
-                const bool greyed = item.command != kShowHiddenCommand && c.greyed;
+                const bool settingsItem = item.command == kNoteCommand || item.command == kPinCommand ||
+                                          item.command == kHideCommand || item.command == UINT(-1) ||
+                                          item.command == kLaunchArgumentsCommand;
+                const bool greyed =
+                    item.command != kShowHiddenCommand && (settingsItem ? c.settingsGreyed : c.greyed);
                 EXPECT_EQ((GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_GRAYED) != 0, greyed)
                     << itemText;
             }
