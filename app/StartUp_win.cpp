@@ -47,7 +47,8 @@ int StartUp() {
 
     ProgramLanguage = ReadProgramLanguage(ProgramLanguageGiven, languageArgument);
     base::SetUiLanguage(ProgramLanguage);
-    ui::SetDefaultFont("微软雅黑", 12, kClearTypeGridFit);
+    // English is drawn in the system's message font; Chinese in its own face where installed.
+    ui::SetDefaultFont(ProgramLanguage == Language::kEnglish ? "" : "微软雅黑", 12, kClearTypeGridFit);
     // With -user= the switch wins and -tray is ignored.
     if (trayGiven && RequestedUserWide.empty()) return RunResident();
     // A state the program does not know is told before anything is read, stopped or written.

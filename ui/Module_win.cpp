@@ -99,7 +99,9 @@ std::wstring FindChineseFace() {
 }
 
 std::wstring ChooseFace(const std::wstring& requested) {
-    if (!requested.empty() && FaceUsable(requested.c_str())) return requested;
+    // No face asked for: the system's message font.
+    if (requested.empty()) return {};
+    if (FaceUsable(requested.c_str())) return requested;
     for (const wchar_t* face : kFallbackFaces) {
         if (FaceUsable(face)) return face;
     }
@@ -157,14 +159,15 @@ const Gdiplus::Font& DefaultFont(int dpi) {
         font.reset(CheckCreated(new Gdiplus::Font(settings.usedFace.c_str(), ScaleLength(settings.size, dpi),
                                                   Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
     } else {
-        // No CJK face at all: the system's GUI font still draws the Latin parts.
-        const base::WindowDc screen(nullptr);
-        LOGFONTW guiFont{};
-        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof guiFont, &guiFont);
-        guiFont.lfHeight = guiFont.lfHeight * dpi / kBaseDpi;
-        const base::UniqueFont scaled(dpi == kBaseDpi ? nullptr : CreateFontIndirectW(&guiFont));
-        font.reset(CheckCreated(new Gdiplus::Font(
-            screen.Get(), scaled ? scaled.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))));
+        // The system's message font, at its own size for this DPI: for English, and where no face
+        // with CJK glyphs is installed.
+        LOGFONTW message{};
+        float size = ScaleLength(settings.size, dpi);
+        if (SystemMessageFont(dpi, message) && message.lfHeight != 0)
+            size = static_cast<float>(message.lfHeight < 0 ? -message.lfHeight : message.lfHeight * 4 / 5);
+        const bool usable = message.lfFaceName[0] != L'\0' && FaceUsable(message.lfFaceName);
+        font.reset(CheckCreated(new Gdiplus::Font(usable ? message.lfFaceName : L"Tahoma", size,
+                                                  Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
     }
     settings.fonts.push_back(FontSettings::Scaled{dpi, std::move(font)});
     return *settings.fonts.back().font;
@@ -174,6 +177,18 @@ std::wstring DefaultFontFace() {
     (void)DefaultFont(kBaseDpi);
     return Settings().usedFace;
 }
+
+}  // namespace detail
+
+std::wstring DefaultFontFaceName() {
+    std::wstring face = detail::GdiplusRunning() ? detail::DefaultFontFace() : Settings().requestedFace;
+    if (!face.empty()) return face;
+    LOGFONTW message{};
+    if (SystemMessageFont(kBaseDpi, message)) face = message.lfFaceName;
+    return face;
+}
+
+namespace detail {
 
 Gdiplus::TextRenderingHint DefaultTextHint() noexcept { return Settings().hint; }
 
