@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "base/Handles.h"
 #include "base/SystemLibrary.h"
 #include "ui/Toolkit.h"
 
@@ -62,9 +63,51 @@ void FollowThemeInFrame(HWND window) noexcept {
         setAttribute = base::SystemFunction<SetAttribute>(L"dwmapi.dll", "DwmSetWindowAttribute");
     }
     if (setAttribute == nullptr) return;
+    // Windows 10 1809 (build 17763) is the first with a dark title bar; the attribute's number
+    // changed with build 18985.
+    const DWORD build = base::WindowsBuild();
+    if (build < 17763) return;
     const BOOL dark = TRUE;
-    if (FAILED(setAttribute(window, kDarkModeAttribute, &dark, sizeof dark)))
-        (void)setAttribute(window, kDarkModeAttributeBefore18985, &dark, sizeof dark);
+    (void)setAttribute(window, build >= 18985 ? kDarkModeAttribute : kDarkModeAttributeBefore18985, &dark,
+                       sizeof dark);
+}
+
+bool ColorDialogControl(UINT message, WPARAM wParam, LRESULT& brush) noexcept {
+    if (detail::CurrentTheme() != Theme::kDark) return false;
+    const bool field = message == WM_CTLCOLOREDIT;
+    if (!field && message != WM_CTLCOLORDLG && message != WM_CTLCOLORSTATIC && message != WM_CTLCOLORBTN)
+        return false;
+    // One brush per colour, made again when the palette changed.
+    static base::UniqueBrush brushes[2];
+    static COLORREF colors[2] = {CLR_INVALID, CLR_INVALID};
+    const COLORREF color = detail::ThemeRef(field ? Role::kFieldFace : Role::kWindow);
+    const int which = field ? 1 : 0;
+    if (!brushes[which] || colors[which] != color) {
+        brushes[which].Reset(CreateSolidBrush(color));
+        colors[which] = color;
+    }
+    if (!brushes[which]) return false;
+    const HDC dc = reinterpret_cast<HDC>(wParam);
+    SetTextColor(dc, detail::ThemeRef(field ? Role::kFieldText : Role::kText));
+    SetBkColor(dc, color);
+    brush = reinterpret_cast<LRESULT>(brushes[which].Get());
+    return true;
+}
+
+void FollowThemeInDialog(HWND dialog) noexcept {
+    FollowThemeInFrame(dialog);
+    if (detail::CurrentTheme() != Theme::kDark) return;
+    // The system's dark look of its buttons and fields, where it has one (uxtheme's class names of
+    // Explorer's dark mode); elsewhere they stay as they are, drawn on the dark body.
+    using SetTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+    static const auto setTheme = base::SystemFunction<SetTheme>(L"uxtheme.dll", "SetWindowTheme");
+    if (setTheme == nullptr) return;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        GetClassNameW(child, name, 16);
+        if (lstrcmpiW(name, L"Button") == 0) (void)setTheme(child, L"DarkMode_Explorer", nullptr);
+        if (lstrcmpiW(name, L"Edit") == 0) (void)setTheme(child, L"DarkMode_CFD", nullptr);
+    }
 }
 
 namespace detail {
