@@ -61,6 +61,10 @@ struct FontSettings {
         detail::GdiplusPtr<Gdiplus::Font> font;
     };
     std::vector<Scaled> fonts;
+    // With the system's message font (English), the Chinese face its CJK texts are drawn in:
+    // GDI+ draws no glyph its font lacks, and account names are often Chinese.
+    std::wstring cjkFace;
+    std::vector<Scaled> cjkFonts;
 };
 
 FontSettings& Settings() {
@@ -124,6 +128,7 @@ void ShutdownModule() noexcept {
     if (!gdiplusStarted) return;
     // The fonts are the module's own GDI+ objects; everything else was released before.
     Settings().fonts.clear();
+    Settings().cjkFonts.clear();
     Settings().usedFace.clear();
     Gdiplus::GdiplusShutdown(gdiplusToken);
     gdiplusStarted = false;
@@ -136,6 +141,7 @@ void SetDefaultFont(std::string_view face, float size, int textRenderingHint) {
     settings.size = size > 0 ? size : 12;
     settings.hint = static_cast<Gdiplus::TextRenderingHint>(textRenderingHint);
     settings.fonts.clear();
+    settings.cjkFonts.clear();
     settings.usedFace.clear();
 }
 
@@ -160,17 +166,41 @@ const Gdiplus::Font& DefaultFont(int dpi) {
                                                   Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
     } else {
         // The system's message font, at its own size for this DPI: for English, and where no face
-        // with CJK glyphs is installed.
+        // with CJK glyphs is installed. Its name may be one only GDI resolves ("MS Shell Dlg"):
+        // then GDI+ takes the font as GDI makes it.
         LOGFONTW message{};
-        float size = ScaleLength(settings.size, dpi);
-        if (SystemMessageFont(dpi, message) && message.lfHeight != 0)
-            size = static_cast<float>(message.lfHeight < 0 ? -message.lfHeight : message.lfHeight * 4 / 5);
-        const bool usable = message.lfFaceName[0] != L'\0' && FaceUsable(message.lfFaceName);
-        font.reset(CheckCreated(new Gdiplus::Font(usable ? message.lfFaceName : L"Tahoma", size,
-                                                  Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
+        if (!SystemMessageFont(dpi, message)) {
+            GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof message, &message);
+            message.lfHeight = message.lfHeight * dpi / kBaseDpi;
+        }
+        if (message.lfFaceName[0] != L'\0' && FaceUsable(message.lfFaceName) && message.lfHeight < 0) {
+            font.reset(CheckCreated(new Gdiplus::Font(message.lfFaceName, static_cast<float>(-message.lfHeight),
+                                                      Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
+        } else {
+            const base::WindowDc screen(nullptr);
+            font.reset(CheckCreated(new Gdiplus::Font(screen.Get(), &message)));
+        }
     }
     settings.fonts.push_back(FontSettings::Scaled{dpi, std::move(font)});
     return *settings.fonts.back().font;
+}
+
+const Gdiplus::Font& FontFor(std::wstring_view text, int dpi) {
+    const Gdiplus::Font& font = DefaultFont(dpi);
+    FontSettings& settings = Settings();
+    if (!settings.usedFace.empty()) return font;
+    bool wide = false;
+    for (const wchar_t c : text) wide = wide || c >= 0x2E80;
+    if (!wide) return font;
+    for (const FontSettings::Scaled& scaled : settings.cjkFonts) {
+        if (scaled.dpi == dpi) return *scaled.font;
+    }
+    if (settings.cjkFonts.empty()) settings.cjkFace = ChooseFace(L"微软雅黑");
+    if (settings.cjkFace.empty()) return font;
+    GdiplusPtr<Gdiplus::Font> cjk(CheckCreated(new Gdiplus::Font(settings.cjkFace.c_str(), font.GetSize(),
+                                                                 Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
+    settings.cjkFonts.push_back(FontSettings::Scaled{dpi, std::move(cjk)});
+    return *settings.cjkFonts.back().font;
 }
 
 std::wstring DefaultFontFace() {
