@@ -96,7 +96,7 @@ INT_PTR CALLBACK BoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             state = reinterpret_cast<BoxState*>(lParam);
             // In the palette: a dark box on a dark desktop.
-            ui::FollowThemeInDialog(dialog);
+            ui::FollowThemeInFrame(dialog);
             HWND field = GetDlgItem(dialog, kFieldId);
             SetWindowTextW(field, state->value->c_str());
             SendMessageW(field, EM_SETSEL, 0, -1);
@@ -106,7 +106,10 @@ INT_PTR CALLBACK BoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORBTN: {
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORSCROLLBAR: {
             LRESULT brush = 0;
             return ui::ColorDialogControl(message, wParam, brush) ? static_cast<INT_PTR>(brush) : FALSE;
         }

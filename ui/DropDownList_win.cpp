@@ -45,14 +45,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     int sourceCount = 0;
     std::function<std::string_view(int index)> sourceText;
     // The items' notes and marks, by index from 1.
-    struct Note {
-        std::wstring note, mark;
-        // What a screen reader and the tooltip are told: the note, then the mark.
-        [[nodiscard]] std::wstring Whole() const {
-            return note.empty() || mark.empty() ? note + mark : note + L" \u00B7 " + mark;
-        }
-    };
-    std::map<int, Note> notes;
+    std::map<int, std::wstring> notes, marks;
     // Second texts the items are found by when typing, upper case, by index from 1.
     std::map<int, std::wstring> findTexts;
     TypeToFind typing;
@@ -248,9 +241,17 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         return true;
     }
 
-    [[nodiscard]] const Note* NoteOf(int row) const noexcept {
-        const auto found = notes.find(row + 1);
-        return found != notes.end() ? &found->second : nullptr;
+    [[nodiscard]] static std::wstring_view Find(const std::map<int, std::wstring>& texts, int row) {
+        const auto found = texts.find(row + 1);
+        return found != texts.end() ? std::wstring_view(found->second) : std::wstring_view();
+    }
+    // What a screen reader and the tooltip are told: the note, then the mark.
+    [[nodiscard]] std::wstring WholeNote(int row) const {
+        const std::wstring_view note = Find(notes, row);
+        const std::wstring_view mark = Find(marks, row);
+        std::wstring whole(note);
+        if (!note.empty() && !mark.empty()) whole += L" \u00B7 ";
+        return whole += mark;
     }
 
     // Whether a row's text, or its second text, starts with text (upper case).
@@ -267,23 +268,23 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     void DrawItem(Gdiplus::Graphics& g, int row, const Gdiplus::RectF& box, int dpi, bool highlighted) const {
         using namespace detail;
         const std::wstring name = WideText(row);
-        const Note* note = NoteOf(row);
-        const auto width = [dpi](const std::wstring& text) {
+        const std::wstring_view note = Find(notes, row);
+        const std::wstring_view mark = Find(marks, row);
+        const auto width = [dpi](std::wstring_view text) {
             return text.empty() ? 0.0f : MeasureText(text, 0, dpi).Width;
         };
-        const ItemLine line = LayOutItemLine(Span{box.X, box.X + box.Width}, width(name),
-                                             note ? width(note->note) : 0, note ? width(note->mark) : 0, dpi);
-        const auto draw = [&](const std::wstring& text, Span span, ui::Role role) {
+        const ItemLine line =
+            LayOutItemLine(Span{box.X, box.X + box.Width}, width(name), width(note), width(mark), dpi);
+        const auto draw = [&](std::wstring_view text, Span span, ui::Role role) {
             if (text.empty() || span.Empty()) return;
             DrawLine(g, FitWithEllipsis(text, span.Width(), dpi),
                      Gdiplus::RectF(span.left, box.Y, span.Width(), box.Height), ThemeColor(role),
                      TextAlign::kLeft, dpi);
         };
         draw(name, line.name, highlighted ? ui::Role::kSelectionText : ui::Role::kFieldText);
-        if (note == nullptr) return;
         const ui::Role grey = highlighted ? ui::Role::kSelectionNote : ui::Role::kNote;
-        draw(note->note, line.note, grey);
-        draw(note->mark, line.mark, grey);
+        draw(note, line.note, grey);
+        draw(mark, line.mark, grey);
     }
 
     // The field's tooltip: the current item's name, note and mark whole, made when asked for.
@@ -292,7 +293,8 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         tooltip.clear();
         if (popup != nullptr || current < 1 || current > Count()) return tooltip;
         tooltip = WideText(current - 1);
-        if (const Note* note = NoteOf(current - 1)) tooltip += L"  " + note->Whole();
+        const std::wstring whole = WholeNote(current - 1);
+        if (!whole.empty()) (tooltip += L"  ") += whole;
         return tooltip;
     }
 
@@ -333,7 +335,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         description.name = accessibleName;
         if (current >= 1 && current <= Count()) {
             description.value = WideText(current - 1);
-            if (const Note* note = NoteOf(current - 1)) description.description = note->Whole();
+            description.description = WholeNote(current - 1);
         }
         description.state = popup != nullptr ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
         description.defaultAction =
@@ -363,7 +365,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         if (row < 0 || row >= Count() || popup == nullptr) return false;
         description.role = ROLE_SYSTEM_LISTITEM;
         description.name = WideText(row);
-        if (const Note* note = NoteOf(row)) description.description = note->Whole();
+        description.description = WholeNote(row);
         description.defaultAction = base::SayWide(base::UiText::kClickAction);
         description.state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
         if (row == hoverRow) description.state |= STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED;
@@ -659,6 +661,7 @@ void DropDownList::SetItems(int count, std::function<std::string_view(int index)
     impl_->Close();
     std::vector<Impl::Item>().swap(impl_->items);
     impl_->notes.clear();
+    impl_->marks.clear();
     impl_->findTexts.clear();
     impl_->typing.Reset();
     impl_->sourceCount = text ? std::max(count, 0) : 0;
@@ -701,17 +704,22 @@ void DropDownList::SetItemFindText(int index, std::string_view text) {
 
 void DropDownList::SetItemNote(int index, std::string_view note, std::string_view mark) {
     if (index < 1 || index > ItemCount()) return;
-    Impl::Note wanted{base::Utf8ToWide(note), base::Utf8ToWide(mark)};
-    auto& notes = impl_->notes;
-    const auto found = notes.find(index);
-    const bool none = wanted.note.empty() && wanted.mark.empty();
-    if (found != notes.end() ? found->second.note == wanted.note && found->second.mark == wanted.mark : none)
-        return;
-    if (none) {
-        notes.erase(found);
-    } else {
-        notes[index] = std::move(wanted);
-    }
+    // Each text kept where it is not empty; nothing told when neither changed.
+    bool changed = false;
+    const auto keep = [index, &changed](std::map<int, std::wstring>& texts, std::string_view text) {
+        std::wstring wide = base::Utf8ToWide(text);
+        const auto found = texts.find(index);
+        if (found != texts.end() ? found->second == wide : wide.empty()) return;
+        changed = true;
+        if (wide.empty()) {
+            texts.erase(found);
+        } else {
+            texts[index] = std::move(wide);
+        }
+    };
+    keep(impl_->notes, note);
+    keep(impl_->marks, mark);
+    if (!changed) return;
     if (impl_->current == index) {
         impl_->Invalidate();
         impl_->NotifyChanged(EVENT_OBJECT_DESCRIPTIONCHANGE);
@@ -747,7 +755,8 @@ void DropDownList::Release() noexcept {
     impl_->onSelectionChanged = nullptr;
     impl_->onContextMenu = nullptr;
     std::vector<Impl::Item>().swap(impl_->items);
-    std::map<int, Impl::Note>().swap(impl_->notes);
+    std::map<int, std::wstring>().swap(impl_->notes);
+    std::map<int, std::wstring>().swap(impl_->marks);
     std::wstring().swap(impl_->tooltip);
     std::map<int, std::wstring>().swap(impl_->findTexts);
     impl_->typing.Reset();

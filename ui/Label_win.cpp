@@ -16,7 +16,7 @@ struct Label::Impl final : detail::Element {
     void Paint(Gdiplus::Graphics& g, detail::PaintState) override {
         const Gdiplus::RectF box = detail::ToRectF(PixelBounds());
         const std::wstring shown = detail::FitWithEllipsis(wideText, box.Width, Dpi());
-        cut = shown.size() != wideText.size() || shown != wideText;
+        cut = shown != wideText;
         detail::DrawLine(g, shown, box, detail::ThemeColor(ui::Role::kText), detail::TextAlign::kLeft, Dpi());
     }
     [[nodiscard]] bool TakesMouse() const noexcept override { return cut; }

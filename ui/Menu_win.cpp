@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "base/Handles.h"
 #include "ui/AccessKey.h"
@@ -23,9 +22,7 @@ namespace {
 struct ItemData {
     MSAAMENUINFO msaa;  // first: what a screen reader reads an owner-drawn item by
     std::wstring text;  // as given: "&" marks the access key
-    bool separator = false;
     bool submenu = false;
-    bool radio = false;
 };
 
 // The menu being shown: its items' data, fonts and brush, and the owner's own procedure.
@@ -33,11 +30,19 @@ struct ShownMenu {
     HWND owner = nullptr;
     WNDPROC ownerProcedure = nullptr;
     int dpi = kBaseDpi;
-    std::vector<std::unique_ptr<ItemData>> items;
-    base::UniqueFont font, bold;
+    std::unique_ptr<ItemData[]> items;  // one per item, submenus' too: never moved while shown
+    int used = 0;
+    base::UniqueFont font;
     base::UniqueBrush face;
 };
 ShownMenu* shown = nullptr;
+
+int CountItems(HMENU menu) {
+    int count = GetMenuItemCount(menu);
+    for (int i = count - 1; i >= 0; --i)
+        if (HMENU submenu = GetSubMenu(menu, i)) count += CountItems(submenu);
+    return count > 0 ? count : 0;
+}
 
 void MakeOwnerDrawn(HMENU menu, ShownMenu& menuShown) {
     const int count = GetMenuItemCount(menu);
@@ -49,41 +54,19 @@ void MakeOwnerDrawn(HMENU menu, ShownMenu& menuShown) {
         info.dwTypeData = text;
         info.cch = 259;
         if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) continue;
-        auto data = std::make_unique<ItemData>();
-        data->separator = (info.fType & MFT_SEPARATOR) != 0;
-        if (!data->separator) data->text = text;
+        // Separators stay the system's: a grey rule reads on either palette.
+        if ((info.fType & MFT_SEPARATOR) != 0) continue;
+        ItemData* data = &menuShown.items[menuShown.used++];
+        data->text = text;
         data->submenu = info.hSubMenu != nullptr;
-        data->radio = (info.fType & MFT_RADIOCHECK) != 0;
         data->msaa = MSAAMENUINFO{MSAA_MENU_SIG, static_cast<DWORD>(data->text.size()), data->text.data()};
         MENUITEMINFOW owned{};
         owned.cbSize = sizeof owned;
         owned.fMask = MIIM_FTYPE | MIIM_DATA;
         owned.fType = info.fType | MFT_OWNERDRAW;
-        owned.dwItemData = reinterpret_cast<ULONG_PTR>(data.get());
+        owned.dwItemData = reinterpret_cast<ULONG_PTR>(data);
         SetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &owned);
-        menuShown.items.push_back(std::move(data));
         if (info.hSubMenu != nullptr) MakeOwnerDrawn(info.hSubMenu, menuShown);
-    }
-}
-
-// Back to the system's drawing: each item its text again, no data of ours.
-void MakeSystemDrawn(HMENU menu) {
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        MENUITEMINFOW info{};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_SUBMENU;
-        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) || (info.fType & MFT_OWNERDRAW) == 0 ||
-            info.dwItemData == 0)
-            continue;
-        auto* data = reinterpret_cast<ItemData*>(info.dwItemData);
-        MENUITEMINFOW plain{};
-        plain.cbSize = sizeof plain;
-        plain.fMask = MIIM_FTYPE | MIIM_DATA | (data->separator ? 0u : static_cast<UINT>(MIIM_STRING));
-        plain.fType = info.fType & ~static_cast<UINT>(MFT_OWNERDRAW);
-        plain.dwTypeData = data->text.data();
-        SetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &plain);
-        if (info.hSubMenu != nullptr) MakeSystemDrawn(info.hSubMenu);
     }
 }
 
@@ -91,17 +74,11 @@ void MakeSystemDrawn(HMENU menu) {
 constexpr int kCheckColumn = 28;
 constexpr int kArrowColumn = 24;
 constexpr int kItemHeight = 24;
-constexpr int kSeparatorHeight = 9;
 
 void Measure(const ShownMenu& menuShown, MEASUREITEMSTRUCT& measure) {
     const auto* data = reinterpret_cast<const ItemData*>(measure.itemData);
-    if (data->separator) {
-        measure.itemWidth = 0;
-        measure.itemHeight = static_cast<UINT>(ScaleEdge(kSeparatorHeight, menuShown.dpi));
-        return;
-    }
     const base::WindowDc dc(menuShown.owner);
-    const base::SelectedObject font(dc.Get(), menuShown.bold.Get());
+    const base::SelectedObject font(dc.Get(), menuShown.font.Get());
     RECT box{};
     DrawTextW(dc.Get(), data->text.c_str(), static_cast<int>(data->text.size()), &box,
               DT_SINGLELINE | DT_CALCRECT);
@@ -110,14 +87,10 @@ void Measure(const ShownMenu& menuShown, MEASUREITEMSTRUCT& measure) {
         static_cast<UINT>(std::max<int>(box.bottom + ScaleEdge(8, menuShown.dpi), ScaleEdge(kItemHeight, menuShown.dpi)));
 }
 
-void Line(HDC dc, const POINT* points, int count, COLORREF color, int width) {
-    const HPEN pen = CreatePen(PS_SOLID, width, color);
-    if (pen == nullptr) return;
-    {
-        const base::SelectedObject selected(dc, pen);
-        Polyline(dc, points, count);
-    }
-    DeleteObject(pen);
+void Line(HDC dc, const POINT* points, int count, COLORREF color) {
+    const base::SelectedObject pen(dc, GetStockObject(DC_PEN));
+    SetDCPenColor(dc, color);
+    Polyline(dc, points, count);
 }
 
 void Draw(const ShownMenu& menuShown, const DRAWITEMSTRUCT& draw) {
@@ -129,38 +102,22 @@ void Draw(const ShownMenu& menuShown, const DRAWITEMSTRUCT& draw) {
     const bool selected = (draw.itemState & ODS_SELECTED) != 0 && !greyed;
     const COLORREF face = detail::ThemeRef(selected ? Role::kSelection : Role::kFieldFace);
     const base::UniqueBrush brush(CreateSolidBrush(face));
-    FillRect(dc, &item, brush ? brush.Get() : menuShown.face.Get());
-    const int line = LineWidth(dpi);
-    if (data->separator) {
-        const int y = (item.top + item.bottom) / 2;
-        const RECT rule{item.left + ScaleEdge(4, dpi), y, item.right - ScaleEdge(4, dpi), y + line};
-        const base::UniqueBrush ruleBrush(CreateSolidBrush(detail::ThemeRef(Role::kFieldBorder)));
-        if (ruleBrush) FillRect(dc, &rule, ruleBrush.Get());
-        return;
-    }
+    FillRect(dc, &item, brush.Get());
     const COLORREF ink = greyed      ? detail::ThemeRef(Role::kScrollThumb)
                          : selected ? detail::ThemeRef(Role::kSelectionText)
                                     : detail::ThemeRef(Role::kFieldText);
     const int middle = (item.top + item.bottom) / 2;
     if ((draw.itemState & ODS_CHECKED) != 0) {
         const int x = item.left + ScaleEdge(kCheckColumn / 2, dpi);
-        if (data->radio) {
-            const int r = ScaleEdge(3, dpi);
-            const base::UniqueBrush dot(CreateSolidBrush(ink));
-            const base::SelectedObject selectedBrush(dc, dot.Get());
-            const base::SelectedObject noPen(dc, GetStockObject(NULL_PEN));
-            Ellipse(dc, x - r, middle - r, x + r + 1, middle + r + 1);
-        } else {
-            const int s = ScaleEdge(4, dpi);
-            const POINT check[] = {{x - s, middle}, {x - s / 3, middle + s * 2 / 3}, {x + s, middle - s * 2 / 3}};
-            Line(dc, check, 3, ink, std::max(1, ScaleEdge(2, dpi) - 1));
-        }
+        // A check mark for checked and radio items alike.
+        const int s = ScaleEdge(4, dpi);
+        const POINT check[] = {{x - s, middle}, {x - s / 3, middle + s * 2 / 3}, {x + s, middle - s * 2 / 3}};
+        Line(dc, check, 3, ink);
     }
     RECT text = item;
     text.left += ScaleEdge(kCheckColumn, dpi);
     text.right -= ScaleEdge(kArrowColumn, dpi);
-    const base::SelectedObject font(
-        dc, (draw.itemState & ODS_DEFAULT) != 0 ? menuShown.bold.Get() : menuShown.font.Get());
+    const base::SelectedObject font(dc, menuShown.font.Get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ink);
     DrawTextW(dc, data->text.c_str(), static_cast<int>(data->text.size()), &text,
@@ -169,7 +126,7 @@ void Draw(const ShownMenu& menuShown, const DRAWITEMSTRUCT& draw) {
         const int x = item.right - ScaleEdge(kArrowColumn / 2, dpi);
         const int s = ScaleEdge(4, dpi);
         const POINT arrow[] = {{x - s / 2, middle - s}, {x + s / 2, middle}, {x - s / 2, middle + s + 1}};
-        Line(dc, arrow, 3, ink, line);
+        Line(dc, arrow, 3, ink);
         // The system would draw its own (black) arrow over it: the item is done.
         ExcludeClipRect(dc, item.left, item.top, item.right, item.bottom);
     }
@@ -187,7 +144,7 @@ LRESULT MenuChar(wchar_t typed, HMENU menu) {
         if ((info.fType & MFT_OWNERDRAW) == 0 || info.dwItemData == 0 || (info.fState & MFS_DISABLED) != 0)
             continue;
         const auto* data = reinterpret_cast<const ItemData*>(info.dwItemData);
-        if (!data->separator && AccessKeyOf(data->text) == static_cast<unsigned>(typed))
+        if (AccessKeyOf(data->text) == static_cast<unsigned>(typed))
             return MAKELRESULT(i, MNC_EXECUTE);
     }
     return MAKELRESULT(0, MNC_IGNORE);
@@ -229,11 +186,7 @@ UINT TrackMenu(HMENU menu, UINT flags, POINT screen, HWND owner) {
     menuShown.owner = owner;
     menuShown.dpi = detail::WindowDpi(owner);
     LOGFONTW font{};
-    if (SystemMessageFont(menuShown.dpi, font)) {
-        menuShown.font.Reset(CreateFontIndirectW(&font));
-        font.lfWeight = FW_BOLD;
-        menuShown.bold.Reset(CreateFontIndirectW(&font));
-    }
+    if (SystemMessageFont(menuShown.dpi, font)) menuShown.font.Reset(CreateFontIndirectW(&font));
     menuShown.face.Reset(CreateSolidBrush(detail::ThemeRef(Role::kFieldFace)));
     // The owner's messages come here first while the menu is shown.
     menuShown.ownerProcedure = reinterpret_cast<WNDPROC>(
@@ -241,6 +194,7 @@ UINT TrackMenu(HMENU menu, UINT flags, POINT screen, HWND owner) {
     ownerProcedure = menuShown.ownerProcedure;
     if (ownerProcedure == nullptr)
         return static_cast<UINT>(TrackPopupMenu(menu, flags, screen.x, screen.y, 0, owner, nullptr));
+    menuShown.items = std::make_unique<ItemData[]>(static_cast<std::size_t>(CountItems(menu)));
     MakeOwnerDrawn(menu, menuShown);
     MENUINFO info{};
     info.cbSize = sizeof info;
@@ -251,10 +205,6 @@ UINT TrackMenu(HMENU menu, UINT flags, POINT screen, HWND owner) {
     const UINT command = static_cast<UINT>(TrackPopupMenu(menu, flags, screen.x, screen.y, 0, owner, nullptr));
     shown = nullptr;
     SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(menuShown.ownerProcedure));
-    // The items must not point at data that ends here.
-    MakeSystemDrawn(menu);
-    info.hbrBack = nullptr;
-    SetMenuInfo(menu, &info);
     return command;
 }
 

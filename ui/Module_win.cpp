@@ -166,20 +166,15 @@ const Gdiplus::Font& DefaultFont(int dpi) {
                                                   Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
     } else {
         // The system's message font, at its own size for this DPI: for English, and where no face
-        // with CJK glyphs is installed. Its name may be one only GDI resolves ("MS Shell Dlg"):
-        // then GDI+ takes the font as GDI makes it.
+        // with CJK glyphs is installed, as GDI makes it: its name may be one only GDI resolves
+        // ("MS Shell Dlg").
         LOGFONTW message{};
         if (!SystemMessageFont(dpi, message)) {
             GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof message, &message);
             message.lfHeight = message.lfHeight * dpi / kBaseDpi;
         }
-        if (message.lfFaceName[0] != L'\0' && FaceUsable(message.lfFaceName) && message.lfHeight < 0) {
-            font.reset(CheckCreated(new Gdiplus::Font(message.lfFaceName, static_cast<float>(-message.lfHeight),
-                                                      Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
-        } else {
-            const base::WindowDc screen(nullptr);
-            font.reset(CheckCreated(new Gdiplus::Font(screen.Get(), &message)));
-        }
+        const base::WindowDc screen(nullptr);
+        font.reset(CheckCreated(new Gdiplus::Font(screen.Get(), &message)));
     }
     settings.fonts.push_back(FontSettings::Scaled{dpi, std::move(font)});
     return *settings.fonts.back().font;

@@ -73,41 +73,21 @@ void FollowThemeInFrame(HWND window) noexcept {
 }
 
 bool ColorDialogControl(UINT message, WPARAM wParam, LRESULT& brush) noexcept {
-    if (detail::CurrentTheme() != Theme::kDark) return false;
-    const bool field = message == WM_CTLCOLOREDIT;
-    if (!field && message != WM_CTLCOLORDLG && message != WM_CTLCOLORSTATIC && message != WM_CTLCOLORBTN)
+    if (detail::CurrentTheme() != Theme::kDark || message < WM_CTLCOLORMSGBOX || message > WM_CTLCOLORSTATIC)
         return false;
-    // One brush per colour, made again when the palette changed.
-    static base::UniqueBrush brushes[2];
-    static COLORREF colors[2] = {CLR_INVALID, CLR_INVALID};
-    const COLORREF color = detail::ThemeRef(field ? Role::kFieldFace : Role::kWindow);
-    const int which = field ? 1 : 0;
-    if (!brushes[which] || colors[which] != color) {
-        brushes[which].Reset(CreateSolidBrush(color));
-        colors[which] = color;
+    // One brush, made again when the palette changed: fields, text and body on the window colour.
+    static base::UniqueBrush face;
+    static COLORREF faceColor = CLR_INVALID;
+    const COLORREF color = detail::ThemeRef(Role::kWindow);
+    if (!face || faceColor != color) {
+        face.Reset(CreateSolidBrush(color));
+        faceColor = color;
     }
-    if (!brushes[which]) return false;
     const HDC dc = reinterpret_cast<HDC>(wParam);
-    SetTextColor(dc, detail::ThemeRef(field ? Role::kFieldText : Role::kText));
+    SetTextColor(dc, detail::ThemeRef(Role::kText));
     SetBkColor(dc, color);
-    brush = reinterpret_cast<LRESULT>(brushes[which].Get());
-    return true;
-}
-
-void FollowThemeInDialog(HWND dialog) noexcept {
-    FollowThemeInFrame(dialog);
-    if (detail::CurrentTheme() != Theme::kDark) return;
-    // The system's dark look of its buttons and fields, where it has one (uxtheme's class names of
-    // Explorer's dark mode); elsewhere they stay as they are, drawn on the dark body.
-    using SetTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-    static const auto setTheme = base::SystemFunction<SetTheme>(L"uxtheme.dll", "SetWindowTheme");
-    if (setTheme == nullptr) return;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[16] = {};
-        GetClassNameW(child, name, 16);
-        if (lstrcmpiW(name, L"Button") == 0) (void)setTheme(child, L"DarkMode_Explorer", nullptr);
-        if (lstrcmpiW(name, L"Edit") == 0) (void)setTheme(child, L"DarkMode_CFD", nullptr);
-    }
+    brush = reinterpret_cast<LRESULT>(face.Get());
+    return face.Get() != nullptr;
 }
 
 namespace detail {

@@ -34,10 +34,9 @@ void ReadTheme() noexcept;
 // palette is in use; otherwise, or where the system cannot, nothing changes. Its body keeps the
 // system's colours.
 void FollowThemeInFrame(HWND window) noexcept;
-// A dialog of the program's own in the palette: its frame as above, and in the dark palette its
-// buttons and fields in the system's dark look. Its procedure hands WM_CTLCOLOR* messages to
-// ColorDialogControl, which gives the brush to answer with (true) in the dark palette.
-void FollowThemeInDialog(HWND dialog) noexcept;
+// A dialog of the program's own in the palette: its frame as FollowThemeInFrame gives it, and
+// its procedure hands WM_CTLCOLOR* messages to ColorDialogControl, which gives the brush to
+// answer with (true) in the dark palette.
 [[nodiscard]] bool ColorDialogControl(UINT message, WPARAM wParam, LRESULT& brush) noexcept;
 
 // The DPI the window is drawn at (the monitor's where the system says so, the system's
@@ -51,8 +50,8 @@ void FollowThemeInDialog(HWND dialog) noexcept;
 
 // TrackPopupMenu(menu, flags, screen, owner) with the menu in the palette: in the dark palette
 // the toolkit draws every item, submenus included (screen readers read them and access keys work
-// as before); otherwise, and under high contrast, the system does. Afterwards the menu is the
-// system's to draw again.
+// as before); otherwise, and under high contrast, the system does. Its items then point at data
+// that ends with the call: the menu is shown once, and destroyed afterwards.
 UINT TrackMenu(HMENU menu, UINT flags, POINT screen, HWND owner);
 
 enum CaptionItem : unsigned { kCaptionTitle = 1, kCaptionClose = 2, kCaptionMinimize = 4 };

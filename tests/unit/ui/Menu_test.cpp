@@ -105,9 +105,10 @@ TEST(Menu, DarkItemsAreDrawnHereAndStillReadAndKeyed) {
     Menu m;
     EXPECT_EQ(Track(page, m.menu.Get(), 0), 0u);
     ASSERT_TRUE(g_seen.shown);
+    // The separator (third) stays the system's.
     const wchar_t* texts[] = {L"&Play game", L"Pin to &top", L"", L"Default sign-in &state"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(g_seen.ownerDrawn[i]) << i;
+        EXPECT_EQ(g_seen.ownerDrawn[i], i != 2) << i;
         EXPECT_EQ(g_seen.readText[i], texts[i]) << i;
     }
     EXPECT_EQ(g_seen.keyT, MAKELRESULT(1, MNC_EXECUTE));
@@ -121,9 +122,8 @@ TEST(Menu, DarkItemsAreDrawnHereAndStillReadAndKeyed) {
 TEST(Menu, TheAccessKeyChoosesTheItem) {
     const AppsDark dark(0);
     uitest::TestPage page;
-    Menu m;
-    EXPECT_EQ(Track(page, m.menu.Get(), 'P'), 10u);
-    EXPECT_EQ(Track(page, m.menu.Get(), 'T'), 11u);
+    EXPECT_EQ(Track(page, Menu().menu.Get(), 'P'), 10u);
+    EXPECT_EQ(Track(page, Menu().menu.Get(), 'T'), 11u);
 }
 
 TEST(Menu, LightMenusStayTheSystems) {
