@@ -49,7 +49,8 @@ void FollowThemeInFrame(HWND window) noexcept;
 [[nodiscard]] bool SystemMessageFont(int dpi, LOGFONTW& font) noexcept;
 
 // TrackPopupMenu(menu, flags, screen, owner) with the menu in the palette: in the dark palette
-// the toolkit draws every item, submenus included (screen readers read them and access keys work
+// the toolkit draws every item but the separators, submenus included (screen readers read them
+// and access keys work
 // as before); otherwise, and under high contrast, the system does. Its items then point at data
 // that ends with the call: the menu is shown once, and destroyed afterwards.
 UINT TrackMenu(HMENU menu, UINT flags, POINT screen, HWND owner);
