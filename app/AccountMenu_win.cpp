@@ -72,6 +72,7 @@ void ShowAccountFieldMenu(POINT screen) {
     if (!menu) return;
     const UINT command = ui::TrackMenu(
         menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, screen, MainWindow);
+    EndGameSubmenus();
     if (command != 0) CarryOutAccountMenuCommand(command);
 }
 

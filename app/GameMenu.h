@@ -4,17 +4,28 @@
 // most 20), those the account played first, newest first, then the others by name.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "accounts/AccountList.h"
 
 // The submenus' items: the first command plus the game's place in the list.
 constexpr UINT kLaunchGameFirstCommand = 100;
 constexpr UINT kGameShortcutFirstCommand = 200;
 
-// Appends the two submenus to menu. With an account shown the games are read (the first time;
-// later only when Steam's files say they changed, see KeptInstalledGames) and listed, or
-// "无已安装的游戏" greyed when there are none; without one both items are greyed and nothing is
-// read.
+// Appends the two submenus to menu. With an account shown they list the games the last read on
+// the games' thread found (GameRead.h), and a new read takes up what changed since; before the
+// first read has finished they show "正在读取游戏…" greyed and fill themselves when it has; with no
+// games "无已安装的游戏" greyed. Without an account both items are greyed and nothing is read.
 void AppendGameSubmenus(HMENU menu, bool accountShown);
+// After the menu has closed: its submenus wait for no read any more.
+void EndGameSubmenus() noexcept;
+
+// The account ids of the listed records (the picker's, hidden ones included).
+[[nodiscard]] std::vector<std::uint64_t> ListedAccountIds(const AccountRecords& accounts);
+// The window, once shown, starts reading the games and the listed accounts' play times.
+void StartWindowGameRead();
 
 // Carries out a command of the submenus for the account shown now (its AccountName, UTF-8
 // text): a switch that starts the game, or its shortcut. False for any other command, and for a

@@ -42,6 +42,7 @@ enum class Language { kChinese, kEnglish };
     X(kNoAccounts, "无任何账户", "No accounts")                                                        \
     X(kMoreAccounts, "更多账户…", "&More accounts…")                                                    \
     X(kOpenSorvella, "打开 Sorvella", "&Open Sorvella")                                                 \
+    X(kPlayByGame, "按游戏启动(&G)", "Play by &game")                                                  \
     X(kStartAtSignIn, "开机时启动", "&Start at sign-in")                                                \
     X(kExit, "退出", "E&xit")                                                                           \
     X(kNameWithDetail, "%1（%2）", "%1 (%2)")                                                          \
@@ -54,6 +55,7 @@ enum class Language { kChinese, kEnglish };
     X(kPlayGame, "启动游戏(&G)", "&Play game")                                                      \
     X(kCreateGameShortcut, "创建游戏快捷方式(&C)", "&Create game shortcut")                         \
     X(kNoInstalledGames, "无已安装的游戏", "No installed games")                                       \
+    X(kReadingGames, "正在读取游戏…", "Reading games…")                                                \
     X(kNoteItem, "备注(&N)…", "&Note…")                                                             \
     X(kPinItem, "置顶(&P)", "Pin to &top")                                                                 \
     X(kHideItem, "隐藏此账户(&H)", "&Hide this account")                                            \
@@ -84,6 +86,12 @@ enum class Language { kChinese, kEnglish };
     X(kSettingsInUse, "文件正在使用", "the file is in use")                                            \
     X(kSettingsReadOnly, "文件为只读", "the file is read-only")                                        \
     X(kSettingsSeveralLinks, "文件有多个硬链接", "the file has several hard links")                    \
+    X(kSettingsUnusableValue, "第 %1 行的 %2 值无法使用", "the value of %2 on line %1 can't be used")  \
+    X(kSettingsVirtualStoreCopy, "Windows 另存的副本在 %1，请移到此处",                                 \
+      "Windows kept a copy at %1; move it here")                                                       \
+    X(kSettingsUnsafeChange, "无法安全修改，文件未改变", "can't be changed safely; the file is unchanged") \
+    X(kSettingsWouldBeTooLarge, "文件将超过 1 MB", "would exceed 1 MB")                                \
+    X(kSettingsAnotherWriter, "另一个 Sorvella 正在写入", "another Sorvella is writing it")            \
     X(kErrorNumber, "错误 %1", "error %1")                                                             \
     /* Input boxes */                                                                                  \
     X(kInputBoxTitle, "输入框", "Input")                                                               \
@@ -127,6 +135,11 @@ enum class Language { kChinese, kEnglish };
     X(kInvalidStateTitle, "无效的状态", "Invalid state")                                               \
     X(kUnknownState, "未知的登录状态：%1（可用 online、invisible、offline）",                          \
       "Unknown sign-in state: %1 (use online, invisible or offline)")                                  \
+    X(kInvalidGameTitle, "无效的游戏", "Invalid game")                                                 \
+    X(kUnknownGame, "未知的游戏编号：%1", "Unknown game number: %1")                                   \
+    /* -list: one line on the standard error */                                                        \
+    X(kListNoSteamFolder, "找不到 Steam 文件夹：%1", "Steam folder not found: %1")                     \
+    X(kListAccountFileUnread, "无法读取 loginusers.vdf：%1", "loginusers.vdf unreadable: %1")          \
     X(kSteamFolderUnread, "Steam目录读取失败", "Can't read the Steam folder")                         \
     X(kAccountListUnread, "数据解析失败", "Can't read the account list")                              \
     X(kAccountFileUnread, "数据解析失败 / 本机无任何可用的账户信息",                                   \

@@ -23,7 +23,11 @@ function(sorvella_gdiplus_delayed)
   endif()
   set(delayed ${CMAKE_BINARY_DIR}/generated/libgdiplus_delayed.a)
   if(NOT EXISTS ${delayed})
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgdiplus.a
+    set(target_flag "")
+    if(CMAKE_CXX_COMPILER_TARGET)
+      set(target_flag --target=${CMAKE_CXX_COMPILER_TARGET})
+    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${target_flag} -print-file-name=libgdiplus.a
                     OUTPUT_VARIABLE imports OUTPUT_STRIP_TRAILING_WHITESPACE)
     execute_process(COMMAND ${CMAKE_NM} -g ${imports} OUTPUT_VARIABLE symbols RESULT_VARIABLE nm_result)
     # "__imp_GdipAlloc" (x86_64), "__imp__GdipAlloc@4" (i686): the names with their decoration.
@@ -71,15 +75,23 @@ function(sorvella_windows_targets)
   # account reader's files keep -O2 (below).
   if(MINGW)
     set(lean_options -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
-    if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+    if((CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+       AND CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
       list(APPEND lean_options -Oz)
     endif()
     # Where the build asks for size, no local copies of shared functions with their arguments
     # rewritten (GCC's "isra" clones): each file made its own copy of the string members it
     # calls (the move assignment eight times, the allocation helper twenty times), instead of
     # calling the one copy all files share. About 7.5 KB.
-    if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+    if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       list(APPEND lean_options -fno-ipa-sra)
+    endif()
+    # Link-time optimisation (the product's clang build, cmake/toolchain-clang-i686.cmake): the
+    # libraries hold LLVM bitcode and the link compiles the program as one unit, so each template
+    # is instantiated once and code used in one place is inlined there. GCC 12 for i686 stops on
+    # this code with an internal compiler error.
+    if(SORVELLA_LTO)
+      list(APPEND lean_options -flto)
     endif()
   else()
     set(lean_options "")
@@ -134,6 +146,10 @@ function(sorvella_windows_targets)
   if(MINGW)
     target_link_options(Sorvella PRIVATE -s)
   endif()
+  # The link compiles the program's code once more, with the options it was compiled with.
+  if(SORVELLA_LTO)
+    target_link_options(Sorvella PRIVATE ${lean_options})
+  endif()
   set_target_properties(Sorvella PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
   if(SORVELLA_TESTS)
@@ -177,10 +193,10 @@ function(sorvella_test_targets)
     endif()
   endforeach()
 
-  # The steps of replacing Steam's files are built once more into their tests, with the tests'
-  # exceptions (the library has none): a plan that throws std::bad_alloc is caught there, as the
-  # code says for a build with exceptions. The library's copy is then never linked in.
-  target_sources(unit_accounts PRIVATE ${PROJECT_SOURCE_DIR}/accounts/SteamFile.cpp)
+  # The steps of the safe file replacement are built once more into the tests of Steam's files,
+  # with the tests' exceptions (the library has none): a plan that throws std::bad_alloc is caught
+  # there, as the code says for a build with exceptions. The library's copy is then never linked in.
+  target_sources(unit_accounts PRIVATE ${PROJECT_SOURCE_DIR}/base/SafeFile.cpp)
 
   if(TARGET unit_app)
     set_property(TEST unit_app APPEND PROPERTY ENVIRONMENT "SORVELLA_EXE=$<TARGET_FILE:Sorvella>")
@@ -202,7 +218,10 @@ function(sorvella_test_targets)
   add_test(NAME fuzz_json_diff COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} json_diff_fuzz)
   # The in-place patches of Steam's files: only the named values change, and they read back.
   add_test(NAME fuzz_vdf_patch COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} vdf_patch_fuzz)
-  set_tests_properties(fuzz_vdf fuzz_json_diff fuzz_vdf_patch PROPERTIES TIMEOUT 900 RESOURCE_LOCK native_fuzz)
+  # Changes of Sorvella.ini: exactly the change, read back, every other byte as it was.
+  add_test(NAME fuzz_settings COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} settings_fuzz)
+  set_tests_properties(fuzz_vdf fuzz_json_diff fuzz_vdf_patch fuzz_settings PROPERTIES TIMEOUT 900
+                       RESOURCE_LOCK native_fuzz)
 
   # End-to-end tests: each script drives the real Sorvella.exe in a Wine prefix of its own.
   file(GLOB e2e CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*_test.sh)
@@ -236,6 +255,12 @@ function(sorvella_native_targets)
       target_compile_options(sorvella_pure PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
       target_link_libraries(${name} PRIVATE sorvella_pure)
     endforeach()
+    # The settings file's rules live with the settings, above base and accounts: their one plain
+    # file (in whichever folder the settings have) is built into their fuzzer.
+    if(TARGET settings_fuzz)
+      file(GLOB settings_rules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*/SettingsFile.cpp)
+      target_sources(settings_fuzz PRIVATE ${settings_rules})
+    endif()
   endif()
 endfunction()
 

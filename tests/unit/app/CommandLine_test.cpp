@@ -228,3 +228,48 @@ TEST(TrayArgument, TheWholeArgumentWithoutCase) {
     };
     for (const auto& c : cases) EXPECT_EQ(IsTraySwitch(c.argument), c.tray) << c.argument;
 }
+
+TEST(ListAndPlayArguments, SorvellasOwnWithoutCase) {
+    struct Case {
+        const wchar_t* argument;
+        bool list;
+        bool games;
+        bool play;
+    };
+    const Case cases[] = {
+        {L"-list", true, false, false},         {L"-LIST", true, false, false},
+        {L"-list=games", true, true, false},    {L"-List=Games", true, true, false},
+        {L"-list=", true, false, false},        {L"-list=gamesx", true, false, false},
+        {L"-listx", false, false, false},       {L"list", false, false, false},
+        {L"-play=440", false, false, true},     {L"-PLAY=", false, false, true},
+        {L"-play", false, false, false},        {L"x-play=1", false, false, false},
+    };
+    for (const Case& c : cases) {
+        bool games = false;
+        EXPECT_EQ(IsListSwitch(c.argument, games), c.list) << c.argument;
+        EXPECT_EQ(games, c.games) << c.argument;
+        EXPECT_EQ(IsPlaySwitch(c.argument), c.play) << c.argument;
+    }
+}
+
+TEST(ListAndPlayArguments, GameNumbersFromOneTo4294967295) {
+    struct Case {
+        const wchar_t* value;
+        bool ok;
+        std::uint32_t appId;
+    };
+    const Case cases[] = {
+        {L"440", true, 440},          {L"1", true, 1},         {L"4294967295", true, 4294967295u},
+        {L"0004", true, 4},           {L"0", false, 0},        {L"4294967296", false, 0},
+        {L"99999999999", false, 0},   {L"", false, 0},         {L"-1", false, 0},
+        {L"+5", false, 0},            {L" 5", false, 0},       {L"5x", false, 0},
+        {L"\uFF15", false, 0},  // a full-width digit
+    };
+    for (const Case& c : cases) {
+        std::uint32_t appId = 0;
+        EXPECT_EQ(ParseGameNumber(c.value, appId), c.ok) << c.value;
+        if (c.ok) {
+            EXPECT_EQ(appId, c.appId) << c.value;
+        }
+    }
+}

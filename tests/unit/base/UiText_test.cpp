@@ -148,7 +148,8 @@ const Menu kMenus[] = {
      {UiText::kStateNotSetItem, UiText::kStateOnlineItem, UiText::kStateInvisibleItem, UiText::kStateOfflineItem}},
     {"forced-end box", {UiText::kForceQuit, UiText::kCancel}},
     {"forget box", {UiText::kForgetAccept, UiText::kCancel}},
-    {"notification area", {UiText::kMoreAccounts, UiText::kOpenSorvella, UiText::kStartAtSignIn, UiText::kExit}},
+    {"notification area",
+     {UiText::kMoreAccounts, UiText::kOpenSorvella, UiText::kPlayByGame, UiText::kStartAtSignIn, UiText::kExit}},
 };
 
 // Within one menu (or box) every access key leads to one item only, in both languages.
