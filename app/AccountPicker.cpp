@@ -77,8 +77,8 @@ std::vector<ItemAvatar> ItemsWithCachedAvatars(const AccountRecords& accounts, c
     return items;
 }
 
-std::string ItemNoteText(std::string_view noteUtf8, bool signedIn, bool hidden) {
-    std::string text(noteUtf8);
+std::string ItemMarkText(bool signedIn, bool hidden) {
+    std::string text;
     const auto add = [&text](base::UiText mark) {
         if (!text.empty()) text += " · ";
         text += base::Say(mark);

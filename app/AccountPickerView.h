@@ -59,6 +59,6 @@ struct ItemAvatar {
                                                              const AccountOrder& order,
                                                              const std::vector<std::uint64_t>& cachedKeys);
 
-// The grey text at the end of an item: the account's note (UTF-8), then the marks
-// "已登录" and "已隐藏", each after " · "; empty for none.
-[[nodiscard]] std::string ItemNoteText(std::string_view noteUtf8, bool signedIn, bool hidden);
+// The grey mark at the right end of an item: "已登录" and "已隐藏", between them " · "; empty
+// for none. The account's note goes between the name and the mark.
+[[nodiscard]] std::string ItemMarkText(bool signedIn, bool hidden);

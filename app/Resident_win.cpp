@@ -24,6 +24,7 @@
 #include "base/ProgramEnd.h"
 #include "base/Utf8.h"
 #include "base/UiText.h"
+#include "ui/Toolkit.h"
 
 namespace {
 
@@ -280,9 +281,7 @@ void ShowMenu(HWND window, POINT anchor) {
     menuEscaped = false;
     const base::UniqueHook watch(
         SetWindowsHookExW(WH_MSGFILTER, WatchMenuKeys, nullptr, GetCurrentThreadId()));
-    const UINT command =
-        static_cast<UINT>(TrackPopupMenu(menu.Get(), align | TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                         anchor.x, anchor.y, 0, window, nullptr));
+    const UINT command = ui::TrackMenu(menu.Get(), align | TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, anchor, window);
     PostMessageW(window, WM_NULL, 0, 0);
     TrayMenuOpen.games = nullptr;
     WhenGamesRead(nullptr);

@@ -99,7 +99,8 @@ int StartUp() {
     base::SetUiLanguage(ProgramLanguage);
     // A script's question: answered on the standard output, and nothing else happens.
     if (listGiven) return RunListCommand(listGames);
-    ui::SetDefaultFont("微软雅黑", 12, kClearTypeGridFit);
+    // English is drawn in the system's message font; Chinese in its own face where installed.
+    ui::SetDefaultFont(ProgramLanguage == Language::kEnglish ? "" : "微软雅黑", 12, kClearTypeGridFit);
     // With -user= or -play= the switch wins and -tray is ignored.
     if (trayGiven && RequestedUserWide.empty() && !playGiven) return RunResident();
     // A state the program does not know is told before anything is read, stopped or written.

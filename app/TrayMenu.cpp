@@ -37,7 +37,9 @@ std::uint64_t TimestampSeconds(std::string_view timestamp) noexcept {
 
 std::string TrayAccountText(std::string_view accountName, std::string_view personaName) {
     std::string text(accountName);
-    if (!personaName.empty()) text = base::SayWith(base::UiText::kNameWithDetail, text, personaName);
+    // "bob (bob)" says nothing the name alone does not.
+    if (!personaName.empty() && personaName != accountName)
+        text = base::SayWith(base::UiText::kNameWithDetail, text, personaName);
     return DoubleAmpersands(text);
 }
 

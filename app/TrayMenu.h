@@ -84,8 +84,8 @@ struct TrayGame {
                                                    const std::vector<InstalledGame>& games,
                                                    const std::vector<AccountPlayTimes>& played);
 
-// An account's item text: "NAME（PERSONA）", or "NAME" without a persona name, every "&" doubled
-// so that the menu shows it and underlines nothing.
+// An account's item text: "NAME（PERSONA）", or "NAME" without a persona name or with one equal
+// to the name, every "&" doubled so that the menu shows it and underlines nothing.
 [[nodiscard]] std::string TrayAccountText(std::string_view accountName, std::string_view personaName);
 
 // A Timestamp as a number of seconds: decimal digits only, else 0 (also when it overflows).

@@ -123,23 +123,23 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
                 const char* chinese;
                 const char* english;
             } expected[] = {
-                {kCreateShortcutCommand, "创建桌面快捷方式", "Create desktop shortcut"},
-                {kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式", "Create invisible shortcut"},
+                {kCreateShortcutCommand, "创建桌面快捷方式", "Create &desktop shortcut"},
+                {kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式", "Create &invisible shortcut"},
                 {0, "", ""},
-                {kSignInInvisibleCommand, "隐身登录", "Sign in invisible"},
-                {kSignInOfflineCommand, "离线模式登录", "Sign in offline"},
-                {kSignInOnlineCommand, "在线登录", "Sign in online"},
-                {kSubmenu, "启动游戏(&G)", "Play game(&G)"},
-                {kSubmenu, "创建游戏快捷方式(&C)", "Create game shortcut(&C)"},
+                {kSignInInvisibleCommand, "隐身登录", "Sign in as in&visible"},
+                {kSignInOfflineCommand, "离线模式登录", "Sign in &offline"},
+                {kSignInOnlineCommand, "在线登录", "Sign in on&line"},
+                {kSubmenu, "启动游戏(&G)", "&Play game"},
+                {kSubmenu, "创建游戏快捷方式(&C)", "&Create game shortcut"},
                 {0, "", ""},
-                {kNoteCommand, "备注(&N)…", "Note…(&N)"},
-                {kPinCommand, "置顶(&P)", "Pin(&P)"},
-                {kHideCommand, "隐藏此账户(&H)", "Hide this account(&H)"},
-                {kShowHiddenCommand, "显示隐藏的账户(&V)", "Show hidden accounts(&V)"},
-                {UINT(-1), "默认登录状态(&S)", "Default sign-in state(&S)"},  // the submenu
-                {kLaunchArgumentsCommand, "启动参数(&A)…", "Launch arguments…(&A)"},
+                {kNoteCommand, "备注(&N)…", "&Note…"},
+                {kPinCommand, "置顶(&P)", "Pin to &top"},
+                {kHideCommand, "隐藏此账户(&H)", "&Hide this account"},
+                {kShowHiddenCommand, "显示隐藏的账户(&V)", "Sho&w hidden accounts"},
+                {UINT(-1), "默认登录状态(&S)", "Default sign-in &state"},  // the submenu
+                {kLaunchArgumentsCommand, "启动参数(&A)…", "Launch &arguments…"},
                 {0, "", ""},
-                {kForgetAccountCommand, "从此电脑移除账户…", "Remove account from this PC…"}};
+                {kForgetAccountCommand, "从此电脑移除账户…", "&Remove account from this PC…"}};
             const int count = static_cast<int>(sizeof expected / sizeof expected[0]);
             ASSERT_EQ(GetMenuItemCount(menu.Get()), count);
             for (int position = 0; position < count; ++position) {
@@ -177,7 +177,7 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
             ASSERT_NE(states, nullptr);
             ASSERT_EQ(GetMenuItemCount(states), 4);
             const char* stateTexts[2][4] = {{"不指定(&D)", "在线(&O)", "隐身(&I)", "离线(&F)"},
-                                            {"Not set(&D)", "Online(&O)", "Invisible(&I)", "Offline(&F)"}};
+                                            {"&Not set", "&Online", "&Invisible", "O&ffline"}};
             for (int position = 0; position < 4; ++position) {
                 wchar_t text[64] = {};
                 GetMenuStringW(states, position, text, 64, MF_BYPOSITION);

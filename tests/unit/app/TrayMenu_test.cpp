@@ -185,11 +185,11 @@ TEST(TrayMenu, EnglishTexts) {
     base::SetUiLanguage(Language::kEnglish);
     const auto withTail = [](std::vector<std::string> head, bool switching, bool noSteamFolder) {
         if (!switching) head.push_back("-");
-        head.push_back("Open Sorvella");
+        head.push_back("&Open Sorvella");
         head.push_back(switching || noSteamFolder ? "(Play by &game)" : "Play by &game");
-        head.push_back(switching ? "(Start at sign-in)" : "Start at sign-in");
+        head.push_back(switching ? "(&Start at sign-in)" : "&Start at sign-in");
         head.push_back("-");
-        head.push_back(switching ? "(Exit)" : "Exit");
+        head.push_back(switching ? "(E&xit)" : "E&xit");
         return head;
     };
     const AccountRecords none;
@@ -205,8 +205,8 @@ TEST(TrayMenu, EnglishTexts) {
          &none,
          TrayAccounts::NoSteamDirectory,
          false,
-         {"(Cannot read the Steam folder)"}},
-        {"not parsed", &none, TrayAccounts::NotParsed, false, {"(Cannot read the account list)"}},
+         {"(Can't read the Steam folder)"}},
+        {"not parsed", &none, TrayAccounts::NotParsed, false, {"(Can't read the account list)"}},
         {"no records", &none, TrayAccounts::Read, false, {"(No accounts)"}},
         {"an account", &accounts, TrayAccounts::Read, false, {"[x] a (A) #1"}},
         {"a switch under way", &accounts, TrayAccounts::Read, true, {}},
@@ -221,6 +221,10 @@ TEST(TrayMenu, EnglishTexts) {
             << c.what;
     }
     EXPECT_EQ(TrayAccountText("r&d", "Tom & Jerry"), "r&&d (Tom && Jerry)");
+    // The same name twice is said once; a name that differs in case is another name.
+    EXPECT_EQ(TrayAccountText("bob", "bob"), "bob");
+    EXPECT_EQ(TrayAccountText("bob", "Bob"), "bob (Bob)");
+    EXPECT_EQ(TrayAccountText("r&d", "r&d"), "r&&d");
     base::SetUiLanguage(Language::kChinese);
 }
 
