@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AccountPicker.h"
 #include "app/ForgetQuestion.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
@@ -82,6 +83,15 @@ POINT ScreenPoint(int x, int y) {
     return point;
 }
 
+// The picker's names with their records: two SteamID64s and a key that is none.
+AccountRecords MenuRecords() {
+    AccountRecords records;
+    records.Append(SteamAccount{"alice", "Alice", "1", "0", "", "76561197960265729"});
+    records.Append(SteamAccount{"bob", "Bob", "1", "1", "", "76561198012345678"});
+    records.Append(SteamAccount{"odd", "Odd", "1", "0", "", "1234"});
+    return records;
+}
+
 TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
     struct Case {
         const char* name;
@@ -99,21 +109,29 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
         // A shortcut for an empty name would open the window instead of switching.
         {"an empty name current", {"alice", ""}, 2, true, true},
     };
-    AccountRecords records;
-    records.Append(SteamAccount{"alice", "Alice", "1", "0", "", "76561197960265729"});
-    records.Append(SteamAccount{"bob", "Bob", "1", "1", "", "76561198012345678"});
-    records.Append(SteamAccount{"odd", "Odd", "1", "0", "", "1234"});
+
     for (const Language language : {Language::kChinese, Language::kEnglish})
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             const bool english = language == Language::kEnglish;
             SCOPED_TRACE(english ? "English" : "Chinese");
             base::SetUiLanguage(language);
-            AccountList = records;
             AccountPicker.Release();
             AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
-            for (const char* item : c.items) AccountPicker.AddItem(item, 0);
-            AccountPicker.SetCurrentIndex(c.current);
+            if (std::string(c.name).rfind("an account", 0) == 0) {
+                // The settings items follow the record behind the picker's item: the picker
+                // is filled from the list, and the named account shown.
+                AccountList = MenuRecords();
+                FillAccountPicker();
+                const std::string shown = c.items[static_cast<std::size_t>(c.current) - 1];
+                for (int index = 1; index <= AccountPicker.ItemCount(); ++index)
+                    if (AccountPicker.ItemText(index) == shown) AccountPicker.SetCurrentIndex(index);
+                ASSERT_EQ(AccountPicker.ItemText(AccountPicker.CurrentIndex()), shown);
+            } else {
+                AccountList = MenuRecords();
+                for (const char* item : c.items) AccountPicker.AddItem(item, 0);
+                AccountPicker.SetCurrentIndex(c.current);
+            }
 
             const base::UniqueMenu menu = BuildAccountFieldMenu();
             ASSERT_TRUE(menu);
