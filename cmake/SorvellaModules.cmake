@@ -175,6 +175,9 @@ function(sorvella_test_targets)
     # The accessibility reader reads another process's window through oleacc.
     target_link_libraries(standin_${name} PRIVATE advapi32 user32 shell32 ole32 oleaut32 oleacc)
   endforeach()
+  # The stand-in client has no console, as the client has none: a console window of its own
+  # would take the activation from what a test types into (see tools/standin/steam.cpp).
+  set_target_properties(standin_steam PROPERTIES WIN32_EXECUTABLE ON)
   # The stand-in client reads Steam's files with the program's own reader of their text format.
   target_sources(standin_steam PRIVATE ${PROJECT_SOURCE_DIR}/accounts/VdfPatch.cpp)
   target_include_directories(standin_steam PRIVATE ${PROJECT_SOURCE_DIR})

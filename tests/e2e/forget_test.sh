@@ -38,9 +38,8 @@ kept_as() {
 field() { wine "$STANDIN_DIR/accreader.exe" "$MAIN_TITLE" 2>/dev/null | tr -d '\r' | awk -F'\t' '$1 == 1 { print $4 }'; }
 nickname() { wine "$STANDIN_DIR/accreader.exe" "$MAIN_TITLE" 2>/dev/null | tr -d '\r' | awk -F'\t' '$1 == 2 { print $3 }'; }
 
-# The restarted client's console window takes the activation and covers the window's top: a
-# click on the window's bottom edge, where nothing is, gives it back (the field keeps the
-# keyboard focus).
+# A click on the window's bottom edge, where nothing is, gives it the activation (a closed box
+# may have left it elsewhere); the field keeps the keyboard focus.
 activate() {
     window_geometry "$win"
     click_at "$win" 8 $((WH - 6))

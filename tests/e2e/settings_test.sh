@@ -64,8 +64,8 @@ close_main() { # LABEL
     [ "$(wait_exit 20)" = 0 ] || fail "$1: exit code"
 }
 
-# A click on the window's bottom edge, where nothing is, gives it the activation (a client's
-# console window or a closed box may have it); the field keeps the keyboard focus.
+# A click on the window's bottom edge, where nothing is, gives it the activation (a closed box
+# may have left it elsewhere); the field keeps the keyboard focus.
 activate() {
     window_geometry "$win"
     click_at "$win" 8 $((WH - 6))

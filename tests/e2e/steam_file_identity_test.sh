@@ -120,7 +120,7 @@ wait_window "$UNWRITTEN_BOX" 60 >/dev/null || fail "$SCENARIO: no box titled $UN
 box_text=$(wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" 2>/dev/null | tr -d '\r')
 printf '%s\n' "$box_text" | grep -qF 'C:\Steam\config\loginusers.vdf：有多个硬链接' ||
     fail "$SCENARIO: the box does not name the file: $box_text"
-# The new client's console window holds the focus: the button is pressed as a screen reader does.
+# The button is pressed as a screen reader does, whichever window holds the activation.
 wine "$STANDIN_DIR/accreader.exe" "$UNWRITTEN_BOX" press 确认 >/dev/null 2>&1 || fail "$SCENARIO: the box's button"
 # Switched, but not every file written: 2.
 code=$(wait_exit 40)

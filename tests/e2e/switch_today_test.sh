@@ -74,7 +74,7 @@ switch_by_command_line() { # ACCOUNT [SECONDS] [force]: the switch, then the new
 UNWRITTEN_BOX="部分 Steam 文件未写入"
 
 # read_unwritten_box: waits for the box, reads it as a screen reader does (BOX_TEXT) and presses
-# its button (the new client's console window holds the focus, so keys would not reach the box).
+# its button (as a screen reader does, whichever window holds the activation).
 # The box is read until its button is there, and pressed again while it stays open: once in
 # a full run a press found the box and failed.
 read_unwritten_box() {

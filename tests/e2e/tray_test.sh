@@ -249,6 +249,7 @@ rm -f "$STEAM_DIR_UNIX/standin-ignore-shutdown"
 win=$(wait_window "$MAIN_TITLE" 30) || fail "$SCENARIO: no window after the switch"
 close_window "$win"
 for i in $(seq 100); do window_visible "$MAIN_TITLE" || break; sleep 0.1; done
+window_visible "$MAIN_TITLE" && fail "$SCENARIO: the window did not close"
 sleep 0.5
 is_running || fail "$SCENARIO: the resident ended"
 # Back to alice (now second in the menu, after bob signed in) for what follows.

@@ -28,6 +28,9 @@
 //                               closing): past the switch's 10 s, then it quits as asked;
 //   standin-latin1-on-shutdown  loginusers.vdf is saved whole with one account more, whose persona
 //                               name holds a Latin-1 byte ("Jos\xE9"), then the request is ignored.
+// It is built as a windowed program that shows no window (CMake's WIN32_EXECUTABLE): started by
+// the switch, a console program would get a console window, which comes up after the start is
+// logged and takes the activation from the window or menu a test is typing into.
 #include <windows.h>
 #include <shellapi.h>
 
