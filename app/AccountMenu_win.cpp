@@ -58,7 +58,8 @@ base::UniqueMenu BuildAccountFieldMenu() {
     item(kSignInInvisibleCommand, base::UiText::kSignInInvisible);
     item(kSignInOfflineCommand, base::UiText::kSignInOffline);
     item(kSignInOnlineCommand, base::UiText::kSignInOnline);
-    AppendGameSubmenus(menu.Get(), state == MF_ENABLED);
+    AppendGameSubmenus(menu.Get(), shown ? AccountPicker.ItemText(AccountPicker.CurrentIndex()) : std::string(),
+                       AccountList, SteamDirectoryWide);
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     AppendAccountSettingsItems(menu.Get(), shown);
     // Last and apart from the rest: the one item that takes something away.
@@ -81,7 +82,9 @@ void CarryOutAccountMenuCommand(UINT command) {
     if (CarryOutAccountSettingsCommand(command)) return;
     if (!AccountShown()) return;
     const std::string account = AccountPicker.ItemText(AccountPicker.CurrentIndex());
-    if (CarryOutGameCommand(command, account)) return;
+    if (CarryOutGameCommand(command, account,
+                            [](std::uint32_t appId) { LaunchSelectedAccountAs(SignInState::Keep, appId); }))
+        return;
     switch (command) {
         case kCreateShortcutCommand:
         case kCreateInvisibleShortcutCommand:

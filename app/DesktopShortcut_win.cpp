@@ -11,9 +11,10 @@
 
 #include "accounts/InstalledGames.h"
 #include "app/GameLaunch.h"
-#include "app/Globals.h"
+#include "app/Language.h"
 #include "app/ShortcutName.h"
-#include "app/StartAtSignIn.h"
+#include "base/ProgramMessage.h"
+#include "base/ProgramPath.h"
 #include "base/Registry.h"
 #include "base/SystemLibrary.h"
 #include "base/Utf8.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "base/CommandArgs.h"
 #include "base/Decimal.h"
 
 namespace {

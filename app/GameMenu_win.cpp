@@ -5,8 +5,6 @@
 #include "accounts/InstalledGames.h"
 #include "accounts/SteamId.h"
 #include "app/DesktopShortcut.h"
-#include "app/Globals.h"
-#include "app/Switch.h"
 #include "base/Handles.h"
 #include "base/Utf8.h"
 #include "base/UiText.h"
@@ -22,9 +20,9 @@ ListedGames Listed;
 
 // The account id of the record shown for the account: the last record with that name, the rule
 // of the details beneath the picker. False when it has no SteamID64 key.
-bool AccountIdOf(const std::string& account, std::uint64_t& accountId) {
-    for (std::size_t position = AccountList.Count(); position >= 1; --position) {
-        const SteamAccount record = AccountList.At(position);
+bool AccountIdOf(const AccountRecords& accounts, const std::string& account, std::uint64_t& accountId) {
+    for (std::size_t position = accounts.Count(); position >= 1; --position) {
+        const SteamAccount record = accounts.At(position);
         if (record.AccountName == account) return AccountIdOfKey(record.SteamId, accountId);
     }
     return false;
@@ -54,15 +52,18 @@ void AppendSubmenu(HMENU menu, base::UniqueMenu submenu, UINT state, const char*
 
 }  // namespace
 
-void AppendGameSubmenus(HMENU menu, bool accountShown) {
+void AppendGameSubmenus(HMENU menu, const std::string& shownAccount, const AccountRecords& accounts,
+                        const std::wstring& steamDirectoryWide) {
     Listed = ListedGames{};
+    const bool accountShown = !shownAccount.empty();
     if (accountShown) {
-        Listed.account = AccountPicker.ItemText(AccountPicker.CurrentIndex());
+        Listed.account = shownAccount;
         std::uint64_t accountId = 0;
         const std::vector<GamePlayed> none;
-        const std::vector<GamePlayed>& played =
-            AccountIdOf(Listed.account, accountId) ? KeptLastPlayed(SteamDirectoryWide, accountId) : none;
-        Listed.games = OrderGamesForMenu(KeptInstalledGames(SteamDirectoryWide), played);
+        const std::vector<GamePlayed>& played = AccountIdOf(accounts, Listed.account, accountId)
+                                                    ? KeptLastPlayed(steamDirectoryWide, accountId)
+                                                    : none;
+        Listed.games = OrderGamesForMenu(KeptInstalledGames(steamDirectoryWide), played);
     }
     const UINT state = accountShown ? MF_ENABLED : MF_GRAYED;
     AppendSubmenu(menu, GameSubmenu(kLaunchGameFirstCommand), state, base::Say(base::UiText::kPlayGame));
@@ -70,7 +71,7 @@ void AppendGameSubmenus(HMENU menu, bool accountShown) {
                   base::Say(base::UiText::kCreateGameShortcut));
 }
 
-bool CarryOutGameCommand(UINT command, const std::string& account) {
+bool CarryOutGameCommand(UINT command, const std::string& account, GameLaunchFunction launch) {
     const bool launch =
         command >= kLaunchGameFirstCommand && command < kLaunchGameFirstCommand + kGameMenuLimit;
     const bool shortcut =
@@ -80,7 +81,7 @@ bool CarryOutGameCommand(UINT command, const std::string& account) {
     if (account != Listed.account || index >= Listed.games.size()) return true;
     const InstalledGame game = Listed.games[index];
     if (launch)
-        LaunchSelectedAccountAs(SignInState::Keep, game.appId);
+        launch(game.appId);
     else
         CreateGameDesktopShortcut(account, game.nameUtf8, game.appId);
     return true;

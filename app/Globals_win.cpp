@@ -7,8 +7,6 @@
 std::wstring RequestedUserWide;
 std::vector<std::wstring> CommandArgsWide;
 std::wstring PassThroughArgumentsWide;
-Language ProgramLanguage = Language::kChinese;
-bool ProgramLanguageGiven = false;
 HWND MainWindow = nullptr;
 ui::Page MainPage;
 ui::DropDownList AccountPicker;
@@ -55,6 +53,6 @@ void ReleaseMainWindow() noexcept {
     ReleaseText(SteamDirectoryWide);
 }
 
-void ShowProgramMessage(const std::string& title, const std::string& text) {
+void ShowMainWindowMessage(const std::string& title, const std::string& text) {
     ui::ShowMessageBox(MainWindow, text, title, MB_ICONINFORMATION);
 }

@@ -30,6 +30,9 @@ bool IsChineseName(std::wstring_view name) noexcept {
 
 }  // namespace
 
+Language ProgramLanguage = Language::kChinese;
+bool ProgramLanguageGiven = false;
+
 bool IsLanguageSwitch(std::wstring_view argumentWide) noexcept {
     return StartsFolded(argumentWide, kLanguageSwitch);
 }

@@ -8,6 +8,11 @@
 
 #include "base/UiText.h"
 
+// The language of the program's texts, chosen at start-up, and whether a -lang= argument chose
+// it (shortcuts and the Run value then carry the choice).
+extern Language ProgramLanguage;
+extern bool ProgramLanguageGiven;
+
 // Whether the argument begins with "-lang=" (A to Z folded): Sorvella's own option, never handed
 // on to the client, whatever its value.
 [[nodiscard]] bool IsLanguageSwitch(std::wstring_view argumentWide) noexcept;

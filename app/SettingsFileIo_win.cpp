@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "accounts/SteamFileIo.h"
-#include "app/Globals.h"
-#include "app/StartAtSignIn.h"
+#include "base/ProgramMessage.h"
+#include "base/ProgramPath.h"
 #include "base/Decimal.h"
 #include "base/Handles.h"
 #include "base/SystemLibrary.h"

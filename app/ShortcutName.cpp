@@ -1,6 +1,6 @@
 #include "app/ShortcutName.h"
 
-#include "app/CommandLine.h"
+#include "base/CommandArgs.h"
 
 std::wstring ShortcutFileName(std::wstring_view accountName, std::wstring_view invisibleWordWide) {
     std::wstring name = L"Steam - ";

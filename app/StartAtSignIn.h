@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/ProgramPath.h"
+
 // The value under HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run.
 inline constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr const wchar_t* kRunValueName = L"Sorvella";
@@ -39,8 +41,6 @@ inline constexpr std::size_t kLongestRunCommand = 260;
 // deletes both. False, after telling the user why, when it could not be done: the program runs
 // from a temporary folder, the command is too long for a Run value, the registry refused.
 bool SetStartAtSignIn(bool on);
-// This program's full path (UTF-16), however long.
-[[nodiscard]] std::wstring ProgramPathWide();
 // Whether path lies in folder or below it (both full paths; compared in their long forms,
 // without case, at a folder boundary: "C:\Temp2" is not in "C:\Temp").
 [[nodiscard]] bool PathIsInFolder(const std::wstring& pathWide, const std::wstring& folderWide);

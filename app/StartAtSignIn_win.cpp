@@ -76,19 +76,6 @@ bool DeleteStartupApproved() {
 
 }  // namespace
 
-std::wstring ProgramPathWide() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 bool PathIsInFolder(const std::wstring& pathWide, const std::wstring& folderWide) {
     const std::wstring path = WithoutTrailingBackslash(LongPathWide(pathWide));
     const std::wstring folder = WithoutTrailingBackslash(LongPathWide(folderWide));

@@ -9,7 +9,6 @@
 #include "app/Globals.h"
 #include "app/Language.h"
 #include "app/MainWindow.h"
-#include "app/Resident.h"
 #include "app/SettingsFileIo.h"
 #include "app/Switch.h"
 #include "base/ProgramEnd.h"
@@ -23,7 +22,7 @@ namespace {
 constexpr int kClearTypeGridFit = 5;
 }  // namespace
 
-int StartUp() {
+int StartUp(ResidentFunction runResident) {
     RequestedUserWide.clear();
     ReadCommandArgs(CommandArgsWide);
     std::wstring stateWide;
@@ -49,7 +48,7 @@ int StartUp() {
     base::SetUiLanguage(ProgramLanguage);
     ui::SetDefaultFont("微软雅黑", 12, kClearTypeGridFit);
     // With -user= the switch wins and -tray is ignored.
-    if (trayGiven && RequestedUserWide.empty()) return RunResident();
+    if (trayGiven && RequestedUserWide.empty()) return runResident();
     // A state the program does not know is told before anything is read, stopped or written.
     SignInState state = SignInState::Keep;
     if (stateGiven && !ParseSignInStateName(stateWide, state)) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "base/CommandArgs.h"
 #include "base/Utf8.h"
 
 namespace {
