@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "accounts/AccountList.h"
-#include "app/AccountOrder.h"
+#include "settings/AccountOrder.h"
 
 class AccountPickerView {
 public:

@@ -10,9 +10,9 @@
 #include "app/AccountPickerView.h"
 #include "app/ActiveProcess_win.h"
 #include "app/Globals.h"
-#include "app/SettingsFileIo.h"
-#include "base/Utf8.h"
 #include "base/UiText.h"
+#include "base/Utf8.h"
+#include "settings/SettingsFileIo.h"
 #include "ui/PngHeader.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "accounts/AccountList.h"
+#include "base/Language.h"
 #include "base/ProgramMessage.h"
-#include "app/Language.h"
 #include "ui/Picture.h"
 #include "ui/Toolkit.h"
 

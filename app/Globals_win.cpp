@@ -1,7 +1,7 @@
 #include "app/Globals.h"
 
-#include "accounts/InstalledGames.h"
 #include "app/AccountPicker.h"
+#include "games/InstalledGames.h"
 #include "ui/Toolkit.h"
 
 std::wstring RequestedUserWide;

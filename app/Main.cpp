@@ -10,9 +10,9 @@
 
 #include "app/Globals.h"
 #include "app/StartUp.h"
-#include "app/Resident.h"
 #include "base/ProgramEnd.h"
 #include "base/SystemLibrary.h"
+#include "tray/Resident.h"
 #include "ui/Toolkit.h"
 
 // libstdc++'s verbose terminate handler prints the demangled type of an uncaught exception to a

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "accounts/InstalledGames.h"
 #include "app/AccountMenu.h"
 #include "app/AccountPicker.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "bench/BenchClock.h"
+#include "games/InstalledGames.h"
 #include "ui/Toolkit.h"
 
 namespace {
