@@ -19,7 +19,7 @@ struct Stamp {
     DWORD sizeLow = 0;
 };
 
-Stamp StampOf(const std::wstring& path) {
+Stamp FileStampOf(const std::wstring& path) {
     Stamp stamp;
     stamp.path = path;
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -32,7 +32,7 @@ Stamp StampOf(const std::wstring& path) {
 }
 
 bool Unchanged(const Stamp& stamp) {
-    const Stamp now = StampOf(stamp.path);
+    const Stamp now = FileStampOf(stamp.path);
     return now.exists == stamp.exists && CompareFileTime(&now.written, &stamp.written) == 0 &&
            now.sizeLow == stamp.sizeLow;
 }
@@ -61,7 +61,7 @@ public:
 
     bool ReadFile(const std::wstring& pathWide, std::string& bytes) override {
         bytes.clear();
-        if (keepStamps && stamps.empty()) stamps.push_back(StampOf(pathWide));  // libraryfolders.vdf
+        if (keepStamps && stamps.empty()) stamps.push_back(FileStampOf(pathWide));  // libraryfolders.vdf
         // Shared for everything: the client may be writing the file.
         base::UniqueKernelHandle file(CreateFileW(
             pathWide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -83,7 +83,7 @@ public:
     }
 
     bool ListManifests(const std::wstring& folderWide, std::vector<std::wstring>& namesWide) override {
-        if (keepStamps) stamps.push_back(StampOf(folderWide));
+        if (keepStamps) stamps.push_back(FileStampOf(folderWide));
         WIN32_FIND_DATAW found{};
         const std::wstring pattern = folderWide + L"\\appmanifest_*.acf";
         base::UniqueFindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
@@ -162,7 +162,7 @@ const std::vector<GamePlayed>& KeptLastPlayed(const std::wstring& steamPathWide,
         Unchanged(PlayTimes.stamp))
         return PlayTimes.played;
     const std::wstring path = LocalConfigOf(steamPathWide, accountId);
-    PlayTimes.stamp = StampOf(path);
+    PlayTimes.stamp = FileStampOf(path);
     PlayTimes.played = ReadLastPlayedFromDisk(steamPathWide, accountId);
     PlayTimes.steamPath = steamPathWide;
     PlayTimes.accountId = accountId;

@@ -94,7 +94,7 @@ Opened OpenSettings(const std::wstring& path, base::UniqueKernelHandle& file, Se
 }
 
 // Reads the open file whole and judges it.
-void ReadOpened(HANDLE file, SettingsRead& read) {
+void ReadOpenedSettingsFile(HANDLE file, SettingsRead& read) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file, &info)) {
         read.problem = SettingsProblem::SystemError;
@@ -182,7 +182,7 @@ void ReadSettingsFile(SettingsRead& read) {
         if (!read.pathWide.empty()) opened = OpenSettings(read.pathWide, file, read);
     }
     read.exists = opened != Opened::Missing;
-    if (opened == Opened::File) ReadOpened(file.Get(), read);
+    if (opened == Opened::File) ReadOpenedSettingsFile(file.Get(), read);
 }
 
 std::string SettingsProblemDetail(const SettingsRead& read) {
