@@ -379,8 +379,14 @@ SteamFileOutcome PatchOwnFileWith(SteamFileSystem& files, const std::wstring& pa
     return PatchWith(files, pathWide, plan, {}, backupSuffix, /*createMissing=*/true);
 }
 
+bool SteamFileHoldsNothing(std::string_view bytes) noexcept {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+    return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 SteamFileOutcome RestoreSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                      const std::string& bytes) {
+                                      const std::string& bytes, std::string_view replacing) {
     for (int attempt = 0;; ++attempt) {
         Bytes current;
         Seen seen;
@@ -396,6 +402,9 @@ SteamFileOutcome RestoreSteamFileWith(SteamFileSystem& files, const std::wstring
             if ((seen.stamp.attributes & kSteamFileReadOnly) != 0) return SteamFileOutcome::ReadOnly;
             if (seen.links > 1) return SteamFileOutcome::SeveralLinks;
             if (current.View() == bytes) return SteamFileOutcome::Unchanged;
+            // Only over what the caller has a copy of, or over nothing.
+            if (current.View() != replacing && !SteamFileHoldsNothing(current.View()))
+                return SteamFileOutcome::ChangedMeanwhile;
         }
         const SteamFileOutcome replaced = ReplaceChecked(files, seen.target, bytes, missing ? nullptr : &seen.stamp);
         if (replaced == SteamFileOutcome::ChangedMeanwhile && attempt == 0) continue;

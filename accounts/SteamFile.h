@@ -135,8 +135,14 @@ public:
 // is still missing; nothing is kept beside it). The folder must be there.
 [[nodiscard]] SteamFileOutcome PatchOwnFileWith(SteamFileSystem& files, const std::wstring& pathWide,
                                                 const SteamFilePlan& plan, std::wstring_view backupSuffix);
+// replacing is what the caller found in the file and kept a copy of: a file that holds anything
+// else but nothing (SteamFileHoldsNothing) is not replaced (ChangedMeanwhile), so nothing is ever
+// put back over bytes no copy holds.
 [[nodiscard]] SteamFileOutcome RestoreSteamFileWith(SteamFileSystem& files, const std::wstring& pathWide,
-                                                    const std::string& bytes);
+                                                    const std::string& bytes, std::string_view replacing);
+// Whether bytes hold nothing a client wrote on purpose: no byte, blanks only, or a UTF-8
+// byte-order mark with at most blanks after it (what a save cut short leaves).
+[[nodiscard]] bool SteamFileHoldsNothing(std::string_view bytes) noexcept;
 [[nodiscard]] std::wstring SaveKeptCopyWith(SteamFileSystem& files, const std::wstring& pathWide,
                                             const std::string& bytes);
 [[nodiscard]] std::wstring SaveRemovedCopyWith(SteamFileSystem& files, const std::wstring& pathWide,

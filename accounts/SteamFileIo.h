@@ -30,9 +30,11 @@
 // Puts bytes back as the file's whole content through the temporary file and the move alone:
 // <file>.sorvella.bak is never touched. A missing file is created; Unchanged when the file
 // already reads as bytes. Refused, leaving the file as it is: one that cannot be read now
-// (DoesNotRead, Held, OutOfMemory), ReadOnly, SeveralLinks; then Held, ChangedMeanwhile or
-// WriteFailed as for a patch.
-[[nodiscard]] SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes);
+// (DoesNotRead, Held, OutOfMemory), ReadOnly, SeveralLinks, one that holds something other than
+// replacing (what the caller kept a copy of) beyond blanks and a byte-order mark
+// (ChangedMeanwhile); then Held, ChangedMeanwhile or WriteFailed as for a patch.
+[[nodiscard]] SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes,
+                                                std::string_view replacing);
 
 // Saves bytes as a new file <file>.sorvella.<YYYYMMDD-HHMMSS>.kept beside the file's final target
 // (local time; -2, -3... before .kept when the name is taken), created with CREATE_NEW so nothing

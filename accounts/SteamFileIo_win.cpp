@@ -226,9 +226,10 @@ SteamFileOutcome PatchOwnFile(const std::wstring& pathWide, const SteamFilePlan&
     return outcome;
 }
 
-SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) {
+SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes,
+                                  std::string_view replacing) {
     WindowsFiles files;
-    return RestoreSteamFileWith(files, pathWide, bytes);
+    return RestoreSteamFileWith(files, pathWide, bytes, replacing);
 }
 
 std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) {

@@ -15,43 +15,11 @@ namespace {
 
 bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsUtf8(std::string_view text) noexcept {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
-    while (p < end) {
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (static_cast<std::size_t>(end - p) < length) return false;
-        if (p[1] < low || p[1] > high) return false;
-        for (std::size_t i = 2; i < length; ++i)
-            if (p[i] < 0x80 || p[i] > 0xBF) return false;
-        p += length;
-    }
-    return true;
-}
-
-// The rules that hold for the text as a whole: its size, no zero byte, strict UTF-8.
+// The rules that hold for the text as a whole: its size and no zero byte. Any other byte between
+// quotes is the file's own: Steam's writer cuts names at a byte count, inside a character, so a
+// text that is not UTF-8 is still one Steam wrote and reads back.
 bool TextAllowed(std::string_view text) noexcept {
-    return text.size() <= kVdfPatchLimit && text.find('\0') == std::string_view::npos && IsUtf8(text);
+    return text.size() <= kVdfPatchLimit && text.find('\0') == std::string_view::npos;
 }
 
 // A quoted token starting at text[pos] (the opening quote): sets the bytes between the quotes

@@ -31,9 +31,10 @@ struct VdfEntry {
 // Every entry of a text, for tests and tools (it needs memory for each token; the planners
 // below do not use it). Reads the text format: quoted keys and values with backslash escapes,
 // blocks in braces at any depth, white space (blank, tab, CR, LF) between tokens, a UTF-8
-// byte-order mark at the start. False for anything else: an unquoted token, an unterminated
-// quote, unbalanced braces, a key with no value, a zero byte, text that is not UTF-8, a text
-// over kVdfPatchLimit. The planners below take exactly the texts it takes.
+// byte-order mark at the start. Between quotes any byte but a zero byte is taken as it is, UTF-8
+// or not (Steam writes names cut inside a character). False for anything else: an unquoted
+// token, an unterminated quote, unbalanced braces, a key with no value, a zero byte, a text over
+// kVdfPatchLimit. The planners below take exactly the texts it takes.
 [[nodiscard]] bool ParseVdf(std::string_view text, std::vector<VdfEntry>& entries);
 
 // A text's escapes decoded (\n and \t stand for LF and TAB; a backslash before any other byte

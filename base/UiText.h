@@ -189,6 +189,7 @@ enum class Language { kChinese, kEnglish };
     X(kReasonAccountNotFound, "未找到此账户", "account not found")                                     \
     X(kCopyKept, "，原内容已保存为 ", "; its content was saved as ")                                   \
     X(kCopyLost, "，未能保存原内容", "; its content could not be saved")                               \
+    X(kReasonsJoined, "；", "; ")                                                                      \
     X(kOtherSession, "Steam 正在另一个 Windows 会话中运行", "Steam is running in another Windows session") \
     X(kMayAskForAccount, "\nSteam 启动时可能会要求选择账户。", "\nSteam may ask for an account when it starts.")
 // clang-format on

@@ -145,12 +145,27 @@ bool ReadAppManifest(std::string_view text, std::uint32_t expectedAppId, Install
     const VdfEntry* appId = nullptr;
     const VdfEntry* name = nullptr;
     const VdfEntry* flags = nullptr;
-    for (const VdfEntry& entry : entries) {
-        if (entry.parent != state || entry.isBlock) continue;
+    int userConfig = -1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const VdfEntry& entry = entries[i];
+        if (entry.parent != state) continue;
+        if (entry.isBlock) {
+            if (userConfig < 0 && VdfKeyEquals(entry.key, "UserConfig")) userConfig = static_cast<int>(i);
+            continue;
+        }
         // The first of each counts, as the client reads them.
         if (appId == nullptr && VdfKeyEquals(entry.key, "appid")) appId = &entry;
         if (name == nullptr && VdfKeyEquals(entry.key, "name")) name = &entry;
         if (flags == nullptr && VdfKeyEquals(entry.key, "StateFlags")) flags = &entry;
+    }
+    // Older clients wrote the name only inside UserConfig.
+    if (name == nullptr || name->valueLength == 0) {
+        for (const VdfEntry& entry : entries) {
+            if (userConfig < 0 || entry.parent != userConfig || entry.isBlock || !VdfKeyEquals(entry.key, "name"))
+                continue;
+            name = &entry;
+            break;
+        }
     }
     std::uint32_t id = 0;
     std::uint64_t stateFlags = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The games the Steam client has installed, and when an account last played each of them, read
-// from the client's own files with the reader of the patches (ParseVdf: its limits, UTF-8 only).
+// from the client's own files with the reader of the patches (ParseVdf: its limits; any byte
+// between quotes, as the client writes them: a name cut inside a character shows U+FFFD).
 // Plain C++ on a small file-system interface; the real one is in InstalledGames_win.cpp.
 //
 //   steamapps\libraryfolders.vdf             the libraries (folders that hold games)
@@ -55,7 +56,8 @@ public:
 // A manifest's game: AppState's appid, name and StateFlags (keys A to Z folded). False when the
 // text does not read, has no AppState, appid is not a decimal number or not expectedAppId (the
 // number in the file's name), StateFlags lacks the fully-installed bit, or it is the
-// redistributables. A manifest without a name is named by its number.
+// redistributables. A manifest without a name (or an empty one) takes UserConfig's name, as
+// older clients wrote it; without either it is named by its number.
 [[nodiscard]] bool ReadAppManifest(std::string_view text, std::uint32_t expectedAppId, InstalledGame& game);
 
 // The number N of a file named appmanifest_N.acf (A to Z folded); false for any other name.

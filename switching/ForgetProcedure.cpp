@@ -109,7 +109,10 @@ Outcome RunForget(const std::wstring& accountWide, SwitchEnvironment& env) {
     // Step 2.
     const StopResult stop = StopClients(steamExeWide, steamPathWide, {}, env);
     if (stop.cancelled) return Outcome::Cancelled;
-    if (stop.stillRunning) return StillRunning(env);
+    if (stop.stillRunning) {
+        (void)KeepWhatTheEndDamaged(stop, env);
+        return StillRunning(env);
+    }
     bool startFailed = false;
     const auto startAgain = [&] {
         if (!stop.stopped) return;
@@ -137,7 +140,7 @@ Outcome RunForget(const std::wstring& accountWide, SwitchEnvironment& env) {
     const auto listed =
         std::find_if(report.files.begin(), report.files.end(),
                      [&](const UnwrittenFile& file) { return file.pathWide == loginUsersPath; });
-    if (listed != report.files.end() && listed->reason != UnwrittenReason::PutBackSteamsCopyKept) {
+    if (report.LeavesUnwritten(loginUsersPath)) {
         // The file holds what the forced end left: removing from it would make that final.
         failure = *listed;
         report.files.erase(listed);

@@ -38,16 +38,32 @@ struct ProcessesBySession {
 // The Windows session this process runs in.
 [[nodiscard]] std::uint32_t CurrentSessionId() noexcept;
 
-// Terminates each process (exit code 0); those that cannot be opened or are gone are passed
-// over. The caller looks again to learn whether it worked.
-void TerminateProcesses(const std::vector<std::uint32_t>& ids) noexcept;
+// A process held by its handle: waited for until the handle is signalled and, where it was
+// opened with PROCESS_TERMINATE, ended through that same handle. It is never opened again by its
+// id: while the handle is open the system gives that id to no other process.
+struct HeldProcess {
+    std::uint32_t id = 0;
+    base::UniqueKernelHandle handle;
+    bool canTerminate = false;
+};
 
-// Waits until every one of the processes has ended, at most the given time, while dispatching
+// Opens the process with SYNCHRONIZE | PROCESS_TERMINATE, or with SYNCHRONIZE alone where that is
+// refused (a process running elevated); false when it cannot be opened at all.
+[[nodiscard]] bool HoldProcess(std::uint32_t id, HeldProcess& held);
+
+// Whether the held process has ended: its handle is signalled.
+[[nodiscard]] bool HasEnded(const HeldProcess& held) noexcept;
+
+// Ends the held process (exit code 0) through its handle, when it was opened to be ended. The
+// caller looks at the handle again to learn whether it worked.
+void TerminateHeld(const HeldProcess& held) noexcept;
+
+// Waits until every one of the handles is signalled, at most the given time, while dispatching
 // the thread's messages, so the window keeps painting and answering. Messages already queued
 // are taken and dispatched before each wait, never past the time. A WM_QUIT is kept for the main
 // message loop (posted again once taken).
 // Returns at once when there is nothing to wait for or no time.
-void WaitForProcessesPumping(const std::vector<std::uint32_t>& ids, int milliseconds);
+void WaitForHandlesPumping(const std::vector<HANDLE>& handles, int milliseconds);
 
 // The same for one kernel object (a process, a mutex: a mutex is then owned); true when it was
 // signalled (or abandoned) within the time.
@@ -58,7 +74,8 @@ void WaitForProcessesPumping(const std::vector<std::uint32_t>& ids, int millisec
 [[nodiscard]] std::wstring ProcessImagePath(std::uint32_t processId);
 
 // Starts a process; hidden == 1 starts it with SW_HIDE. Returns its id, or 0 when no process
-// was created. The new process is not waited for and its handles are not kept.
+// was created. The new process is not waited for and its handles are not kept, unless held is
+// given: it then receives the process's own handle (every right).
 [[nodiscard]] std::uint32_t StartProcess(const std::wstring& applicationPathWide,
                                          const std::wstring& workingDirectoryWide, int hidden,
-                                         const std::wstring& commandLineWide);
+                                         const std::wstring& commandLineWide, HeldProcess* held = nullptr);

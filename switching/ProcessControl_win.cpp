@@ -110,29 +110,38 @@ std::uint32_t CurrentSessionId() noexcept {
     return session;
 }
 
-void TerminateProcesses(const std::vector<std::uint32_t>& ids) noexcept {
-    for (const std::uint32_t id : ids) {
-        base::UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
-        if (process) TerminateProcess(process.Get(), 0);
+bool HoldProcess(std::uint32_t id, HeldProcess& held) {
+    held.id = id;
+    held.canTerminate = true;
+    held.handle.Reset(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id));
+    if (!held.handle) {
+        held.canTerminate = false;
+        held.handle.Reset(OpenProcess(SYNCHRONIZE, FALSE, id));
     }
+    return static_cast<bool>(held.handle);
 }
 
-void WaitForProcessesPumping(const std::vector<std::uint32_t>& ids, int milliseconds) {
+bool HasEnded(const HeldProcess& held) noexcept {
+    return held.handle && WaitForSingleObject(held.handle.Get(), 0) == WAIT_OBJECT_0;
+}
+
+void TerminateHeld(const HeldProcess& held) noexcept {
+    if (held.handle && held.canTerminate) TerminateProcess(held.handle.Get(), 0);
+}
+
+void WaitForHandlesPumping(const std::vector<HANDLE>& handles, int milliseconds) {
     if (milliseconds <= 0) return;
     const DWORD start = GetTickCount();
     const auto wanted = static_cast<DWORD>(milliseconds);
-    std::vector<base::UniqueKernelHandle> owned;
-    for (const std::uint32_t id : ids) {
-        base::UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
-        if (process) owned.push_back(std::move(process));
-    }
-    // Each process that ends leaves the list; the first kWaitLimit are waited on at a time.
-    while (!owned.empty()) {
-        std::vector<HANDLE> handles;
-        for (std::size_t i = 0; i < owned.size() && i < kWaitLimit; ++i) handles.push_back(owned[i].Get());
-        const int ended = WaitAnyPumping(handles.data(), static_cast<DWORD>(handles.size()), start, wanted);
+    std::vector<HANDLE> left;
+    for (const HANDLE handle : handles)
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) left.push_back(handle);
+    // Each handle signalled leaves the list; the first kWaitLimit are waited on at a time.
+    while (!left.empty()) {
+        const auto count = static_cast<DWORD>(left.size() < kWaitLimit ? left.size() : kWaitLimit);
+        const int ended = WaitAnyPumping(left.data(), count, start, wanted);
         if (ended < 0) return;
-        owned.erase(owned.begin() + ended);
+        left.erase(left.begin() + ended);
     }
 }
 
@@ -156,7 +165,7 @@ std::wstring ProcessImagePath(std::uint32_t processId) {
 }
 
 std::uint32_t StartProcess(const std::wstring& applicationPathWide, const std::wstring& workingDirectoryWide,
-                           int hidden, const std::wstring& commandLineWide) {
+                           int hidden, const std::wstring& commandLineWide, HeldProcess* held) {
     // Neither a program nor a command line names nothing to start (and Wine's CreateProcess
     // faults on two null pointers).
     if (applicationPathWide.empty() && commandLineWide.empty()) return 0;
@@ -175,6 +184,12 @@ std::uint32_t StartProcess(const std::wstring& applicationPathWide, const std::w
         nullptr, FALSE, 0, nullptr, NullIfEmpty(workingDirectoryWide), &startup, &info);
     base::UniqueProcessInformation owned{base::UniqueKernelHandle(info.hProcess),
                                          base::UniqueKernelHandle(info.hThread), info.dwProcessId};
-    return created ? owned.processId : 0;
+    if (!created) return 0;
+    if (held != nullptr) {
+        held->id = owned.processId;
+        held->canTerminate = true;
+        held->handle = std::move(owned.process);
+    }
+    return owned.processId;
 }
 

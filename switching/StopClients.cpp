@@ -39,13 +39,17 @@ void KeepCopy(const KeptFile& file, UnwrittenReason reason, UnwrittenReport& rep
         report.Add(file.pathWide, reason, {}, /*copyLost=*/true);
 }
 
-// Whether a file holds nothing a client wrote on purpose: no byte, blanks only, or a byte-order
-// mark with at most blanks after it (what a save cut short leaves).
-bool HoldsNothing(std::string_view bytes) noexcept {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
-    return bytes.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+// Lets go of the clients held for a stop on every way out of it.
+class HeldClientsRelease {
+public:
+    explicit HeldClientsRelease(SwitchEnvironment& env) noexcept : env_(env) {}
+    HeldClientsRelease(const HeldClientsRelease&) = delete;
+    HeldClientsRelease& operator=(const HeldClientsRelease&) = delete;
+    ~HeldClientsRelease() { env_.ReleaseHeld(); }
+
+private:
+    SwitchEnvironment& env_;
+};
 
 bool Contains(const std::vector<std::uint32_t>& ids, std::uint32_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -80,59 +84,64 @@ StopResult StopClients(const std::wstring& steamExeWide, const std::wstring& ste
     // A lookup that fails proves nothing: starting a second client beside a running one is worse
     // than telling the user, so it counts as still running.
     if (!env.ListClients(clients)) return stillRunning();
-    if (!clients.own.empty()) {
-        result.program = RequestProgram(steamExeWide, steamPathWide, clients, env);
-        if (result.program.empty()) return stillRunning();
-        env.ShowStopping();
-        result.kept = FilesToKeep(steamPathWide, alsoKeepWide, env);
-        for (KeptFile& file : result.kept) file.read = env.ReadSteamFile(file.pathWide, file.bytes);
-        const std::uint32_t request = env.StartProcess(result.program, steamPathWide, /*hidden=*/0,
-                                                       SteamCommandLine(result.program, L"-shutdown"));
-        if (request == 0) return stillRunning();
-        // What ran when the request was made, the request itself with it: only these are ever
-        // ended. A client started since is someone's new one.
-        std::vector<std::uint32_t> asked = clients.own;
-        asked.push_back(request);
-        env.WaitForProcesses(asked, kShutdownWaitMilliseconds);
-        if (!env.ListClients(clients)) return stillRunning();
-        const auto left = [&] {
-            std::vector<std::uint32_t> ids;
-            for (const std::uint32_t id : clients.own)
-                if (Contains(asked, id)) ids.push_back(id);
-            return ids;
-        };
-        const auto newcomer = [&] { return left().size() != clients.own.size(); };
-        if (newcomer()) return stillRunning();
-        if (!clients.own.empty()) {
-            // The one risky moment: the client may still be saving. The user decides, and the
-            // box closes by itself when the clients end meanwhile.
-            const WaitingAnswer answer = env.AskWhileWaiting(
-                clients.own, base::Say(base::UiText::kNotQuitTitle), base::Say(base::UiText::kNotQuitText),
-                base::Say(base::UiText::kForceQuit), base::Say(base::UiText::kCancel));
-            if (answer == WaitingAnswer::Cancelled) {
-                result.cancelled = true;
-                return result;
-            }
-            if (!env.ListClients(clients)) return stillRunning();
-            if (newcomer()) return stillRunning();
-            if (answer == WaitingAnswer::Accepted && !clients.own.empty()) {
-                const std::vector<std::uint32_t> ended = left();
-                env.TerminateProcesses(ended);
-                result.terminated = true;
-                env.WaitForProcesses(ended, kTerminateWaitMilliseconds);
-                if (!env.ListClients(clients)) return stillRunning();
-            }
-        }
-        result.stopped = clients.own.empty();
-    }
-    result.stillRunning = !clients.own.empty();
     result.othersRunning = clients.othersRunning;
+    if (clients.own.empty()) return result;
+    result.program = RequestProgram(steamExeWide, steamPathWide, clients, env);
+    if (result.program.empty()) return stillRunning();
+    env.ShowStopping();
+    result.kept = FilesToKeep(steamPathWide, alsoKeepWide, env);
+    for (KeptFile& file : result.kept) file.read = env.ReadSteamFile(file.pathWide, file.bytes);
+    // What ran when the request was made, the request itself with it, is held by its handle:
+    // only these are waited for and ever ended. A client listed later that is not held was
+    // started since: someone's new one.
+    const HeldClientsRelease release(env);
+    env.HoldClients(clients.own);
+    const std::uint32_t request = env.StartHeldProcess(result.program, steamPathWide, /*hidden=*/0,
+                                                       SteamCommandLine(result.program, L"-shutdown"));
+    if (request == 0) return stillRunning();
+    env.WaitForHeld(kShutdownWaitMilliseconds);
+    const auto lookAgain = [&] {
+        if (!env.ListClients(clients)) return false;
+        const std::vector<std::uint32_t> held = env.HeldClients();
+        for (const std::uint32_t id : clients.own)
+            if (!Contains(held, id)) return false;
+        return true;
+    };
+    if (!lookAgain()) return stillRunning();
+    bool endable = true;
+    std::vector<std::uint32_t> running = env.HeldRunning(endable);
+    if (!running.empty()) {
+        // A client this user may not end (one running elevated) is not offered to be.
+        if (!endable) return stillRunning();
+        // The one risky moment: the client may still be saving. The user decides, and the box
+        // closes by itself when the clients end meanwhile.
+        const WaitingAnswer answer = env.AskWhileWaiting(
+            running, base::Say(base::UiText::kNotQuitTitle), base::Say(base::UiText::kNotQuitText),
+            base::Say(base::UiText::kForceQuit), base::Say(base::UiText::kCancel));
+        if (answer == WaitingAnswer::Cancelled) {
+            result.cancelled = true;
+            return result;
+        }
+        if (!lookAgain()) return stillRunning();
+        running = env.HeldRunning(endable);
+        if (answer == WaitingAnswer::Accepted && !running.empty()) {
+            env.TerminateHeld();
+            result.terminated = true;
+            env.WaitForHeld(kTerminateWaitMilliseconds);
+            if (!lookAgain()) return stillRunning();
+            // Ended once its handle is signalled, even while the system still lists it.
+            running = env.HeldRunning(endable);
+        }
+    }
+    result.othersRunning = clients.othersRunning;
+    result.stopped = running.empty();
+    result.stillRunning = !running.empty();
     return result;
 }
 
 // A file that cannot be judged (it does not read now, or its kept bytes did not parse and it
 // holds something) is left as it is: the bytes it holds may be newer than the kept ones.
-void PutBack(const std::vector<KeptFile>& kept, bool othersRunning, UnwrittenReport& report,
+void PutBack(const std::vector<KeptFile>& kept, bool mayBeSaving, UnwrittenReport& report,
              SwitchEnvironment& env) {
     for (const KeptFile& file : kept) {
         if (file.read != SteamFileRead::Read) continue;  // nothing was kept
@@ -147,36 +156,50 @@ void PutBack(const std::vector<KeptFile>& kept, bool othersRunning, UnwrittenRep
             continue;
         }
         std::size_t now = 0;
-        const bool cut = read == SteamFileRead::Missing || HoldsNothing(current);
-        const bool parses = !cut && CountVdfRecords(current, now);
-        if (!cut && !keptParses) {
+        const bool holdsNothing = read == SteamFileRead::Missing || SteamFileHoldsNothing(current);
+        const bool parses = !holdsNothing && CountVdfRecords(current, now);
+        if (!holdsNothing && !keptParses) {
             KeepCopy(file, UnwrittenReason::DoesNotRead, report, env);
             continue;
         }
+        // A file that reads is the client's own save, whatever bytes its values hold; only
+        // loginusers.vdf with fewer records than it had counts as damaged.
         const bool fewer = parses && file.countsRecords && now < before;
-        if (parses && !fewer) continue;  // whole
-        // A client of another session shares the folder and may be saving this file now.
-        if (othersRunning) {
+        if (parses && !fewer) continue;
+        // A client that may still run (of this session or another) may be saving this file now.
+        if (mayBeSaving) {
             KeepCopy(file, UnwrittenReason::NotPutBack, report, env);
             continue;
         }
-        // A whole file with fewer records may hold what the client meant to write: it is kept
-        // before the put-back replaces it, and the user is told where.
+        // Nothing is put back over bytes that are in no copy: what the client wrote is kept
+        // first, and the user is told where. Blanks and a byte-order mark need no copy.
         std::wstring steamsCopy;
-        if (fewer) {
+        if (!holdsNothing) {
             steamsCopy = env.SaveKeptCopy(file.pathWide, current);
             if (steamsCopy.empty()) {
                 KeepCopy(file, UnwrittenReason::WriteFailed, report, env);
                 continue;
             }
         }
-        const SteamFileOutcome outcome = env.RestoreSteamFile(file.pathWide, file.bytes);
+        const SteamFileOutcome outcome =
+            env.RestoreSteamFile(file.pathWide, file.bytes, holdsNothing ? std::string_view() : std::string_view(current));
         if (outcome == SteamFileOutcome::Written || outcome == SteamFileOutcome::Unchanged) {
-            if (fewer) report.Add(file.pathWide, UnwrittenReason::PutBackSteamsCopyKept, steamsCopy);
+            if (!steamsCopy.empty()) report.Add(file.pathWide, UnwrittenReason::PutBackSteamsCopyKept, steamsCopy);
             continue;
         }
         KeepCopy(file, UnwrittenReason::NotPutBackCopyKept, report, env);
     }
+}
+
+bool KeepWhatTheEndDamaged(const StopResult& stop, SwitchEnvironment& env) {
+    if (!stop.terminated) return false;
+    UnwrittenReport report;
+    PutBack(stop.kept, /*mayBeSaving=*/true, report, env);
+    const std::string lines = UnwrittenFilesLines(
+        report, {}, [&env](const std::wstring& textWide) { return env.MessageTextFromWide(textWide); });
+    if (lines.empty()) return false;
+    env.ShowMessage(base::Say(base::UiText::kUnwrittenTitle), lines);
+    return true;
 }
 
 bool TellUnwritten(const UnwrittenReport& report, const std::wstring& leaveOutWide, SwitchEnvironment& env) {

@@ -53,11 +53,29 @@ public:
     // lock is held until the environment goes (or the program ends).
     [[nodiscard]] virtual bool AcquireSwitchLock(int milliseconds) = 0;
     // False when the processes could not be listed: nobody can tell whether the client runs.
+    // Clients started after a stop began are found here.
     [[nodiscard]] virtual bool ListClients(ClientProcesses& clients) = 0;
-    // Waits until these processes have ended, at most the given time, while dispatching the
+    // The clients a stop waits for and may end are held by their handles from the request on
+    // (while a handle is held the system gives its id to no other process): each process is
+    // opened with SYNCHRONIZE | PROCESS_TERMINATE, or SYNCHRONIZE alone where that is refused (a
+    // client running elevated); one that cannot be opened at all is not held.
+    virtual void HoldClients(const std::vector<std::uint32_t>& ids) = 0;
+    // Starts a process as StartProcess does and holds it by its own handle.
+    [[nodiscard]] virtual std::uint32_t StartHeldProcess(const std::wstring& applicationPathWide,
+                                                         const std::wstring& workingDirectoryWide, int hidden,
+                                                         const std::wstring& commandLineWide) = 0;
+    // The ids of every client held, ended or not.
+    [[nodiscard]] virtual std::vector<std::uint32_t> HeldClients() = 0;
+    // The held clients that have not ended (handle not signalled); endable tells whether every
+    // one of them was opened with PROCESS_TERMINATE.
+    [[nodiscard]] virtual std::vector<std::uint32_t> HeldRunning(bool& endable) = 0;
+    // Waits until every held client has ended, at most the given time, while dispatching the
     // thread's messages.
-    virtual void WaitForProcesses(const std::vector<std::uint32_t>& ids, int milliseconds) = 0;
-    virtual void TerminateProcesses(const std::vector<std::uint32_t>& ids) = 0;
+    virtual void WaitForHeld(int milliseconds) = 0;
+    // Ends every held client still running, through its handle; no process is opened anew.
+    virtual void TerminateHeld() = 0;
+    // Lets go of every client held.
+    virtual void ReleaseHeld() = 0;
     // The switch is about to wait for the client to quit: the window says so.
     virtual void ShowStopping() = 0;
     // Whether the value was written (REG_SZ, the UTF-16 text with its terminating zero).
@@ -85,7 +103,9 @@ public:
     // Steam's files (SteamFileIo.h): read, patched in place, put back, kept in a copy.
     [[nodiscard]] virtual SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes) = 0;
     virtual SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) = 0;
-    virtual SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) = 0;
+    // replacing: what the file held when the caller looked, now in a copy (RestoreSteamFileWith).
+    virtual SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes,
+                                              std::string_view replacing) = 0;
     [[nodiscard]] virtual std::wstring SaveKeptCopy(const std::wstring& pathWide,
                                                     const std::string& bytes) = 0;
     // A new <file>.sorvella.<time>[-N].removed beside the file holding bytes (never replacing
@@ -101,8 +121,8 @@ public:
     // The program's modal message box; returns when it is closed.
     virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
     // The program's box that asks (warning icon, acceptCaption then cancelCaption, the cancelling
-    // one focused and the default), while these processes are waited on: once every one of them
-    // has ended the box closes by itself. Esc and the close button cancel.
+    // one focused and the default), while the held clients among ids are waited on: once every
+    // one of them has ended the box closes by itself. Esc and the close button cancel.
     [[nodiscard]] virtual WaitingAnswer AskWhileWaiting(const std::vector<std::uint32_t>& ids,
                                                         const std::string& title, const std::string& text,
                                                         const std::string& acceptCaption,

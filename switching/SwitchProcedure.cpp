@@ -213,7 +213,12 @@ Outcome RunSwitch(const std::wstring& accountWide, bool endWhenSteamRuns, std::w
         steamExeWide, steamPathWide, state != SignInState::Keep ? plan.localConfigPath : std::wstring(), env);
     // The user kept the client: no further box, nothing written.
     if (stop.cancelled) return nothingDone(Outcome::Cancelled);
-    if (stop.stillRunning) return stillRunning();
+    if (stop.stillRunning) {
+        // A forced end may have cut a file that cannot be put back under a running client: its
+        // kept bytes are saved and listed first.
+        (void)KeepWhatTheEndDamaged(stop, env);
+        return stillRunning();
+    }
 
     // Step 2. The forced end, not the user, damaged a file the client was saving: put back
     // before anything else is written.

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/Handles.h"
+#include "switching/ProcessControl.h"
 #include "switching/SwitchEnvironment.h"
 #include "ui/Toolkit.h"
 
@@ -31,8 +32,15 @@ public:
 
     [[nodiscard]] bool AcquireSwitchLock(int milliseconds) override;
     [[nodiscard]] bool ListClients(ClientProcesses& clients) override;
-    void WaitForProcesses(const std::vector<std::uint32_t>& ids, int milliseconds) override;
-    void TerminateProcesses(const std::vector<std::uint32_t>& ids) override;
+    void HoldClients(const std::vector<std::uint32_t>& ids) override;
+    [[nodiscard]] std::uint32_t StartHeldProcess(const std::wstring& applicationPathWide,
+                                                 const std::wstring& workingDirectoryWide, int hidden,
+                                                 const std::wstring& commandLineWide) override;
+    [[nodiscard]] std::vector<std::uint32_t> HeldClients() override;
+    [[nodiscard]] std::vector<std::uint32_t> HeldRunning(bool& endable) override;
+    void WaitForHeld(int milliseconds) override;
+    void TerminateHeld() override;
+    void ReleaseHeld() override;
     void ShowStopping() override;
     [[nodiscard]] bool RegistryWriteWideString(const std::string& key, const std::string& valueName,
                                                const std::wstring& textWide) override;
@@ -50,7 +58,8 @@ public:
                                              const std::wstring& commandLineWide) override;
     [[nodiscard]] SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes) override;
     SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) override;
-    SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes) override;
+    SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes,
+                                      std::string_view replacing) override;
     [[nodiscard]] std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) override;
     [[nodiscard]] std::wstring SaveRemovedCopy(const std::wstring& pathWide,
                                                const std::string& bytes) override;
@@ -69,6 +78,8 @@ private:
     NoticeFunction showStopping_;
     EndFunction endProgram_;
     AskFunction ask_;
+    // The clients of the stop under way, by their handles.
+    std::vector<HeldProcess> held_;
     // The switch lock, once taken (owned: released when the environment goes).
     base::UniqueKernelHandle lock_;
     bool lockOwned_ = false;

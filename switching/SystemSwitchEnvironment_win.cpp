@@ -49,13 +49,52 @@ bool SystemSwitchEnvironment::ListClients(ClientProcesses& clients) {
     return true;
 }
 
-void SystemSwitchEnvironment::WaitForProcesses(const std::vector<std::uint32_t>& ids, int milliseconds) {
-    WaitForProcessesPumping(ids, milliseconds);
+void SystemSwitchEnvironment::HoldClients(const std::vector<std::uint32_t>& ids) {
+    for (const std::uint32_t id : ids) {
+        HeldProcess process;
+        if (HoldProcess(id, process)) held_.push_back(std::move(process));
+    }
 }
 
-void SystemSwitchEnvironment::TerminateProcesses(const std::vector<std::uint32_t>& ids) {
-    ::TerminateProcesses(ids);
+std::uint32_t SystemSwitchEnvironment::StartHeldProcess(const std::wstring& applicationPathWide,
+                                                        const std::wstring& workingDirectoryWide, int hidden,
+                                                        const std::wstring& commandLineWide) {
+    HeldProcess process;
+    const std::uint32_t id =
+        ::StartProcess(applicationPathWide, workingDirectoryWide, hidden, commandLineWide, &process);
+    if (id != 0) held_.push_back(std::move(process));
+    return id;
 }
+
+std::vector<std::uint32_t> SystemSwitchEnvironment::HeldClients() {
+    std::vector<std::uint32_t> ids;
+    for (const HeldProcess& process : held_) ids.push_back(process.id);
+    return ids;
+}
+
+std::vector<std::uint32_t> SystemSwitchEnvironment::HeldRunning(bool& endable) {
+    endable = true;
+    std::vector<std::uint32_t> ids;
+    for (const HeldProcess& process : held_) {
+        if (HasEnded(process)) continue;
+        ids.push_back(process.id);
+        if (!process.canTerminate) endable = false;
+    }
+    return ids;
+}
+
+void SystemSwitchEnvironment::WaitForHeld(int milliseconds) {
+    std::vector<HANDLE> handles;
+    for (const HeldProcess& process : held_) handles.push_back(process.handle.Get());
+    WaitForHandlesPumping(handles, milliseconds);
+}
+
+void SystemSwitchEnvironment::TerminateHeld() {
+    for (const HeldProcess& process : held_)
+        if (!HasEnded(process)) ::TerminateHeld(process);
+}
+
+void SystemSwitchEnvironment::ReleaseHeld() { held_.clear(); }
 
 void SystemSwitchEnvironment::ShowStopping() {
     if (showStopping_ != nullptr) showStopping_();
@@ -119,8 +158,8 @@ SteamFileOutcome SystemSwitchEnvironment::PatchSteamFile(const std::wstring& pat
 }
 
 SteamFileOutcome SystemSwitchEnvironment::RestoreSteamFile(const std::wstring& pathWide,
-                                                           const std::string& bytes) {
-    return ::RestoreSteamFile(pathWide, bytes);
+                                                           const std::string& bytes, std::string_view replacing) {
+    return ::RestoreSteamFile(pathWide, bytes, replacing);
 }
 
 std::wstring SystemSwitchEnvironment::SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) {
@@ -161,15 +200,11 @@ WaitingAnswer SystemSwitchEnvironment::AskWhileWaiting(const std::vector<std::ui
                                                        const std::string& title, const std::string& text,
                                                        const std::string& acceptCaption,
                                                        const std::string& cancelCaption) {
-    // A process that cannot be opened any more has ended.
-    std::vector<base::UniqueKernelHandle> owned;
+    // Only held clients are waited on: a process is never opened again by its id.
     std::vector<HANDLE> handles;
-    for (const std::uint32_t id : ids) {
-        base::UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
-        if (!process) continue;
-        handles.push_back(process.Get());
-        owned.push_back(std::move(process));
-    }
+    for (const std::uint32_t id : ids)
+        for (const HeldProcess& process : held_)
+            if (process.id == id && !HasEnded(process)) handles.push_back(process.handle.Get());
     if (handles.empty()) return WaitingAnswer::EndedMeanwhile;
     const ui::BoxChoice choice =
         ask_ != nullptr ? ask_(title, text, acceptCaption, cancelCaption, handles.data(), handles.size())

@@ -84,7 +84,15 @@ const char* ReasonText(UnwrittenReason reason) noexcept {
 
 void UnwrittenReport::Add(const std::wstring& pathWide, UnwrittenReason reason,
                           const std::wstring& copyPathWide, bool copyLost) {
-    if (!Lists(pathWide)) files.push_back({pathWide, reason, copyPathWide, copyLost});
+    for (UnwrittenFile& file : files) {
+        if (file.pathWide != pathWide) continue;
+        if (file.reason == reason && file.copyPathWide == copyPathWide && file.copyLost == copyLost) return;
+        for (const UnwrittenCause& cause : file.later)
+            if (cause.reason == reason && cause.copyPathWide == copyPathWide && cause.copyLost == copyLost) return;
+        file.later.push_back({reason, copyPathWide, copyLost});
+        return;
+    }
+    files.push_back({pathWide, reason, copyPathWide, copyLost, {}});
 }
 
 bool UnwrittenReport::Lists(const std::wstring& pathWide) const {
@@ -94,8 +102,12 @@ bool UnwrittenReport::Lists(const std::wstring& pathWide) const {
 }
 
 bool UnwrittenReport::LeavesUnwritten(const std::wstring& pathWide) const {
-    for (const UnwrittenFile& file : files)
-        if (file.pathWide == pathWide && file.reason != UnwrittenReason::PutBackSteamsCopyKept) return true;
+    for (const UnwrittenFile& file : files) {
+        if (file.pathWide != pathWide) continue;
+        if (file.reason != UnwrittenReason::PutBackSteamsCopyKept) return true;
+        for (const UnwrittenCause& cause : file.later)
+            if (cause.reason != UnwrittenReason::PutBackSteamsCopyKept) return true;
+    }
     return false;
 }
 
@@ -114,24 +126,44 @@ std::wstring ShownPath(std::wstring_view pathWide) {
     return shown;
 }
 
-std::string UnwrittenReasonOf(const UnwrittenFile& file,
-                              const std::function<std::string(const std::wstring&)>& toMessage) {
-    std::string reason = ReasonText(file.reason);
-    switch (file.reason) {
+namespace {
+
+std::string CauseText(const UnwrittenCause& cause,
+                      const std::function<std::string(const std::wstring&)>& toMessage) {
+    std::string reason = ReasonText(cause.reason);
+    switch (cause.reason) {
         case UnwrittenReason::NotPutBackCopyKept:
         case UnwrittenReason::PutBackSteamsCopyKept:
-            reason += toMessage(ShownPath(file.copyPathWide));
+            reason += toMessage(ShownPath(cause.copyPathWide));
             return reason;
         case UnwrittenReason::NotPutBackCopyLost:
             return reason;
         default:
             break;
     }
-    if (!file.copyPathWide.empty())
-        reason.append(base::Say(base::UiText::kCopyKept)).append(toMessage(ShownPath(file.copyPathWide)));
-    else if (file.copyLost)
+    if (!cause.copyPathWide.empty())
+        reason.append(base::Say(base::UiText::kCopyKept)).append(toMessage(ShownPath(cause.copyPathWide)));
+    else if (cause.copyLost)
         reason += base::Say(base::UiText::kCopyLost);
     return reason;
+}
+
+// Whether the cause tells where kept bytes are, or that they are not anywhere.
+bool AboutCopy(const UnwrittenCause& cause) noexcept {
+    return !cause.copyPathWide.empty() || cause.copyLost || cause.reason == UnwrittenReason::NotPutBackCopyKept ||
+           cause.reason == UnwrittenReason::NotPutBackCopyLost || cause.reason == UnwrittenReason::NotPutBack;
+}
+
+UnwrittenCause FirstCause(const UnwrittenFile& file) { return {file.reason, file.copyPathWide, file.copyLost}; }
+
+}  // namespace
+
+std::string UnwrittenReasonOf(const UnwrittenFile& file,
+                              const std::function<std::string(const std::wstring&)>& toMessage) {
+    std::string reasons = CauseText(FirstCause(file), toMessage);
+    for (const UnwrittenCause& cause : file.later)
+        reasons.append(base::Say(base::UiText::kReasonsJoined)).append(CauseText(cause, toMessage));
+    return reasons;
 }
 
 std::string UnwrittenFilesLines(const UnwrittenReport& report, const std::wstring& leaveOutWide,
@@ -144,10 +176,8 @@ std::string UnwrittenFilesLines(const UnwrittenReport& report, const std::wstrin
     if (report.otherSession) line(base::Say(base::UiText::kOtherSession));
     for (const UnwrittenFile& file : report.files) {
         // Another box named that file; a copy's path, or its loss, is told all the same.
-        const bool aboutCopy = !file.copyPathWide.empty() || file.copyLost ||
-                               file.reason == UnwrittenReason::NotPutBackCopyKept ||
-                               file.reason == UnwrittenReason::NotPutBackCopyLost ||
-                               file.reason == UnwrittenReason::NotPutBack;
+        bool aboutCopy = AboutCopy(FirstCause(file));
+        for (const UnwrittenCause& cause : file.later) aboutCopy = aboutCopy || AboutCopy(cause);
         if (!aboutCopy && !leaveOutWide.empty() && file.pathWide == leaveOutWide) continue;
         line(base::SayWith(base::UiText::kWithReason, toMessage(ShownPath(file.pathWide)),
                            UnwrittenReasonOf(file, toMessage)));

@@ -34,8 +34,8 @@ enum class UnwrittenReason {
 // and PutBackSteamsCopyKept's.
 [[nodiscard]] const char* ReasonText(UnwrittenReason reason) noexcept;
 
-struct UnwrittenFile {
-    std::wstring pathWide;  // as opened under SteamPath
+// One reason a file is listed for, with its copy.
+struct UnwrittenCause {
     UnwrittenReason reason = UnwrittenReason::WriteFailed;
     // Where the bytes kept before the forced end are (PutBackSteamsCopyKept: what the client
     // wrote); empty when no copy was made.
@@ -43,17 +43,28 @@ struct UnwrittenFile {
     bool copyLost = false;  // a copy was wanted and could not be saved
 };
 
+struct UnwrittenFile {
+    std::wstring pathWide;  // as opened under SteamPath
+    // The first reason, as the fields of UnwrittenCause.
+    UnwrittenReason reason = UnwrittenReason::WriteFailed;
+    std::wstring copyPathWide;
+    bool copyLost = false;
+    // The reasons that arose after it, in order.
+    std::vector<UnwrittenCause> later{};
+};
+
 // What the box tells: a client of another (or an unknown) Windows session, and the files.
 struct UnwrittenReport {
     bool otherSession = false;
     std::vector<UnwrittenFile> files;
 
-    // Adds a file's reason; a file already listed keeps its first one.
+    // Adds a file's reason; a file already listed keeps its reasons and gains this one after them
+    // (the same reason with the same copy is not told twice).
     void Add(const std::wstring& pathWide, UnwrittenReason reason, const std::wstring& copyPathWide = {},
              bool copyLost = false);
     [[nodiscard]] bool Lists(const std::wstring& pathWide) const;
     // Whether the file is listed as left unwritten: not to be patched now. A file put back with
-    // the client's bytes in a copy is whole again, and is patched.
+    // the client's bytes in a copy (and for no other reason) is whole again, and is patched.
     [[nodiscard]] bool LeavesUnwritten(const std::wstring& pathWide) const;
 };
 
@@ -74,7 +85,7 @@ struct UnwrittenReport {
     const UnwrittenReport& report, const std::wstring& leaveOutWide,
     const std::function<std::string(const std::wstring&)>& toMessage);
 
-// One file's reason as its line tells it; a file with a copy names it ("，原内容已保存为 PATH"),
-// one whose copy was lost says so.
+// One file's reasons as its line tells them, joined by "；" in the order they arose; a reason
+// with a copy names it ("，原内容已保存为 PATH"), one whose copy was lost says so.
 [[nodiscard]] std::string UnwrittenReasonOf(const UnwrittenFile& file,
                                             const std::function<std::string(const std::wstring&)>& toMessage);

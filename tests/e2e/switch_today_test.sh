@@ -93,12 +93,18 @@ read_unwritten_box() {
     fail "$SCENARIO: the box's button could not be pressed ($(tr -d '\r' <"$E2E_DIR/press.out"))"
 }
 
-# switch_with_box ACCOUNT: the switch, then the box about Steam's files that were not written
-# (its text in BOX_TEXT as a screen reader reads it), closed, then the end and the new client.
+# switch_with_box ACCOUNT [force]: the switch (with force, the box that asks before a forced end
+# answered 强制结束), then the box about Steam's files that were not written (its text in
+# BOX_TEXT as a screen reader reads it), closed, then the end and the new client.
 switch_with_box() {
     local before code box
     before=$(standin_log | grep -c '^pid=')
     sorvella_start "-user=$1"
+    if [ "${2:-}" = force ]; then
+        box=$(wait_window "Steam 未退出" 40) || fail "$SCENARIO: no box asked before the forced end"
+        sleep 0.3
+        press_key "$box" alt+f
+    fi
     read_unwritten_box
     code=$(wait_exit 40)
     # Switched, with a box about what was not written: done in part.
@@ -239,7 +245,8 @@ note "$SCENARIO: terminated after the wait (${took} s), switch done"
 
 # 8. A client signed in silently to alice that, asked to quit, cuts loginusers.vdf and alice's
 # localconfig.vdf in half and hangs: terminated, both put back whole, then marked; the new client
-# signs in to bob.
+# signs in to bob. What the client left is in a .kept copy beside each file, and the box names
+# both copies (done in part: exit code 2).
 SCENARIO="cut off while saving"
 sed 's/"AlwaysShowUserChooser"\t\t"1"/"AlwaysShowUserChooser"\t\t"0"/' "$TODAY/config.vdf" >"$E2E_DIR/config-silent.vdf"
 reset "$TODAY/loginusers.vdf" "$E2E_DIR/config-silent.vdf"
@@ -249,14 +256,42 @@ cp "$TODAY/localconfig.vdf" "$LOCAL_DIR/localconfig.vdf"
 : >"$STEAM_DIR_UNIX/standin-truncate-on-shutdown"
 start_standin
 [ "$(last_sign_in)" = signin=alice ] || fail "$SCENARIO: the stand-in did not sign in alice: $(last_sign_in)"
-switch_by_command_line bob 60 force
+switch_with_box bob force
 [ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the new client: $(last_sign_in)"
 expect_changes loginusers "$expected_today"
 backup_is_original loginusers
 cmp -s "$TODAY/localconfig.vdf" "$LOCAL_DIR/localconfig.vdf" || fail "$SCENARIO: localconfig.vdf is not whole"
-[ -z "$(ls "$LOCAL_DIR" | grep sorvella || true)" ] || fail "$SCENARIO: left beside localconfig.vdf: $(ls "$LOCAL_DIR")"
+users_copy=$(ls "$CONFIG_DIR" | grep '^loginusers\.vdf\.sorvella\.[0-9]\{8\}-[0-9]\{6\}\.kept$' || true)
+local_copy=$(ls "$LOCAL_DIR" | grep '^localconfig\.vdf\.sorvella\.[0-9]\{8\}-[0-9]\{6\}\.kept$' || true)
+[ -n "$users_copy" ] && [ -n "$local_copy" ] || fail "$SCENARIO: copies: $(ls "$CONFIG_DIR" "$LOCAL_DIR")"
+head -c $(($(stat -c %s "$E2E_DIR/loginusers.orig") / 2)) "$E2E_DIR/loginusers.orig" | cmp -s - "$CONFIG_DIR/$users_copy" ||
+    fail "$SCENARIO: $users_copy does not hold what the client left"
+head -c $(($(stat -c %s "$TODAY/localconfig.vdf") / 2)) "$TODAY/localconfig.vdf" | cmp -s - "$LOCAL_DIR/$local_copy" ||
+    fail "$SCENARIO: $local_copy does not hold what the client left"
+box_says 'C:\Steam\config\loginusers.vdf：已恢复，Steam 写入的内容已保存为 C:\Steam\config\'"$users_copy"
+box_says 'C:\Steam\userdata\39735049\config\localconfig.vdf：已恢复，Steam 写入的内容已保存为 C:\Steam\userdata\39735049\config\'"$local_copy"
 no_temporary_files
-note "$SCENARIO: loginusers.vdf and localconfig.vdf put back, then marked"
+note "$SCENARIO: loginusers.vdf and localconfig.vdf put back, what the client left kept, then marked"
+
+# 8b. While the box that asks is up the client saves a whole loginusers.vdf with one account more,
+# whose persona name holds a Latin-1 byte, and hangs: after the forced end the file reads, so it
+# is the client's save: not put back, no copy, no box; it is marked, the new account kept.
+SCENARIO="a whole save with a Latin-1 name"
+reset "$TODAY/loginusers.vdf" "$E2E_DIR/config-silent.vdf"
+: >"$STEAM_DIR_UNIX/standin-latin1-on-shutdown"
+start_standin
+switch_by_command_line bob 60 force
+[ "$(last_sign_in)" = signin=bob ] || fail "$SCENARIO: the new client: $(last_sign_in)"
+grep -qa $'"PersonaName"\t\t"Jos\xE9"' "$CONFIG_DIR/loginusers.vdf" || fail "$SCENARIO: the new account is gone"
+[ -z "$(ls "$CONFIG_DIR" | grep '\.kept$' || true)" ] || fail "$SCENARIO: copies made: $(ls "$CONFIG_DIR")"
+window_visible "$UNWRITTEN_BOX" && fail "$SCENARIO: a box about unwritten files"
+python3 - "$CONFIG_DIR/loginusers.vdf" <<'PY' || fail "$SCENARIO: bob is not the one marked"
+import re, sys
+text = open(sys.argv[1], "rb").read()
+marks = dict(re.findall(rb'"AccountName"\t\t"([^"]*)"[^}]*?"AutoLogin"\t\t"([01])"', text))
+assert marks.get(b"bob") == b"1" and b"1" not in [v for k, v in marks.items() if k != b"bob"], marks
+PY
+note "$SCENARIO: kept as the client saved it, marked"
 
 # 9. SteamExe names nothing while a client runs: the request goes through the client's own
 # program, the client ends cleanly, and a client runs afterwards.

@@ -3,7 +3,9 @@
 // other fields in the target's records only), the result must read back to the same entries
 // with the marks moved, and patching the result again must change nothing; the removal must
 // take exactly the account's records and not another byte. Any other input must be refused,
-// without edits, a crash or a hang.
+// without edits, a crash or a hang. Bytes that are not UTF-8 between quotes are the file's own
+// (Steam cuts names inside a character): every input that reads is checked a second time with a
+// cut lead byte and a Latin-1 byte put at the start of each of its values.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +30,24 @@ void Require(bool condition, const char* problem) {
     Require(condition ? std::string() : std::string(problem));
 }
 
+void CheckText(std::string_view account, std::string_view text, std::size_t size);
+
+// The text with bytes that are not UTF-8 at the start of each value; empty when it does not read.
+std::string WithBytesThatAreNotUtf8(std::string_view text) {
+    std::vector<VdfEntry> entries;
+    if (!ParseVdf(text, entries)) return {};
+    std::string out;
+    std::size_t at = 0;
+    for (const VdfEntry& entry : entries) {
+        if (entry.isBlock) continue;
+        out.append(text.substr(at, entry.valueOffset - at));
+        out += entry.valueLength % 2 == 0 ? "\xE2" : "\xE9";
+        at = entry.valueOffset;
+    }
+    out.append(text.substr(at));
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,6 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view account =
         bar == std::string_view::npos ? std::string_view("bob") : input.substr(0, bar);
     const std::string_view text = bar == std::string_view::npos ? input : input.substr(bar + 1);
+    CheckText(account, text, size);
+    const std::string variant = WithBytesThatAreNotUtf8(text);
+    if (!variant.empty()) {
+        std::vector<VdfEntry> entries;
+        Require(vdfcheck::ReadEntries(variant, entries) || variant.size() > kVdfPatchLimit,
+                "a text with bytes that are not UTF-8 between quotes does not read");
+        CheckText(account, variant, size);
+    }
+    return 0;
+}
+
+namespace {
+
+void CheckText(std::string_view account, std::string_view text, std::size_t size) {
     const SignInState state = static_cast<SignInState>(size % 4);
 
     std::vector<VdfEdit> edits, again;
@@ -100,5 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     foundAgain == found,
                 "the persona state did not stick");
     }
-    return 0;
 }
+
+}  // namespace

@@ -13,8 +13,20 @@ public:
         clients = {};
         return true;
     }
-    void WaitForProcesses(const std::vector<std::uint32_t>&, int) override {}
-    void TerminateProcesses(const std::vector<std::uint32_t>&) override {}
+    // Holds nothing: a client listed is one it cannot wait for.
+    void HoldClients(const std::vector<std::uint32_t>&) override {}
+    std::uint32_t StartHeldProcess(const std::wstring& applicationPathWide, const std::wstring& workingDirectoryWide,
+                                   int hidden, const std::wstring& commandLineWide) override {
+        return StartProcess(applicationPathWide, workingDirectoryWide, hidden, commandLineWide);
+    }
+    std::vector<std::uint32_t> HeldClients() override { return {}; }
+    std::vector<std::uint32_t> HeldRunning(bool& endable) override {
+        endable = true;
+        return {};
+    }
+    void WaitForHeld(int) override {}
+    void TerminateHeld() override {}
+    void ReleaseHeld() override {}
     void ShowStopping() override {}
     bool RegistryWriteWideString(const std::string&, const std::string&, const std::wstring&) override { return true; }
     bool RegistryWriteDword(const std::string&, const std::string&, std::uint32_t) override { return true; }
@@ -35,7 +47,7 @@ public:
     SteamFileOutcome PatchSteamFile(const std::wstring&, const SteamFilePlan&) override {
         return SteamFileOutcome::Missing;
     }
-    SteamFileOutcome RestoreSteamFile(const std::wstring&, const std::string&) override {
+    SteamFileOutcome RestoreSteamFile(const std::wstring&, const std::string&, std::string_view) override {
         return SteamFileOutcome::Missing;
     }
     std::wstring SaveKeptCopy(const std::wstring&, const std::string&) override { return {}; }

@@ -28,25 +28,6 @@ inline bool IsDigits(std::string_view text) {
 inline bool ReadEntries(std::string_view text, std::vector<VdfEntry>& entries) {
     entries.clear();
     if (text.size() > kVdfPatchLimit || text.find('\0') != std::string_view::npos) return false;
-    // Strict UTF-8, by code point: no overlong form, no surrogate, nothing above U+10FFFF.
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80         ? 1
-                                   : (lead >> 5) == 6  ? 2
-                                   : (lead >> 4) == 14 ? 3
-                                   : (lead >> 3) == 30 ? 4
-                                                       : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = code << 6 | (next & 0x3Fu);
-        }
-        static const std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     // A quoted token at text[pos]: its bytes between the quotes; pos past the closing quote.
     const auto quoted = [&](std::size_t& pos, std::size_t& begin, std::size_t& length) {

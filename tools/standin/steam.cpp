@@ -25,7 +25,9 @@
 //   standin-truncate-on-shutdown  loginusers.vdf and the signed-in account's localconfig.vdf are
 //                               cut in half, then the request is ignored;
 //   standin-slow-shutdown       the client takes 15 s to save and quit (a cloud sync, a game
-//                               closing): past the switch's 10 s, then it quits as asked.
+//                               closing): past the switch's 10 s, then it quits as asked;
+//   standin-latin1-on-shutdown  loginusers.vdf is saved whole with one account more, whose persona
+//                               name holds a Latin-1 byte ("Jos\xE9"), then the request is ignored.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -215,6 +217,15 @@ int main() {
     if (Exists(folder + L"standin-truncate-on-shutdown")) {
         WriteAll(loginUsersPath, loginUsers.substr(0, loginUsers.size() / 2));
         if (haveLocalConfig) WriteAll(localConfigPath, localConfig.substr(0, localConfig.size() / 2));
+        Sleep(INFINITE);
+    }
+    if (Exists(folder + L"standin-latin1-on-shutdown")) {
+        const std::size_t last = loginUsers.rfind('}');
+        if (last != std::string::npos)
+            WriteAll(loginUsersPath, loginUsers.substr(0, last) +
+                                         "\t\"76561198000000099\"\n\t{\n\t\t\"AccountName\"\t\t\"jose\"\n"
+                                         "\t\t\"PersonaName\"\t\t\"Jos\xE9\"\n\t\t\"RememberPassword\"\t\t\"1\"\n\t}\n" +
+                                         loginUsers.substr(last));
         Sleep(INFINITE);
     }
     if (Exists(folder + L"standin-ignore-shutdown")) Sleep(INFINITE);

@@ -262,7 +262,7 @@ TEST(SteamFile, ReplacementKeepsHiddenSystemAndTheOtherKeptAttributesExactly) {
         ASSERT_EQ(PatchSteamFileWith(fs, kFile, Plan, {}), SteamFileOutcome::Written);
         EXPECT_EQ(fs.files[kFile].attributes, c.after);
         // The put-back keeps them too.
-        ASSERT_EQ(RestoreSteamFileWith(fs, kFile, kBefore), SteamFileOutcome::Written);
+        ASSERT_EQ(RestoreSteamFileWith(fs, kFile, kBefore, kAfter), SteamFileOutcome::Written);
         EXPECT_EQ(fs.files[kFile].attributes, c.after);
     }
 }
@@ -283,7 +283,7 @@ TEST(SteamFile, LinkIsPatchedAtItsTargetWithTheBackupBesideTheTarget) {
     EXPECT_EQ(fs.files.count(kBackup), 0u);
     EXPECT_TRUE(fs.Temporaries().empty());
 
-    ASSERT_EQ(RestoreSteamFileWith(fs, kFile, kBefore), SteamFileOutcome::Written);
+    ASSERT_EQ(RestoreSteamFileWith(fs, kFile, kBefore, kAfter), SteamFileOutcome::Written);
     EXPECT_EQ(fs.files[kFile].linkTo, kTarget);
     EXPECT_EQ(fs.files[kTarget].bytes, kBefore);
 }
@@ -325,6 +325,13 @@ TEST(SteamFile, PutBackNeverTouchesTheBackupAndLeavesWhatItCannotRead) {
     } cases[] = {
         {"a damaged file", [&](FakeFiles& fs) { fs.files[kFile] = Plain(damaged); }, SteamFileOutcome::Written, kept},
         {"a missing file", [](FakeFiles&) {}, SteamFileOutcome::Written, kept},
+        // Blanks and a byte-order mark hold nothing a copy would keep.
+        {"blanks and a byte-order mark", [](FakeFiles& fs) { fs.files[kFile] = Plain("\xEF\xBB\xBF \r\n\t"); },
+         SteamFileOutcome::Written, kept},
+        // Bytes the caller holds no copy of are never put back over.
+        {"other bytes than the caller's copy",
+         [](FakeFiles& fs) { fs.files[kFile] = Plain("\"c\"\n{\n\t\"Always\"\t\"1\"\n}\n"); },
+         SteamFileOutcome::ChangedMeanwhile, "\"c\"\n{\n\t\"Always\"\t\"1\"\n}\n"},
         {"already as kept", [&](FakeFiles& fs) { fs.files[kFile] = Plain(kept); }, SteamFileOutcome::Unchanged, kept},
         {"does not read now",
          [&](FakeFiles& fs) {
@@ -383,7 +390,7 @@ TEST(SteamFile, PutBackNeverTouchesTheBackupAndLeavesWhatItCannotRead) {
         FakeFiles fs;
         fs.files[kBackup] = Plain(goodBackup);
         c.setUp(fs);
-        EXPECT_EQ(RestoreSteamFileWith(fs, kFile, kept), c.outcome);
+        EXPECT_EQ(RestoreSteamFileWith(fs, kFile, kept, damaged), c.outcome);
         EXPECT_EQ(fs.Content(kFile), c.content);
         EXPECT_EQ(fs.Content(kBackup), goodBackup);
         EXPECT_TRUE(fs.Temporaries().empty());
@@ -396,7 +403,7 @@ TEST(SteamFile, FailedPutBackLeavesBackupAndAKeptCopy) {
     fs.files[kFile] = Plain("damaged");
     fs.files[kBackup] = Plain("good backup");
     fs.moveFailsOnto[kFile] = SteamFileError::Failed;
-    ASSERT_EQ(RestoreSteamFileWith(fs, kFile, kBefore), SteamFileOutcome::WriteFailed);
+    ASSERT_EQ(RestoreSteamFileWith(fs, kFile, kBefore, "damaged"), SteamFileOutcome::WriteFailed);
     const std::wstring saved = SaveKeptCopyWith(fs, kFile, kBefore);
     EXPECT_EQ(saved, kFile + L".sorvella.20261203-070509.kept");
     EXPECT_EQ(fs.Content(saved), kBefore);

@@ -145,6 +145,8 @@ TEST(VdfPatch, TextsThatDoNotReadGiveNoEdits) {
     } cases[] = {
         {"unquoted token", "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\talice\n\t}\n}\n"},
         {"a comment", "// made by Steam\n" + good},
+        {"a stray byte outside quotes", good + "\xE2\n"},
+        {"a byte-order mark not at the start", "\n\xEF\xBB\xBF" + good},
         {"closing brace missing", good.substr(0, good.size() - 2)},
         {"a brace too many", good + "}\n"},
         {"key without value", "\"users\"\n{\n\t\"1\"\n}\n"},
@@ -152,14 +154,10 @@ TEST(VdfPatch, TextsThatDoNotReadGiveNoEdits) {
         {"unterminated quote", "\"users\"\n{\n\t\"1\n"},
         {"quote escaped at the end", "\"users\" \"abc\\\""},
         {"zero byte", good.substr(0, 10) + std::string(1, '\0') + good.substr(10)},
-        {"not UTF-8 (GBK bytes)", "\"users\"{\"1\"{\"PersonaName\" \"\xC1\xD6\"}}"},
-        {"overlong UTF-8", "\"users\"{\"1\"{\"PersonaName\" \"\xC0\xAF\"}}"},
         {"a block without key", "{\n}\n"},
         {"bracketed condition", "\"users\"{\"1\"{\"AutoLogin\" \"1\" [$WIN32]}}"},
         // Faults after everything a planner would edit: the edits already found are dropped.
         {"unquoted token after the records", good + "x\n"},
-        {"not UTF-8 at the end", good + "\"k\" \"\xFF\""},
-        {"surrogate in UTF-8", good + "\"k\" \"\xED\xA0\x80\""},
         {"block left open at the end", good + "\"more\"{\"AccountName\" \"alice\""},
     };
     for (const auto& c : cases) {
@@ -297,6 +295,87 @@ TEST(VdfPatch, LocalConfigPersonaStateChangesOnlyItsDigits) {
         EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(c.input, edits, output, vdfcheck::LocalConfigPlan(39735049)), "");
         EXPECT_EQ(output, c.expected);
     }
+}
+
+// Steam's writer cuts names at a byte count, inside a character, and writes bytes of other code
+// pages as they came: every such byte between quotes reads, every planner works on the text,
+// and each byte outside the values set stays.
+TEST(VdfPatch, BytesThatAreNotUtf8BetweenQuotesAreTheFilesOwn) {
+    // A friend group's name cut inside "™" (E2 84 A2), as a public localconfig.vdf shows it, and
+    // a long Chinese name cut inside its last character.
+    const std::string cutName = "STAR WARS\xE2\x84\xA2 Knights of the Old Republic\xE2\x84\xA2 II: The Sith Lords\xE2";
+    const std::string cutChinese = "\xE6\x98\x9F\xE7\x90\x83\xE5\xA4\xA7\xE6\x88\x98\xE4\xB9";
+    const auto localConfig = [&](const char* desired, const char* prefs) {
+        return "\"UserLocalConfigStore\"\n{\n\t\"friends\"\n\t{\n\t\t\"SignIntoFriends\"\t\t\"1\"\n"
+               "\t\t\"PersonaStateDesired\"\t\t\"" + std::string(desired) + "\"\n"
+               "\t\t\"groups\"\n\t\t{\n\t\t\t\"1\"\n\t\t\t{\n\t\t\t\t\"name\"\t\t\"" + cutName + "\"\n\t\t\t}\n"
+               "\t\t\t\"2\"\n\t\t\t{\n\t\t\t\t\"name\"\t\t\"" + cutChinese + "\"\n\t\t\t}\n\t\t}\n\t}\n"
+               "\t\"WebStorage\"\n\t{\n\t\t\"FriendStoreLocalPrefs_39735049\"\t\t\"{\\\"ePersonaState\\\":" +
+               prefs + ",\\\"strNonFriendsAllowedToMsg\\\":\\\"\\\"}\"\n\t}\n}\n";
+    };
+    {
+        SCOPED_TRACE("localconfig.vdf with cut names: invisible set, the cut bytes kept");
+        const std::string input = localConfig("1", "1");
+        std::vector<VdfEdit> edits;
+        unsigned found = 0;
+        ASSERT_TRUE(PlanLocalConfigEdits(input, 39735049, kPersonaInvisible, edits, found));
+        EXPECT_EQ(found, kPersonaStateDesiredFound | kFriendStorePrefsFound);
+        const std::string output = ApplyVdfEdits(input, edits);
+        EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(input, edits, output, vdfcheck::LocalConfigPlan(39735049)), "");
+        EXPECT_EQ(output, localConfig("7", "7"));
+        EXPECT_NE(output.find(cutName + "\""), std::string::npos);
+        EXPECT_NE(output.find(cutChinese + "\""), std::string::npos);
+    }
+    // A persona name in Latin-1 (what an old client or a tool left), and GBK bytes.
+    const std::string users =
+        "\"users\"\n{\n\t\"76561198000000001\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"PersonaName\"\t\t\"Jos\xE9\"\n"
+        "\t\t\"RememberPassword\"\t\t\"1\"\n\t\t\"WantsOfflineMode\"\t\t\"0\"\n\t\t\"SkipOfflineModeWarning\"\t\t\"0\"\n"
+        "\t\t\"AutoLogin\"\t\t\"0\"\n\t\t\"Timestamp\"\t\t\"1700000000\"\n\t}\n"
+        "\t\"76561198000000002\"\n\t{\n\t\t\"AccountName\"\t\t\"bob\"\n\t\t\"PersonaName\"\t\t\"\xC1\xD6 \xC0\xAF\xED\xA0\x80\xFF\"\n"
+        "\t\t\"AutoLogin\"\t\t\"1\"\n\t}\n}\n";
+    {
+        SCOPED_TRACE("loginusers.vdf with a Latin-1 name: offline set, marks moved");
+        const std::string output = Patched(users, {"alice", 1800000000, SignInState::Offline});
+        EXPECT_NE(output.find("\"WantsOfflineMode\"\t\t\"1\""), std::string::npos);
+        EXPECT_NE(output.find("\"SkipOfflineModeWarning\"\t\t\"1\""), std::string::npos);
+        EXPECT_NE(output.find("\"Jos\xE9\""), std::string::npos);
+        EXPECT_NE(output.find("\"\xC1\xD6 \xC0\xAF\xED\xA0\x80\xFF\""), std::string::npos);
+        std::size_t count = 0;
+        ASSERT_TRUE(CountVdfRecords(users, count));
+        EXPECT_EQ(count, 2u);
+        LoginUsersAccountInfo info;
+        ASSERT_TRUE(FindLoginUsersAccount(users, "alice", info));
+        EXPECT_TRUE(info.found && info.hasWantsOfflineMode && info.hasSkipOfflineModeWarning);
+        EXPECT_TRUE(IsListedRecordWithId(users, "alice", 76561198000000001ull - 76561197960265728ull));
+    }
+    {
+        SCOPED_TRACE("removal beside a name that is not UTF-8");
+        std::vector<VdfEdit> edits;
+        std::size_t removed = 0;
+        ASSERT_TRUE(PlanLoginUsersRemoval(users, "bob", edits, removed));
+        EXPECT_EQ(removed, 1u);
+        const std::string output = ApplyVdfEdits(users, edits);
+        EXPECT_EQ(vdfcheck::CheckRecordsRemoved(users, "bob", edits, removed, output), "");
+        EXPECT_NE(output.find("\"Jos\xE9\""), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("config.vdf with such bytes in keys and values");
+        const std::string config = "\"InstallConfigStore\"\n{\n\t\"x\xE9\"\t\t\"\xFF\xFE\"\n"
+                                   "\t\"AlwaysShowUserChooser\"\t\t\"1\"\n}\n";
+        std::vector<VdfEdit> edits;
+        ASSERT_TRUE(PlanConfigEdits(config, edits));
+        const std::string output = ApplyVdfEdits(config, edits);
+        EXPECT_EQ(vdfcheck::CheckOnlyValuesChanged(config, edits, output, vdfcheck::ConfigPlan()), "");
+        std::string expected = config;
+        expected.replace(expected.find("\"1\""), 3, "\"0\"");
+        EXPECT_EQ(output, expected);
+    }
+    // An escape still counts before such a byte: \" inside the cut name does not end it.
+    std::vector<VdfEntry> entries;
+    ASSERT_TRUE(ParseVdf("\"k\" \"a\\\"\xE2\" \"n\" \"\xE2\\\\\"", entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].valueLength, 4u);
+    EXPECT_EQ(entries[1].valueLength, 3u);
 }
 
 TEST(VdfPatch, LoginUsersStateFlags) {

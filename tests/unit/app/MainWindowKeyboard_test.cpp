@@ -55,7 +55,7 @@ public:
         return true;
     }
     void ShowStopping() override { stoppingShown = true; }
-    void WaitForProcesses(const std::vector<std::uint32_t>&, int) override {
+    void WaitForHeld(int) override {
         if (duringWait) duringWait();
     }
     bool stoppingShown = false;

@@ -173,6 +173,33 @@ TEST(InstalledGames, LibrariesAndManifests) {
          {steamApps},
          {steamApps + L"\\appmanifest_7.acf"},
          {{4, "Updating"}, {8, "8"}, {11, "Upper case name"}, {440, "Team Fortress 2"}}},
+        {"names as the client writes them: cut inside a character, or only in UserConfig",
+         L"C:\\Steam",
+         {{lf, TodayLayout({"C:\\\\Steam"})},
+          {steamApps + L"\\appmanifest_208580.acf",
+           Manifest("208580", "STAR WARS\xE2\x84\xA2 Knights of the Old Republic\xE2\x84\xA2 II: The Sith Lords\xE2")},
+          {steamApps + L"\\appmanifest_10.acf", Manifest("10", "Counter-Strike \xC1\xD6")},
+          {steamApps + L"\\appmanifest_20.acf",
+           "\"AppState\"\n{\n\t\"appid\"\t\t\"20\"\n\t\"StateFlags\"\t\t\"4\"\n\t\"UserConfig\"\n\t{\n"
+           "\t\t\"language\"\t\t\"english\"\n\t\t\"name\"\t\t\"Team Fortress Classic\"\n\t}\n}\n"},
+          {steamApps + L"\\appmanifest_30.acf",
+           "\"AppState\"\n{\n\t\"appid\"\t\t\"30\"\n\t\"name\"\t\t\"\"\n\t\"StateFlags\"\t\t\"4\"\n\t\"UserConfig\"\n\t{\n"
+           "\t\t\"name\"\t\t\"Day of Defeat\"\n\t}\n}\n"},
+          {steamApps + L"\\appmanifest_40.acf",
+           "\"AppState\"\n{\n\t\"appid\"\t\t\"40\"\n\t\"name\"\t\t\"Deathmatch Classic\"\n\t\"StateFlags\"\t\t\"4\"\n"
+           "\t\"UserConfig\"\n\t{\n\t\t\"name\"\t\t\"Other\"\n\t}\n}\n"},
+          // A name deeper than UserConfig is no name of the game.
+          {steamApps + L"\\appmanifest_50.acf",
+           "\"AppState\"\n{\n\t\"appid\"\t\t\"50\"\n\t\"StateFlags\"\t\t\"4\"\n\t\"MountedConfig\"\n\t{\n"
+           "\t\t\"name\"\t\t\"Not it\"\n\t}\n}\n"}},
+         {steamApps},
+         {},
+         {{10, "Counter-Strike \xC1\xD6"},
+          {20, "Team Fortress Classic"},
+          {30, "Day of Defeat"},
+          {40, "Deathmatch Classic"},
+          {50, "50"},
+          {208580, "STAR WARS\xE2\x84\xA2 Knights of the Old Republic\xE2\x84\xA2 II: The Sith Lords\xE2"}}},
         {"a game in two libraries is listed once",
          L"C:\\Steam",
          {{lf, TodayLayout({"C:\\\\Steam", "D:\\\\Games"})},
@@ -249,6 +276,29 @@ TEST(InstalledGames, LastPlayedUnderEveryFoldedPathKey) {
     EXPECT_EQ(played[1].lastPlayed, 1600000000u);
     EXPECT_TRUE(ReadLastPlayed("\"UserLocalConfigStore\"\n{\n").empty());
     EXPECT_TRUE(ReadLastPlayed("").empty());
+}
+
+// The client cuts friend groups' names inside a character: the play times beside them still read.
+TEST(InstalledGames, LastPlayedBesideNamesCutInsideACharacter) {
+    const std::string text =
+        "\"UserLocalConfigStore\"\n{\n\t\"friends\"\n\t{\n\t\t\"groups\"\n\t\t{\n\t\t\t\"1\"\n\t\t\t{\n"
+        "\t\t\t\t\"name\"\t\t\"STAR WARS\xE2\x84\xA2 Knights of the Old Republic\xE2\x84\xA2 II: The Sith Lords\xE2\"\n"
+        "\t\t\t}\n\t\t\t\"2\"\n\t\t\t{\n\t\t\t\t\"name\"\t\t\"\xE6\x98\x9F\xE7\x90\x83\xE4\xB9\"\n\t\t\t}\n\t\t}\n\t}\n"
+        "\t\"Software\"\n\t{\n\t\t\"Valve\"\n\t\t{\n\t\t\t\"Steam\"\n\t\t\t{\n\t\t\t\t\"apps\"\n\t\t\t\t{\n"
+        "\t\t\t\t\t\"208580\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LastPlayed\"\t\t\"1700000000\"\n\t\t\t\t\t}\n"
+        "\t\t\t\t\t\"440\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LastPlayed\"\t\t\"1600000000\"\n\t\t\t\t\t}\n"
+        "\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n";
+    const std::vector<GamePlayed> played = ReadLastPlayed(text);
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0].appId, 440u);
+    EXPECT_EQ(played[1].appId, 208580u);
+    EXPECT_EQ(played[1].lastPlayed, 1700000000u);
+    // The menu: played first, and the cut name shows U+FFFD where its character was cut.
+    const std::vector<InstalledGame> games = {{440, "Team Fortress 2"}, {208580, "KOTOR II\xE2"}, {10, "Alpha"}};
+    const std::vector<InstalledGame> ordered = OrderGamesForMenu(games, played);
+    ASSERT_EQ(ordered.size(), 3u);
+    EXPECT_EQ(ordered[0].appId, 208580u);
+    EXPECT_EQ(GameMenuText(ordered[0].nameUtf8), L"KOTOR II\uFFFD");
 }
 
 TEST(InstalledGames, MenuOrder) {

@@ -89,6 +89,7 @@ public:
         }
     }
     DWORD Id() const { return id_; }
+    HANDLE Handle() const { return process_.Get(); }
     bool Running() const { return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
     bool WaitForExit() const { return WaitForSingleObject(process_.Get(), 10000) == WAIT_OBJECT_0; }
     const std::string& Path() const { return path_; }
@@ -195,8 +196,9 @@ TEST_F(ProcessControlTest, OtherNamesAreNotSteamExe) {
     }
 }
 
-// Every client is stopped, not only the first one listed; the wait ends as soon as all have.
-TEST_F(ProcessControlTest, TerminatesEveryOneAndWaitsForAll) {
+// Every held client is ended through its own handle, not only the first one; the wait ends as
+// soon as all have. A process that is gone cannot be held.
+TEST_F(ProcessControlTest, HeldProcessesAreEndedThroughTheirHandlesAndWaitedForAll) {
     StandInProcess one(folder_.Path(), "steam.exe");
     StandInProcess two(folder_.Path(), "Steam.exe");
     StandInProcess helper(folder_.Path(), "steamwebhelper.exe");
@@ -204,13 +206,40 @@ TEST_F(ProcessControlTest, TerminatesEveryOneAndWaitsForAll) {
     ASSERT_FALSE(ListedName(one.Id()).empty());
     ASSERT_FALSE(ListedName(two.Id()).empty());
     ASSERT_FALSE(ListedName(helper.Id()).empty());
-    TerminateProcesses({one.Id(), two.Id(), 0xFFFFFFF0u /* gone */});
+    HeldProcess heldOne, heldTwo, gone;
+    ASSERT_TRUE(HoldProcess(one.Id(), heldOne));
+    ASSERT_TRUE(HoldProcess(two.Id(), heldTwo));
+    EXPECT_FALSE(HoldProcess(0xFFFFFFF0u, gone));
+    EXPECT_TRUE(heldOne.canTerminate);
+    EXPECT_FALSE(HasEnded(heldOne));
+    TerminateHeld(heldOne);
+    TerminateHeld(heldTwo);
+    TerminateHeld(gone);  // holds nothing: passed over
     // Far longer than any test runs: the wait can only end here because both processes have.
-    WaitForProcessesPumping({one.Id(), two.Id()}, 600000);
+    WaitForHandlesPumping({heldOne.handle.Get(), heldTwo.handle.Get()}, 600000);
+    EXPECT_TRUE(HasEnded(heldOne));
+    EXPECT_TRUE(HasEnded(heldTwo));
     EXPECT_FALSE(one.Running());
     EXPECT_FALSE(two.Running());
     EXPECT_TRUE(ListedIds("steam.exe").empty());
     EXPECT_TRUE(helper.Running());
+}
+
+// A process started and held: its own handle, every right, ended through it.
+TEST_F(ProcessControlTest, AStartedProcessCanBeHeld) {
+    const std::string path = folder_.Path() + "\\steam.exe";
+    ASSERT_TRUE(CopyFileA(StandInPath().c_str(), path.c_str(), FALSE));
+    const std::wstring pathWide = base::Utf8ToWide(path);
+    HeldProcess held;
+    const std::uint32_t id = StartProcess(pathWide, base::Utf8ToWide(folder_.Path()), 0, L"\"" + pathWide + L"\"", &held);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(held.id, id);
+    EXPECT_TRUE(held.canTerminate);
+    ASSERT_TRUE(held.handle);
+    EXPECT_FALSE(HasEnded(held));
+    TerminateHeld(held);
+    WaitForHandlesPumping({held.handle.Get()}, 600000);
+    EXPECT_TRUE(HasEnded(held));
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -371,7 +400,7 @@ TEST_F(ProcessControlTest, WaitDispatchesAndKeepsAQuit) {
     PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
     PostMessageA(window.Handle(), CountingWindow::kQuitPlease, 0, 0);
     const DWORD before = GetTickCount();
-    WaitForProcessesPumping({process.Id()}, 300);
+    WaitForHandlesPumping({process.Handle()}, 300);
     EXPECT_GE(GetTickCount() - before, 290u);
     EXPECT_EQ(CountingWindow::Count(), 1);
     EXPECT_EQ(TakeQuit(), 7);
@@ -387,7 +416,7 @@ TEST_F(ProcessControlTest, MessagesQueuedBeforeTheWaitAreDispatched) {
     PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
     MSG peeked{};
     PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE);  // seen, so it would not wake a plain wait
-    WaitForProcessesPumping({process.Id()}, 200);
+    WaitForHandlesPumping({process.Handle()}, 200);
     EXPECT_EQ(CountingWindow::Count(), 1);
 }
 
@@ -399,7 +428,7 @@ TEST_F(ProcessControlTest, AStreamOfMessagesEndsTheWaitAtItsLimit) {
     CountingWindow window;
     PostMessageA(window.Handle(), CountingWindow::kRepost, 0, 0);
     PostMessageA(window.Handle(), CountingWindow::kQuitPlease, 0, 0);
-    WaitForProcessesPumping({process.Id()}, 300);  // returns: a wait that outlived it would hang here
+    WaitForHandlesPumping({process.Handle()}, 300);  // returns: a wait that outlived it would hang here
     EXPECT_TRUE(process.Running());
     // Taken without dispatching, so the stream stops; the WM_QUIT is among what is left.
     int quit = -1;
@@ -409,13 +438,13 @@ TEST_F(ProcessControlTest, AStreamOfMessagesEndsTheWaitAtItsLimit) {
     EXPECT_EQ(quit, 7);
 }
 
-TEST(WaitForProcessesPumping, NothingToWaitForReturnsAtOnce) {
+TEST(WaitForHandlesPumping, NothingToWaitForReturnsAtOnce) {
     CountingWindow window;
     PostMessageA(window.Handle(), CountingWindow::kCounted, 0, 0);
     const DWORD before = GetTickCount();
-    WaitForProcessesPumping({}, 5000);
-    WaitForProcessesPumping({0xFFFFFFF0u}, 5000);  // no such process
-    WaitForProcessesPumping({GetCurrentProcessId()}, 0);
+    WaitForHandlesPumping({}, 5000);
+    WaitForHandlesPumping({nullptr, INVALID_HANDLE_VALUE}, 5000);  // no process held
+    WaitForHandlesPumping({GetCurrentProcess()}, 0);
     EXPECT_LT(GetTickCount() - before, 2000u);
     EXPECT_EQ(CountingWindow::Count(), 0);
     MSG message{};

@@ -72,19 +72,60 @@ public:
         calls.push_back("lock " + std::to_string(milliseconds));
         return lockTaken;
     }
+    // A held client has ended (its handle is signalled) once a list no longer shows it, or when
+    // its id is in ended (it ended, though the system still lists it). Ids in unopenable cannot
+    // be held; those in noTerminate are held without the right to end them.
+    std::set<std::uint32_t> ended, unopenable, noTerminate;
+    std::vector<std::uint32_t> held;
+    std::set<std::uint32_t> heldGone;  // held clients a list no longer showed
     bool ListClients(ClientProcesses& clients) override {
         calls.push_back("list");
         const std::optional<ClientProcesses> answer = lists[std::min(listed++, lists.size() - 1)];
         if (!answer) return false;
         clients = *answer;
+        for (const std::uint32_t id : held)
+            if (std::find(clients.own.begin(), clients.own.end(), id) == clients.own.end()) heldGone.insert(id);
         return true;
     }
-    void WaitForProcesses(const std::vector<std::uint32_t>& ids, int milliseconds) override {
-        calls.push_back("wait " + Ids(ids) + " " + std::to_string(milliseconds));
+    void HoldClients(const std::vector<std::uint32_t>& ids) override {
+        calls.push_back("hold " + Ids(ids));
+        for (const std::uint32_t id : ids)
+            if (unopenable.count(id) == 0) held.push_back(id);
     }
-    void TerminateProcesses(const std::vector<std::uint32_t>& ids) override {
+    std::uint32_t StartHeldProcess(const std::wstring& applicationPath, const std::wstring& workingDirectory,
+                                   int hidden, const std::wstring& commandLine) override {
+        const std::uint32_t id = StartProcess(applicationPath, workingDirectory, hidden, commandLine);
+        if (id != 0) held.push_back(id);
+        return id;
+    }
+    std::vector<std::uint32_t> HeldClients() override { return held; }
+    std::vector<std::uint32_t> HeldRunning(bool& endable) override {
+        endable = true;
+        std::vector<std::uint32_t> running;
+        for (const std::uint32_t id : held) {
+            if (heldGone.count(id) != 0 || ended.count(id) != 0) continue;
+            running.push_back(id);
+            if (noTerminate.count(id) != 0) endable = false;
+        }
+        return running;
+    }
+    void WaitForHeld(int milliseconds) override {
+        bool endable = true;
+        calls.push_back("wait " + Ids(HeldRunning(endable)) + " " + std::to_string(milliseconds));
+    }
+    void TerminateHeld() override {
+        bool endable = true;
+        std::vector<std::uint32_t> ids;
+        for (const std::uint32_t id : HeldRunning(endable))
+            if (noTerminate.count(id) == 0) ids.push_back(id);
         calls.push_back("terminate " + Ids(ids));
         if (onTerminate) onTerminate();
+    }
+    int releases = 0;
+    void ReleaseHeld() override {
+        ++releases;
+        held.clear();
+        heldGone.clear();
     }
     void ShowStopping() override { calls.push_back("stopping"); }
     bool RegistryWriteWideString(const std::string& key, const std::string& valueName,
@@ -154,10 +195,18 @@ public:
         found->second = ApplyVdfEdits(found->second, edits);
         return SteamFileOutcome::Written;
     }
-    SteamFileOutcome RestoreSteamFile(const std::wstring& path, const std::string& bytes) override {
+    // What each put-back was told the file held (its copy's bytes).
+    std::map<std::wstring, std::string> restoredOver;
+    SteamFileOutcome RestoreSteamFile(const std::wstring& path, const std::string& bytes,
+                                      std::string_view replacing) override {
         calls.push_back("restore " + Narrow(path));
+        restoredOver[path] = std::string(replacing);
         const auto answer = restoreAnswers.find(path);
         if (answer != restoreAnswers.end()) return answer->second;
+        // As the file layer: never over bytes the caller holds no copy of.
+        const auto found = files.find(path);
+        if (found != files.end() && found->second != replacing && !SteamFileHoldsNothing(found->second))
+            return SteamFileOutcome::ChangedMeanwhile;
         restored.push_back(path);
         files[path] = bytes;
         return SteamFileOutcome::Written;
@@ -165,9 +214,15 @@ public:
     std::wstring SaveKeptCopy(const std::wstring& path, const std::string& bytes) override {
         calls.push_back("keep copy " + Narrow(path));
         if (copyFails) return {};
-        const std::wstring copy = path + L".sorvella.20261213-120000.kept";
-        copies[copy] = bytes;
-        return copy;
+        // Never over an earlier copy: -2, -3... when the name is taken.
+        for (int number = 1;; ++number) {
+            std::wstring copy = path + L".sorvella.20261213-120000";
+            if (number > 1) copy += L"-" + std::to_wstring(number);
+            copy += L".kept";
+            if (copies.count(copy) != 0) continue;
+            copies[copy] = bytes;
+            return copy;
+        }
     }
     // The removal's copy: a new file of the map beside the file, -2, -3... when the name is
     // taken; removedCopyFails refuses it.
@@ -296,6 +351,7 @@ const std::vector<std::string> kStopFails = {"stopping",
                                              "read Software\\Valve\\Steam\\ActiveProcess\\ActiveUser",
                                              "read file C:\\Steam\\config\\loginusers.vdf",
                                              "read file C:\\Steam\\config\\config.vdf",
+                                             "hold 7",
                                              "request shutdown",
                                              "wait 7,4242 10000",
                                              "list",
@@ -602,8 +658,8 @@ TEST(CleanStop, TheClientIsAskedToQuitAndWaitedForThenTheAccountIsMarked) {
     EXPECT_EQ(env.calls,
               Join(Join(Join(kBegin, {"stopping", "read Software\\Valve\\Steam\\ActiveProcess\\ActiveUser",
                                       "read file C:\\Steam\\config\\loginusers.vdf",
-                                      "read file C:\\Steam\\config\\config.vdf", "request shutdown",
-                                      "wait 7,9,4242 10000", "list"}),
+                                      "read file C:\\Steam\\config\\config.vdf", "hold 7,9",
+                                      "request shutdown", "wait 7,9,4242 10000", "list"}),
                         Join(kWrites, kPatches)),
                    {"start", "end"}));
     ASSERT_EQ(env.starts.size(), 2u);
@@ -914,8 +970,9 @@ TEST(SteamFiles, AFileATerminatedClientDamagedIsPutBackThenPatched) {
         bool steamsCopy;  // what the client wrote is kept in a copy and told
         Outcome outcome;
     } cases[] = {
+        // Cut: put back, what the client left kept in a copy the box names.
         {"loginusers.vdf cut while saving", kLoginUsers, true, keptUsers.substr(0, keptUsers.size() / 2),
-         true, false, Outcome::Done},
+         true, true, Outcome::PartlyWritten},
         {"loginusers.vdf removed", kLoginUsers, true, std::nullopt, true, false, Outcome::Done},
         {"loginusers.vdf emptied", kLoginUsers, true, "", true, false, Outcome::Done},
         {"loginusers.vdf blanks only", kLoginUsers, true, " \r\n\t\n", true, false, Outcome::Done},
@@ -928,7 +985,8 @@ TEST(SteamFiles, AFileATerminatedClientDamagedIsPutBackThenPatched) {
         {"config.vdf removed", kConfig, true, std::nullopt, true, false, Outcome::Done},
         {"config.vdf a byte-order mark and a line end", kConfig, true, "\xEF\xBB\xBF\r\n", true, false,
          Outcome::Done},
-        {"config.vdf cut while saving", kConfig, true, keptConfig.substr(0, 20), true, false, Outcome::Done},
+        {"config.vdf cut while saving", kConfig, true, keptConfig.substr(0, 20), true, true,
+         Outcome::PartlyWritten},
         // Not ended: what the client left is its own; a file that no longer reads is not patched.
         {"loginusers.vdf cut, the client quit by itself", kLoginUsers, false,
          keptUsers.substr(0, keptUsers.size() / 2), false, false, Outcome::PartlyWritten},
@@ -962,10 +1020,11 @@ TEST(SteamFiles, AFileATerminatedClientDamagedIsPutBackThenPatched) {
             EXPECT_EQ(env.copies.begin()->second, *c.after);
             ASSERT_EQ(env.messages.size(), 1u);
             EXPECT_EQ(env.messages[0].title, kUnwrittenBox);
+            const std::string path(c.file.begin(), c.file.end());
             EXPECT_EQ(env.messages[0].text,
-                      "C:\\Steam\\config\\loginusers.vdf：已恢复，Steam 写入的内容已保存为 "
-                      "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept\n" +
+                      path + "：已恢复，Steam 写入的内容已保存为 " + path + ".sorvella.20261213-120000.kept\n" +
                           kChooserLine);
+            EXPECT_EQ(env.restoredOver[c.file], *c.after);
             EXPECT_LT(IndexOf(env.calls, "keep copy " + std::string(c.file.begin(), c.file.end())),
                       IndexOf(env.calls, "restore " + std::string(c.file.begin(), c.file.end())));
         } else {
@@ -996,10 +1055,9 @@ TEST(PutBack, ComesRightAfterTheStopBeforeTheRegistry) {
     env.files[activeLocal] = local;
     env.dwords["ActiveUser"] = 1;
     env.lists = Terminated();
-    const std::string users = LoginUsers("1", "0");
     env.onTerminate = [&] {
-        env.files[kLoginUsers] = users.substr(0, users.size() / 2);
-        env.files[activeLocal] = local.substr(0, local.size() / 2);
+        env.files.erase(kLoginUsers);
+        env.files[activeLocal] = "\xEF\xBB\xBF";
     };
     EXPECT_EQ(RunSwitch(L"bob", false, L"", env), Outcome::Done);
     EXPECT_EQ(env.restored, (std::vector<std::wstring>{kLoginUsers, activeLocal}));
@@ -1045,17 +1103,27 @@ TEST(PutBack, WhatCannotBePutBackIsKeptInACopyAndTold) {
     } cases[] = {
         {"the put-back fails",
          [&](FakeEnvironment& env) {
-             env.onTerminate = [&env, &half] { env.files[kLoginUsers] = half; };
+             env.onTerminate = [&env] { env.files.erase(kLoginUsers); };
              env.restoreAnswers[kLoginUsers] = SteamFileOutcome::WriteFailed;
          },
          true, false, "C:\\Steam\\config\\loginusers.vdf：恢复失败，原内容已保存为 " + kept},
         {"the put-back fails and so does the copy",
          [&](FakeEnvironment& env) {
-             env.onTerminate = [&env, &half] { env.files[kLoginUsers] = half; };
+             env.onTerminate = [&env] { env.files.erase(kLoginUsers); };
              env.restoreAnswers[kLoginUsers] = SteamFileOutcome::Held;
              env.copyFails = true;
          },
          false, false, "C:\\Steam\\config\\loginusers.vdf：恢复失败，未能保存原内容"},
+        // Nothing is put back over bytes no copy holds: without a copy of what the client left,
+        // the file stays as it is and the kept bytes go to a copy of their own.
+        {"what the client left cannot be copied",
+         [&](FakeEnvironment& env) {
+             env.onTerminate = [&env, &half] {
+                 env.files[kLoginUsers] = half;
+                 env.copyFails = true;
+             };
+         },
+         false, false, "C:\\Steam\\config\\loginusers.vdf：写入失败，未能保存原内容"},
         {"held after the end: left alone",
          [&](FakeEnvironment& env) {
              env.onTerminate = [&env, &half] {
@@ -1128,6 +1196,156 @@ TEST(PutBack, NotUnderAnotherSessionsClient) {
                                       "\nC:\\Steam\\config\\loginusers.vdf：未恢复，原内容已保存为 "
                                       "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept\n" +
                                       kChooserLine}}));
+}
+
+// The client saved a whole loginusers.vdf while the box was up, with a new account whose persona
+// name holds a Latin-1 byte, and was then ended: the file reads, so it is the client's save. It
+// is not put back, and the switch marks it like any other.
+TEST(PutBack, AWholeSaveWithBytesThatAreNotUtf8IsKeptAndMarked) {
+    const std::string jose =
+        "\t\"76561198000000005\"\n\t{\n\t\t\"AccountName\"\t\t\"jose\"\n\t\t\"PersonaName\"\t\t\"Jos\xE9\"\n"
+        "\t\t\"AutoLogin\"\t\t\"0\"\n\t}\n";
+    const auto withJose = [&](const std::string& users) { return users.substr(0, users.size() - 2) + jose + "}\n"; };
+    FakeEnvironment env = WithSteamFiles();
+    env.lists = Terminated();
+    env.onTerminate = [&] { env.files[kLoginUsers] = withJose(LoginUsers("1", "0")); };
+    EXPECT_EQ(RunSwitch(L"bob", true, L"", env), Outcome::Done);
+    EXPECT_TRUE(env.restored.empty());
+    EXPECT_TRUE(env.copies.empty());
+    EXPECT_TRUE(env.messages.empty());
+    EXPECT_EQ(env.files[kLoginUsers], withJose(LoginUsers("0", "1", "1800000000")));
+}
+
+// A forced end that leaves the stop at "Steam仍在运行" (a client whose handle is not signalled,
+// one started since, a list that fails) still looks at the files: nothing is put back while a
+// client may run, every damaged file's kept bytes go to a copy, and the box listing the copies
+// comes before "Steam仍在运行". For the switch and for forget alike; both end with 1.
+TEST(PutBack, AForcedEndThatLeavesAClientRunningSavesWhatItDamaged) {
+    const std::string users = LoginUsers("1", "0");
+    const std::string kept = "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept";
+    const struct {
+        const char* name;
+        std::vector<std::optional<ClientProcesses>> lists;  // the forget's own look comes first
+    } cases[] = {
+        {"still running after the end", {Clients({7}), Clients({7}), Clients({7}), Clients({7})}},
+        {"a client started since", {Clients({7}), Clients({7}), Clients({7}), Clients({7, 8})}},
+        {"the list fails after the end", {Clients({7}), Clients({7}), Clients({7}), std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        for (const bool forget : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (forget ? ", forget" : ", switch"));
+            FakeEnvironment env = WithSteamFiles();
+            env.lists = c.lists;
+            if (forget) env.lists.insert(env.lists.begin(), Clients({7}));
+            env.onTerminate = [&] {
+                env.files[kLoginUsers] = users.substr(0, 30);
+                env.files.erase(kConfig);
+            };
+            EXPECT_EQ(forget ? RunForget(L"alice", env) : RunSwitch(L"bob", true, L"", env),
+                      Outcome::SteamStillRunning);
+            EXPECT_TRUE(env.restored.empty());
+            EXPECT_TRUE(env.writtenStrings.empty());
+            EXPECT_EQ(ClientStarts(env), 0);
+            // The cut file keeps what the end left; both kept files are in copies.
+            EXPECT_EQ(env.files[kLoginUsers], users.substr(0, 30));
+            EXPECT_EQ(env.copies[kLoginUsers + L".sorvella.20261213-120000.kept"], users);
+            EXPECT_EQ(env.copies[kConfig + L".sorvella.20261213-120000.kept"], Config("1"));
+            EXPECT_EQ(env.messages,
+                      (std::vector<Message>{
+                          {kUnwrittenBox, "C:\\Steam\\config\\loginusers.vdf：未恢复，原内容已保存为 " + kept +
+                                              "\nC:\\Steam\\config\\config.vdf：未恢复，原内容已保存为 "
+                                              "C:\\Steam\\config\\config.vdf.sorvella.20261213-120000.kept"},
+                          kStillRunning}));
+            if (!forget) {
+                EXPECT_EQ(env.endOutcomes, std::vector<Outcome>{Outcome::SteamStillRunning});
+            }
+            EXPECT_GT(env.releases, 0);
+        }
+    }
+}
+
+// Clients are held by their handles from the request on: only what was held and still runs is
+// asked about and ended, never a process by an id seen in a list, and the box is offered only
+// when every client still running may be ended.
+TEST(ForcedEnd, OnlyHeldClientsAreEndedAndOnlyWhenAllMayBe) {
+    const struct {
+        const char* name;
+        std::vector<std::optional<ClientProcesses>> lists;
+        std::function<void(FakeEnvironment&)> setUp;
+        std::vector<std::string> stopCalls;  // from the hold on, up to the outcome's boxes
+        Outcome outcome;
+    } cases[] = {
+        // The request ended, and its id came back in the list: the held handle is signalled, so
+        // it is not asked about or ended (a process by that id now would be someone else's).
+        {"an id seen again after its process ended",
+         {Clients({7}), Clients({7, 4242}), Clients({7, 4242}), Clients({4242})},
+         [](FakeEnvironment& env) { env.ended = {4242}; },
+         {"hold 7", "request shutdown", "wait 7 10000", "list", "ask 7", "list", "terminate 7", "wait 7 500", "list"},
+         Outcome::Done},
+        // Ended, though the system lists it a while longer (I/O still pending): it has ended.
+        {"still listed after its handle is signalled",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({7})},
+         [](FakeEnvironment& env) { env.onTerminate = [&env] { env.ended = {7}; }; },
+         {"hold 7", "request shutdown", "wait 7,4242 10000", "list", "ask 7", "list", "terminate 7", "wait  500",
+          "list"},
+         Outcome::Done},
+        // A client running elevated can be waited on but not ended: no 强制结束 is offered.
+        {"held without the right to end it",
+         {Clients({7, 9}), Clients({7, 9})},
+         [](FakeEnvironment& env) { env.noTerminate = {9}; },
+         {"hold 7,9", "request shutdown", "wait 7,9,4242 10000", "list"},
+         Outcome::SteamStillRunning},
+        // ... but once it has quit by itself, the rest may be ended.
+        {"the one without the right quit by itself",
+         {Clients({7, 9}), Clients({7}), Clients({7}), Clients({})},
+         [](FakeEnvironment& env) { env.noTerminate = {9}; },
+         {"hold 7,9", "request shutdown", "wait 7,9,4242 10000", "list", "ask 7", "list", "terminate 7", "wait 7 500",
+          "list"},
+         Outcome::Done},
+        // A client that cannot be opened at all cannot be waited on: it counts as running.
+        {"a client that cannot be held",
+         {Clients({7}), Clients({7})},
+         [](FakeEnvironment& env) { env.unopenable = {7}; },
+         {"hold 7", "request shutdown", "wait 4242 10000", "list"},
+         Outcome::SteamStillRunning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env = WithSteamFiles();
+        env.lists = c.lists;
+        c.setUp(env);
+        EXPECT_EQ(RunSwitch(L"bob", false, L"", env), c.outcome);
+        const std::size_t from = IndexOf(env.calls, c.stopCalls.front());
+        ASSERT_LE(from + c.stopCalls.size(), env.calls.size());
+        EXPECT_EQ(std::vector<std::string>(env.calls.begin() + static_cast<std::ptrdiff_t>(from),
+                                           env.calls.begin() + static_cast<std::ptrdiff_t>(from + c.stopCalls.size())),
+                  c.stopCalls);
+        if (c.outcome == Outcome::SteamStillRunning) {
+            EXPECT_TRUE(env.asks.empty());
+            EXPECT_EQ(env.messages, std::vector<Message>{kStillRunning});
+            EXPECT_EQ(env.files[kLoginUsers], LoginUsers("1", "0"));
+        } else {
+            EXPECT_EQ(env.files[kLoginUsers], LoginUsers("0", "1", "1800000000"));
+        }
+        EXPECT_EQ(env.releases, 1);
+    }
+}
+
+// Every reason a file's line has is told, in the order they arose: a loginusers.vdf put back
+// with fewer records (what the client wrote in a copy), then refused by the mark.
+TEST(UnwrittenBox, EveryReasonOfAFileIsTold) {
+    FakeEnvironment env = WithSteamFiles();
+    env.lists = Terminated();
+    const std::string oneRecord =
+        "\"users\"\n{\n\t\"1\"\n\t{\n\t\t\"AccountName\"\t\t\"alice\"\n\t\t\"AutoLogin\"\t\t\"1\"\n\t}\n}\n";
+    env.onTerminate = [&] { env.files[kLoginUsers] = oneRecord; };
+    env.patchAnswers[kLoginUsers] = SteamFileOutcome::ReadOnly;
+    EXPECT_EQ(RunSwitch(L"bob", true, L"", env), Outcome::PartlyWritten);
+    EXPECT_EQ(env.messages,
+              (std::vector<Message>{{kUnwrittenBox,
+                                     "C:\\Steam\\config\\loginusers.vdf：已恢复，Steam 写入的内容已保存为 "
+                                     "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept；只读\n" +
+                                         kChooserLine}}));
 }
 
 // A refused registry value does not leave Steam stopped: the client that was stopped starts
@@ -1205,7 +1423,8 @@ TEST(UnwrittenBox, PathsAsTheUserReadsThem) {
 
     UnwrittenReport report;
     report.Add(L"\\\\?\\UNC\\pc\\s\\config.vdf", UnwrittenReason::ReadOnly);
-    report.Add(L"\\\\?\\UNC\\pc\\s\\config.vdf", UnwrittenReason::Held);  // the first reason stays
+    report.Add(L"\\\\?\\UNC\\pc\\s\\config.vdf", UnwrittenReason::Held);  // told after the first
+    report.Add(L"\\\\?\\UNC\\pc\\s\\config.vdf", UnwrittenReason::ReadOnly);  // not twice
     report.Add(L"C:\\a.vdf", UnwrittenReason::NotPutBackCopyKept, L"\\\\?\\C:\\a.vdf.sorvella.20261213-120000.kept");
     report.Add(L"C:\\b.vdf", UnwrittenReason::WriteFailed);
     const auto narrow = [](const std::wstring& text) {
@@ -1214,7 +1433,7 @@ TEST(UnwrittenBox, PathsAsTheUserReadsThem) {
         return out;
     };
     EXPECT_EQ(UnwrittenFilesText(report, L"C:\\b.vdf", narrow),
-              "\\\\pc\\s\\config.vdf：只读\nC:\\a.vdf：恢复失败，原内容已保存为 C:\\a.vdf.sorvella.20261213-120000.kept\n" +
+              "\\\\pc\\s\\config.vdf：只读；被占用\nC:\\a.vdf：恢复失败，原内容已保存为 C:\\a.vdf.sorvella.20261213-120000.kept\n" +
                   kChooserLine);
     // The state's box named a.vdf already, but not where its kept bytes are: that line stays.
     EXPECT_NE(UnwrittenFilesText(report, L"C:\\a.vdf", narrow).find("C:\\a.vdf："), std::string::npos);
@@ -1241,7 +1460,7 @@ TEST(Forget, EveryOutcome) {
     // After a forced end with config.vdf cut and not put back: its line in the rescue box.
     const std::string configLine =
         "C:\\Steam\\config\\config.vdf：恢复失败，原内容已保存为 "
-        "C:\\Steam\\config\\config.vdf.sorvella.20261213-120000.kept";
+        "C:\\Steam\\config\\config.vdf.sorvella.20261213-120000-2.kept";
     const struct {
         const char* name;
         std::vector<std::optional<ClientProcesses>> lists;
@@ -1404,6 +1623,18 @@ TEST(Forget, EveryOutcome) {
          [original](FakeEnvironment& env) {
              env.onTerminate = [&env, original] { env.files[kLoginUsers] = original.substr(0, 40); };
          },
+         Outcome::PartlyWritten,
+         true,
+         true,
+         1,
+         L"",
+         {{kUnwrittenBox,
+           "C:\\Steam\\config\\loginusers.vdf：已恢复，Steam 写入的内容已保存为 "
+           "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept"}}},
+        {"a forced end emptied loginusers.vdf, put back with no copy",
+         {Clients({7}), Clients({7}), Clients({7}), Clients({7}), Clients({})},
+         L"alice",
+         [](FakeEnvironment& env) { env.onTerminate = [&env] { env.files[kLoginUsers] = "\r\n"; }; },
          Outcome::Done,
          true,
          true,
@@ -1424,7 +1655,7 @@ TEST(Forget, EveryOutcome) {
          std::nullopt,
          {{kCannotRemove, kCannotRemoveText +
                               "恢复失败，原内容已保存为 "
-                              "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000.kept）"}}},
+                              "C:\\Steam\\config\\loginusers.vdf.sorvella.20261213-120000-2.kept）"}}},
         {"a forced end cut config.vdf, not put back",
          {Clients({7}), Clients({7}), Clients({7}), Clients({7}), Clients({})},
          L"alice",
