@@ -22,6 +22,12 @@ namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
+// A pure virtual function called during construction or destruction is a fault in the program.
+// The library's handler calls std::terminate, whose catch of the handler's exception brings the
+// exception runtime and the unwinder (about 35 KB) into the clang build, whose vtables of abstract
+// classes name this function: std::abort, as the library's terminate handler above.
+extern "C" void __cxa_pure_virtual() { std::abort(); }
+
 // The program is built without exceptions, so nothing in it is thrown and nothing is caught.
 // Running out of memory is reported and ends the program, wherever it happens:
 // - operator new calls the new-handler, base::ReportOutOfMemory (set first thing in WinMain),

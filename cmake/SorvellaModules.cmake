@@ -29,7 +29,11 @@ function(sorvella_gdiplus_delayed)
   endif()
   set(delayed ${CMAKE_BINARY_DIR}/generated/libgdiplus_delayed.a)
   if(NOT EXISTS ${delayed})
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgdiplus.a
+    set(target_flag "")
+    if(CMAKE_CXX_COMPILER_TARGET)
+      set(target_flag --target=${CMAKE_CXX_COMPILER_TARGET})
+    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${target_flag} -print-file-name=libgdiplus.a
                     OUTPUT_VARIABLE imports OUTPUT_STRIP_TRAILING_WHITESPACE)
     execute_process(COMMAND ${CMAKE_NM} -g ${imports} OUTPUT_VARIABLE symbols RESULT_VARIABLE nm_result)
     # "__imp_GdipAlloc" (x86_64), "__imp__GdipAlloc@4" (i686): the names with their decoration.
@@ -77,15 +81,23 @@ function(sorvella_windows_targets)
   # account reader's files keep -O2 (below).
   if(MINGW)
     set(lean_options -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
-    if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+    if((CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+       AND CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
       list(APPEND lean_options -Oz)
     endif()
     # Where the build asks for size, no local copies of shared functions with their arguments
     # rewritten (GCC's "isra" clones): each file made its own copy of the string members it
     # calls (the move assignment eight times, the allocation helper twenty times), instead of
     # calling the one copy all files share. About 7.5 KB.
-    if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+    if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       list(APPEND lean_options -fno-ipa-sra)
+    endif()
+    # Link-time optimisation (the product's clang build, cmake/toolchain-clang-i686.cmake): the
+    # libraries hold LLVM bitcode and the link compiles the program as one unit, so each template
+    # is instantiated once and code used in one place is inlined there. GCC 12 for i686 stops on
+    # this code with an internal compiler error.
+    if(SORVELLA_LTO)
+      list(APPEND lean_options -flto)
     endif()
   else()
     set(lean_options "")
@@ -139,6 +151,10 @@ function(sorvella_windows_targets)
   target_link_libraries(Sorvella PRIVATE sorvella_tray)
   if(MINGW)
     target_link_options(Sorvella PRIVATE -s)
+  endif()
+  # The link compiles the program's code once more, with the options it was compiled with.
+  if(SORVELLA_LTO)
+    target_link_options(Sorvella PRIVATE ${lean_options})
   endif()
   set_target_properties(Sorvella PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

@@ -6,7 +6,7 @@ set -u
 sorvella_setup() {
     local packages=(cmake make g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix
         binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 xvfb xdotool imagemagick
-        fonts-wqy-microhei xcompmgr trayer x11-utils locales googletest rapidjson-dev clang libclang-rt-14-dev python3)
+        fonts-wqy-microhei xcompmgr trayer x11-utils locales googletest rapidjson-dev clang libclang-rt-14-dev lld-14 llvm-14 python3)
     local missing=() p
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds both targets and runs every test (unit tests and end-to-end tests under Wine, the
+# Builds the product (clang, and GCC to keep it building) and the test build, and runs every test (unit tests and end-to-end tests under Wine, the
 # product checks, a bounded fuzz run). Ends with CTest's summary line.
 # Usage: tools/test.sh [ctest arguments, e.g. -R e2e_]
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/setup.sh" || exit 1
-"$root/tools/build.sh" win32 win64 || exit 1
+"$root/tools/build.sh" win32 win64 win32-gcc || exit 1
 
 export WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 TZ=Asia/Shanghai
 source "$root/tools/wine-env.sh"

@@ -116,11 +116,26 @@ e2e_cleanup() {
 
 # --- registry: HKCU\Software\Valve\Steam -------------------------------------------------
 
+# Wine's reg tool says what went wrong on its standard output; Wine itself (a library that did not
+# load, a lost server) says it only in its "err:" lines, which WINEDEBUG=-all hides. The reg runs
+# keep those lines apart and a failure prints them. A run ended by Wine with an NTSTATUS whose low
+# byte is 0 or 1 also reaches the shell as 1 (Wine keeps a nonzero status from reading as 0).
+REG_WINEDEBUG=-all,err+all
+
 # reg_set NAME TYPE DATA   (TYPE: REG_SZ, REG_EXPAND_SZ, REG_DWORD, ...)
 reg_set() {
-    local out
-    out=$(wine reg add "$STEAM_KEY" /v "$1" /t "$2" /d "$3" /f 2>&1) ||
-        fail "reg add $1 ended with $?: $(printf '%s' "$out" | tr -d '\r' | tail -n2 | iconv -f GBK -t UTF-8 -c)"
+    local out err code
+    err=$(mktemp)
+    out=$(WINEDEBUG=$REG_WINEDEBUG wine reg add "$STEAM_KEY" /v "$1" /t "$2" /d "$3" /f 2>"$err")
+    code=$?
+    if [ "$code" != 0 ]; then
+        local said
+        said="$(printf '%s' "$out" | tr -d '\r' | tail -n2 | iconv -f GBK -t UTF-8 -c)"
+        said+=" | Wine: $(tr -d '\r' <"$err" | tail -n5 | tr '\n' '|' | iconv -f GBK -t UTF-8 -c)"
+        rm -f "$err"
+        fail "reg add $1 ended with $code: $said"
+    fi
+    rm -f "$err"
 }
 
 # reg_get NAME: prints the value's data (UTF-8); nothing and status 1 when it is missing.
@@ -131,7 +146,7 @@ reg_get() {
     # failed, never to be read as a missing value: the test fails and says what it printed.
     local raw err code line
     err=$(mktemp)
-    raw=$(wine reg query "$STEAM_KEY" /v "$1" 2>"$err")
+    raw=$(WINEDEBUG=$REG_WINEDEBUG wine reg query "$STEAM_KEY" /v "$1" 2>"$err")
     code=$?
     line=$(printf '%s\n' "$raw" | iconv -f GBK -t UTF-8 | tr -d '\r' | grep -E "^ +$1 +REG_" | head -n1)
     if [ "$code" = 0 ] && [ -n "$line" ]; then
