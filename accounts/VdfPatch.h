@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/TextEdit.h"
+
 // Larger files are left alone: Steam's own are far smaller.
 inline constexpr std::size_t kVdfPatchLimit = 64u * 1024u * 1024u;
 
@@ -46,11 +48,7 @@ struct VdfEntry {
 
 // One span of the text replaced: the bytes between one value's quotes and their new content
 // (digits only, so nothing needs escaping), or a whole record removed (value empty).
-struct VdfEdit {
-    std::size_t offset = 0;
-    std::size_t length = 0;
-    std::string value;
-};
+using VdfEdit = base::TextEdit;
 
 // The edits applied to the text (edits in ascending offset order, not overlapping).
 [[nodiscard]] std::string ApplyVdfEdits(std::string_view text, const std::vector<VdfEdit>& edits);

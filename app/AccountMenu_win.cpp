@@ -72,9 +72,9 @@ base::UniqueMenu BuildAccountFieldMenu() {
 void ShowAccountFieldMenu(POINT screen) {
     const base::UniqueMenu menu = BuildAccountFieldMenu();
     if (!menu) return;
-    const UINT command = static_cast<UINT>(TrackPopupMenu(
-        menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, screen.x,
-        screen.y, 0, MainWindow, nullptr));
+    const UINT command = ui::TrackMenu(
+        menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, screen, MainWindow);
+    EndGameSubmenus();
     if (command != 0) CarryOutAccountMenuCommand(command);
 }
 

@@ -38,15 +38,15 @@ public:
 
 // Lists the records whose RememberPassword is "1" and makes the last of them whose MostRecent
 // is "1" current, with its details shown.
-void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view);
+void FillPickerView(const AccountRecords& accounts, AccountPickerView& view);
 // The same in the order given: its items, its preselection.
-void FillAccountPicker(const AccountRecords& accounts, const AccountOrder& order, AccountPickerView& view);
+void FillPickerViewInOrder(const AccountRecords& accounts, const AccountOrder& order, AccountPickerView& view);
 // Shows persona name, last sign-in date and avatar of the last record named like the current
 // item.
-void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view);
+void ShowPickerViewDetails(const AccountRecords& accounts, AccountPickerView& view);
 
 // A picker item whose own record has an avatar in Steam's cache: the item's index (from 1, as
-// FillAccountPicker lists the records) and the record's position in the list.
+// FillPickerView lists the records) and the record's position in the list.
 struct ItemAvatar {
     int index = 0;
     std::size_t position = 0;
@@ -59,6 +59,6 @@ struct ItemAvatar {
                                                              const AccountOrder& order,
                                                              const std::vector<std::uint64_t>& cachedKeys);
 
-// The grey text at the end of an item: the account's note (UTF-8), then the marks
-// "已登录" and "已隐藏", each after " · "; empty for none.
-[[nodiscard]] std::string ItemNoteText(std::string_view noteUtf8, bool signedIn, bool hidden);
+// The grey mark at the right end of an item: "已登录" and "已隐藏", between them " · "; empty
+// for none. The account's note goes between the name and the mark.
+[[nodiscard]] std::string ItemMarkText(bool signedIn, bool hidden);

@@ -38,11 +38,11 @@ std::string NoteOfRecord(const AccountSettings* own) {
     return own->noteUtf8;
 }
 
-// The grey text of an item: its note and its marks.
+// The grey texts of an item: its note and its marks.
 void MarkItem(int item, bool signedIn) {
     const AccountSettings* own =
         SettingsOfRecord(AccountList, PickerOrder.PositionOf(item), ProgramSettings.settings);
-    AccountPicker.SetItemNote(item, ItemNoteText(NoteOfRecord(own), signedIn, own != nullptr && own->hidden));
+    AccountPicker.SetItemNote(item, NoteOfRecord(own), ItemMarkText(signedIn, own != nullptr && own->hidden));
 }
 
 // Every item's note, and the note as a second text typing finds the item by.
@@ -54,7 +54,7 @@ void MarkItems() {
         if (own == nullptr) continue;
         const std::string note = NoteOfRecord(own);
         if (note.empty() && !own->hidden) continue;
-        AccountPicker.SetItemNote(item, ItemNoteText(note, false, own->hidden));
+        AccountPicker.SetItemNote(item, note, ItemMarkText(false, own->hidden));
         AccountPicker.SetItemFindText(item, note);
     }
 }
@@ -87,7 +87,7 @@ void FillAccountPicker() {
     std::vector<ItemAvatar>().swap(Avatars.items);
     PickerOrder.Build(AccountList, ProgramSettings.settings, ShowingHidden);
     MainWindowPicker picker;
-    FillAccountPicker(AccountList, PickerOrder, picker);
+    FillPickerViewInOrder(AccountList, PickerOrder, picker);
     MarkItems();
 }
 
@@ -113,7 +113,7 @@ void ListAccountsAgain() {
 
 void ShowAccountDetails() {
     MainWindowPicker picker;
-    ShowAccountDetails(AccountList, picker);
+    ShowPickerViewDetails(AccountList, picker);
 }
 
 base::UniqueKernelHandle ShowSignedInAccount() {

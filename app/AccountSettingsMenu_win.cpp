@@ -34,9 +34,11 @@ void TellNotSaved(const SettingsRead& read) {
                        base::SayWith(base::UiText::kNotSaved, SettingsProblemDetail(read)));
 }
 
-// The file as it is now, when it can be written; otherwise told, and false.
+// The file as it is now, when it can be written; otherwise told, and false. A read-only file
+// is refused here, before any input box opens: what the user would type could not be saved.
 bool FileCanBeChanged(SettingsRead& now) {
     ReadSettingsFile(now);
+    if (now.problem == SettingsProblem::None && now.readOnly) now.problem = SettingsProblem::ReadOnly;
     if (now.problem == SettingsProblem::None && !now.pathWide.empty()) return true;
     if (now.problem == SettingsProblem::None) {
         now.problem = SettingsProblem::SystemError;
@@ -81,7 +83,8 @@ void AskAndChangeText(const std::string& section, SettingKey key, const char* ti
                                                                : own->argsUtf8;
     std::wstring valueWide = Utf8ToWide(currentUtf8);
     if (!AskSettingText(MainWindow, title, prompt, valueWide, maxCodePoints, tooLong ? tooLong : "")) return;
-    const std::string valueUtf8 = WideToUtf8(valueWide);
+    // Blanks and tabs at either end are no part of a value in the file: they would not read back.
+    const std::string valueUtf8 = WideToUtf8(TrimBlanks(valueWide));
     Change(section, [&](const Settings&, SettingChange& change) {
         change.key = key;
         change.remove = valueUtf8.empty();
@@ -92,6 +95,10 @@ void AskAndChangeText(const std::string& section, SettingKey key, const char* ti
 }  // namespace
 
 void AppendAccountSettingsItems(HMENU menu, bool accountShown) {
+    // An account whose key is no SteamID64 has no section in the file, so no settings.
+    const std::size_t shownRecord = accountShown ? ShownRecord() : 0;
+    if (accountShown)
+        accountShown = shownRecord != 0 && IsSettingsSection(AccountList.SteamIdAt(shownRecord));
     const UINT state = accountShown ? MF_ENABLED : MF_GRAYED;
     const AccountSettings* own = accountShown ? ShownSettings() : nullptr;
     const bool pinned = own != nullptr && own->pin != 0;
@@ -136,6 +143,7 @@ bool CarryOutAccountSettingsCommand(UINT command) {
     const std::size_t record = ShownRecord();
     if (record == 0) return true;
     const std::string section(AccountList.SteamIdAt(record));
+    if (!IsSettingsSection(section)) return true;
     // What the menu showed is what the user means to change.
     const AccountSettings* shown = ShownSettings();
     const bool wasPinned = shown != nullptr && shown->pin != 0;

@@ -4,6 +4,8 @@ namespace {
 constexpr std::wstring_view kUserSwitch = L"-user=";
 constexpr std::wstring_view kStateSwitch = L"-state=";
 constexpr std::wstring_view kTraySwitch = L"-tray";
+constexpr std::wstring_view kListSwitch = L"-list";
+constexpr std::wstring_view kPlaySwitch = L"-play=";
 
 wchar_t FoldAsciiUpper(wchar_t c) noexcept {
     return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
@@ -53,6 +55,28 @@ bool IsStateSwitch(std::wstring_view argumentWide) noexcept { return SwitchAt(ar
 
 bool IsTraySwitch(std::wstring_view argumentWide) noexcept {
     return argumentWide.size() == kTraySwitch.size() && SwitchAt(argumentWide, 0, kTraySwitch);
+}
+
+bool IsListSwitch(std::wstring_view argumentWide, bool& games) noexcept {
+    if (!SwitchAt(argumentWide, 0, kListSwitch)) return false;
+    const std::wstring_view rest = argumentWide.substr(kListSwitch.size());
+    if (!rest.empty() && rest.front() != L'=') return false;
+    games = rest.size() == 6 && SwitchAt(rest, 0, L"=games");
+    return true;
+}
+
+bool IsPlaySwitch(std::wstring_view argumentWide) noexcept { return SwitchAt(argumentWide, 0, kPlaySwitch); }
+
+bool ParseGameNumber(std::wstring_view valueWide, std::uint32_t& appId) noexcept {
+    if (valueWide.empty() || valueWide.size() > 10) return false;
+    std::uint64_t value = 0;
+    for (const wchar_t c : valueWide) {
+        if (c < L'0' || c > L'9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - L'0');
+    }
+    if (value == 0 || value > 0xFFFFFFFFull) return false;
+    appId = static_cast<std::uint32_t>(value);
+    return true;
 }
 
 void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWide, std::wstring& requestedStateWide,

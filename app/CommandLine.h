@@ -3,6 +3,7 @@
 // handed on to the Steam client. Plain C++: the arguments stay UTF-16 as CommandLineToArgvW gives
 // them, so whatever the user typed reaches the client and the registry unchanged, on every code
 // page.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,16 @@ void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWid
 // Whether the argument is "-tray" (A to Z folded): Sorvella's own option, never handed on to
 // the client. It starts the notification-area resident.
 [[nodiscard]] bool IsTraySwitch(std::wstring_view argumentWide) noexcept;
+
+// Whether the argument is "-list" or begins with "-list=" (A to Z folded): Sorvella's own, never
+// handed on. games is set when it is "-list=games".
+[[nodiscard]] bool IsListSwitch(std::wstring_view argumentWide, bool& games) noexcept;
+
+// Whether the argument begins with "-play=" (A to Z folded): Sorvella's own, never handed on.
+[[nodiscard]] bool IsPlaySwitch(std::wstring_view argumentWide) noexcept;
+
+// The game number after "-play=": decimal digits only, 1 to 4294967295; false for anything else.
+[[nodiscard]] bool ParseGameNumber(std::wstring_view valueWide, std::uint32_t& appId) noexcept;
 
 // Sorts one argument with the sign-in state too: an argument that begins with "-state=" sets
 // requestedStateWide to what follows the "=" (the last one wins) and stateGiven; the others go as

@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 
 #include "app/AccountPicker.h"
+#include "games/GameRead.h"
 #include "games/InstalledGames.h"
 #include "ui/Toolkit.h"
 
@@ -27,6 +28,8 @@ void ReleaseText(T& value) noexcept {
 }  // namespace
 
 void ReleaseGlobalState() noexcept {
+    // First: a read of the games under way stops before anything it might use goes.
+    (void)StopGameRead();
     ReleaseText(RequestedUserWide);
     for (std::wstring& arg : CommandArgsWide) ReleaseText(arg);
     ReleaseText(CommandArgsWide);
@@ -47,8 +50,6 @@ void ReleaseMainWindow() noexcept {
     AboutButton.Release();
     AvatarPicture.Release();
     ReleaseAvatarLookup();
-    // The games the account menu listed: the next window reads them when its menu first opens.
-    ReleaseKeptGames();
     AccountList.Clear();
     ReleaseText(SteamDirectoryWide);
 }

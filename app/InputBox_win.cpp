@@ -75,7 +75,7 @@ struct InputBoxState {
 base::UniqueFont CreateFieldFont(const FieldPlace& place) noexcept {
     base::UniqueFont font(CreateFontW(place.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                       DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS,
-                                      DEFAULT_QUALITY, FF_MODERN, L"微软雅黑"));
+                                      DEFAULT_QUALITY, FF_MODERN, ui::DefaultFontFaceName().c_str()));
     if (!font)
         font.Reset(CreateFontW(place.fallbackFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY,

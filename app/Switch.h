@@ -18,8 +18,11 @@ struct AccountSettings;
 // A state other than Keep signs the account in invisible, offline or online.
 // defaults (null: none) are the account's own settings: its default state, used when state is
 // Keep, and its arguments, handed to the client before the command line's own.
+// With a game (gameAppId not 0) the client is handed "-applaunch APPID" last, every other
+// -applaunch left out (GameLaunchArguments).
 void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns,
-                     SignInState state = SignInState::Keep, const AccountSettings* defaults = nullptr);
+                     SignInState state = SignInState::Keep, const AccountSettings* defaults = nullptr,
+                     std::uint32_t gameAppId = 0);
 // The client's arguments for an account: its own (split as a command line is), then the command
 // line's pass-through arguments.
 [[nodiscard]] std::wstring PassThroughFor(const AccountSettings* defaults);

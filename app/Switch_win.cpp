@@ -146,8 +146,9 @@ std::wstring PassThroughFor(const AccountSettings* defaults) {
 }
 
 void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns, SignInState state,
-                     const AccountSettings* defaults) {
-    const std::wstring passThroughWide = PassThroughFor(defaults);
+                     const AccountSettings* defaults, std::uint32_t gameAppId) {
+    const std::wstring passThroughWide =
+        gameAppId == 0 ? PassThroughFor(defaults) : GameLaunchArguments(PassThroughFor(defaults), gameAppId);
     const SignInState defaultState = defaults != nullptr ? defaults->state : SignInState::Keep;
     WithEnvironment(accountWide, [&](SwitchEnvironment& env) {
         KeepOutcome(RunSwitch(accountWide, endWhenSteamRuns, passThroughWide, env, state, defaultState));

@@ -55,6 +55,11 @@ struct FontTraits {
     static bool IsValid(HFONT h) noexcept { return h != nullptr; }
     static void Close(HFONT h) noexcept { DeleteObject(h); }
 };
+struct BrushTraits {
+    static HBRUSH Empty() noexcept { return nullptr; }
+    static bool IsValid(HBRUSH h) noexcept { return h != nullptr; }
+    static void Close(HBRUSH h) noexcept { DeleteObject(h); }
+};
 struct IconTraits {
     static HICON Empty() noexcept { return nullptr; }
     static bool IsValid(HICON h) noexcept { return h != nullptr; }
@@ -96,6 +101,7 @@ struct HookTraits {
 using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
 using UniqueKey = UniqueHandle<HKEY, RegKeyTraits>;
 using UniqueFont = UniqueHandle<HFONT, FontTraits>;
+using UniqueBrush = UniqueHandle<HBRUSH, BrushTraits>;
 using UniqueIcon = UniqueHandle<HICON, IconTraits>;
 using UniqueBitmap = UniqueHandle<HBITMAP, BitmapTraits>;
 using UniqueRegion = UniqueHandle<HRGN, RegionTraits>;

@@ -27,4 +27,8 @@ template <typename Function>
     return reinterpret_cast<Function>(reinterpret_cast<void*>(SystemProcedure(library, function)));
 }
 
+// Windows' build number as the system itself tells it (RtlGetVersion: GetVersionEx answers what
+// the program's manifest lets it know); 0 when it cannot be read.
+[[nodiscard]] DWORD WindowsBuild() noexcept;
+
 }  // namespace base

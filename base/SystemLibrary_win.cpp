@@ -35,4 +35,13 @@ FARPROC SystemProcedure(const wchar_t* library, const char* function) noexcept {
     return module != nullptr ? GetProcAddress(module, function) : nullptr;
 }
 
+DWORD WindowsBuild() noexcept {
+    using GetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+    static const auto getVersion = SystemFunction<GetVersionFunction>(L"ntdll.dll", "RtlGetVersion");
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (getVersion == nullptr || getVersion(&version) != 0) return 0;
+    return version.dwMajorVersion >= 10 ? version.dwBuildNumber : 0;
+}
+
 }  // namespace base

@@ -14,14 +14,14 @@ enum class Language { kChinese, kEnglish };
 #define SORVELLA_UI_TEXTS(X)                                                                           \
     /* The main window */                                                                              \
     X(kAccountFieldName, "账户", "Account")                                                            \
-    X(kNicknameLabel, "用户昵称: ", "Nickname: ")                                                      \
+    X(kNicknameLabel, "用户昵称: ", "Profile name: ")                                                      \
     X(kLastLoginLabel, "上次登入: ", "Last sign-in: ")                                                 \
     X(kLaunchButton, "启动", "Launch")                                                                 \
     X(kNewButton, "新建", "New")                                                                       \
     X(kNewTooltip, "新建用于快速切换的账户", "Add an account for quick switching")                     \
     X(kAboutButton, "关于", "About")                                                                   \
     X(kAvatarName, "头像", "Avatar")                                                                   \
-    X(kClosingSteam, "正在关闭 Steam…", "Closing Steam…")                                              \
+    X(kClosingSteam, "正在关闭 Steam…", "Quitting Steam…")                                              \
     X(kSignedInMark, "已登录", "Signed in")                                                            \
     X(kHiddenMark, "已隐藏", "Hidden")                                                                 \
     X(kDatePattern, "%1年%2月%3日", "%1-%2-%3")                                                        \
@@ -34,38 +34,40 @@ enum class Language { kChinese, kEnglish };
     X(kClickAction, "单击", "Click")                                                                   \
     X(kMinimizeName, "最小化", "Minimize")                                                             \
     X(kCloseName, "关闭", "Close")                                                                     \
-    X(kComponentNotLoaded, "无法加载系统组件", "Cannot load a system component")                       \
+    X(kComponentNotLoaded, "无法加载系统组件", "Can't load a system component")                       \
     X(kOutOfMemoryTitle, "error", "Error")                                                             \
     X(kOutOfMemory, "内存不足", "Out of memory")                                                       \
     /* The notification area */                                                                        \
     X(kSwitchingTip, "正在切换到 %1…", "Switching to %1…")                                             \
     X(kNoAccounts, "无任何账户", "No accounts")                                                        \
-    X(kMoreAccounts, "更多账户…", "More accounts…")                                                    \
-    X(kOpenSorvella, "打开 Sorvella", "Open Sorvella")                                                 \
-    X(kStartAtSignIn, "开机时启动", "Start at sign-in")                                                \
-    X(kExit, "退出", "Exit")                                                                           \
+    X(kMoreAccounts, "更多账户…", "&More accounts…")                                                    \
+    X(kOpenSorvella, "打开 Sorvella", "&Open Sorvella")                                                 \
+    X(kPlayByGame, "按游戏启动(&G)", "Play by &game")                                                  \
+    X(kStartAtSignIn, "开机时启动", "&Start at sign-in")                                                \
+    X(kExit, "退出", "E&xit")                                                                           \
     X(kNameWithDetail, "%1（%2）", "%1 (%2)")                                                          \
     /* The account menu */                                                                             \
-    X(kCreateShortcut, "创建桌面快捷方式", "Create desktop shortcut")                                  \
-    X(kCreateInvisibleShortcut, "创建隐身登录快捷方式", "Create invisible shortcut")                   \
-    X(kSignInInvisible, "隐身登录", "Sign in invisible")                                               \
-    X(kSignInOffline, "离线模式登录", "Sign in offline")                                               \
-    X(kSignInOnline, "在线登录", "Sign in online")                                                     \
-    X(kPlayGame, "启动游戏(&G)", "Play game(&G)")                                                      \
-    X(kCreateGameShortcut, "创建游戏快捷方式(&C)", "Create game shortcut(&C)")                         \
+    X(kCreateShortcut, "创建桌面快捷方式", "Create &desktop shortcut")                                  \
+    X(kCreateInvisibleShortcut, "创建隐身登录快捷方式", "Create &invisible shortcut")                   \
+    X(kSignInInvisible, "隐身登录", "Sign in as in&visible")                                               \
+    X(kSignInOffline, "离线模式登录", "Sign in &offline")                                               \
+    X(kSignInOnline, "在线登录", "Sign in on&line")                                                     \
+    X(kPlayGame, "启动游戏(&G)", "&Play game")                                                      \
+    X(kCreateGameShortcut, "创建游戏快捷方式(&C)", "&Create game shortcut")                         \
     X(kNoInstalledGames, "无已安装的游戏", "No installed games")                                       \
-    X(kNoteItem, "备注(&N)…", "Note…(&N)")                                                             \
-    X(kPinItem, "置顶(&P)", "Pin(&P)")                                                                 \
-    X(kHideItem, "隐藏此账户(&H)", "Hide this account(&H)")                                            \
-    X(kUnhideItem, "取消隐藏(&H)", "Unhide(&H)")                                                       \
-    X(kShowHiddenItem, "显示隐藏的账户(&V)", "Show hidden accounts(&V)")                               \
-    X(kDefaultStateItem, "默认登录状态(&S)", "Default sign-in state(&S)")                              \
-    X(kStateNotSetItem, "不指定(&D)", "Not set(&D)")                                                   \
-    X(kStateOnlineItem, "在线(&O)", "Online(&O)")                                                      \
-    X(kStateInvisibleItem, "隐身(&I)", "Invisible(&I)")                                                \
-    X(kStateOfflineItem, "离线(&F)", "Offline(&F)")                                                    \
-    X(kLaunchArgumentsItem, "启动参数(&A)…", "Launch arguments…(&A)")                                  \
-    X(kForgetItem, "从此电脑移除账户…", "Remove account from this PC…")                                \
+    X(kReadingGames, "正在读取游戏…", "Reading games…")                                                \
+    X(kNoteItem, "备注(&N)…", "&Note…")                                                             \
+    X(kPinItem, "置顶(&P)", "Pin to &top")                                                                 \
+    X(kHideItem, "隐藏此账户(&H)", "&Hide this account")                                            \
+    X(kUnhideItem, "取消隐藏(&H)", "Un&hide")                                                       \
+    X(kShowHiddenItem, "显示隐藏的账户(&V)", "Sho&w hidden accounts")                               \
+    X(kDefaultStateItem, "默认登录状态(&S)", "Default sign-in &state")                              \
+    X(kStateNotSetItem, "不指定(&D)", "&Not set")                                                   \
+    X(kStateOnlineItem, "在线(&O)", "&Online")                                                      \
+    X(kStateInvisibleItem, "隐身(&I)", "&Invisible")                                                \
+    X(kStateOfflineItem, "离线(&F)", "O&ffline")                                                    \
+    X(kLaunchArgumentsItem, "启动参数(&A)…", "Launch &arguments…")                                  \
+    X(kForgetItem, "从此电脑移除账户…", "&Remove account from this PC…")                                \
     /* The account's settings */                                                                       \
     X(kNoteTitle, "备注", "Note")                                                                      \
     X(kNotePrompt, "备注（最多 64 个字符，留空则删除）", "Note (up to 64 characters; empty removes it)") \
@@ -76,14 +78,20 @@ enum class Language { kChinese, kEnglish };
     X(kSettingOk, "确定", "OK")                                                                        \
     X(kNotSavedTitle, "设置未保存", "Settings not saved")                                              \
     X(kNotSaved, "设置未保存：%1", "Settings not saved: %1")                                           \
-    X(kSettingsUnreadTitle, "无法读取设置", "Cannot read settings")                                    \
-    X(kSettingsUnread, "无法读取设置：%1", "Cannot read settings: %1")                                 \
+    X(kSettingsUnreadTitle, "无法读取设置", "Can't read settings")                                    \
+    X(kSettingsUnread, "无法读取设置：%1", "Can't read settings: %1")                                 \
     X(kSettingsNotUtf8, "不是 UTF-8 文本", "not UTF-8 text")                                           \
     X(kSettingsTooLarge, "大于 1 MB", "larger than 1 MB")                                              \
-    X(kSettingsUnparsedLine, "第 %1 行无法识别", "line %1 is not understood")                          \
+    X(kSettingsUnparsedLine, "第 %1 行无法识别", "line %1 isn't understood")                          \
     X(kSettingsInUse, "文件正在使用", "the file is in use")                                            \
     X(kSettingsReadOnly, "文件为只读", "the file is read-only")                                        \
     X(kSettingsSeveralLinks, "文件有多个硬链接", "the file has several hard links")                    \
+    X(kSettingsUnusableValue, "第 %1 行的 %2 值无法使用", "the value of %2 on line %1 can't be used")  \
+    X(kSettingsVirtualStoreCopy, "Windows 另存的副本在 %1，请移到此处",                                 \
+      "Windows kept a copy at %1; move it here")                                                       \
+    X(kSettingsUnsafeChange, "无法安全修改，文件未改变", "can't be changed safely; the file is unchanged") \
+    X(kSettingsWouldBeTooLarge, "文件将超过 1 MB", "would exceed 1 MB")                                \
+    X(kSettingsAnotherWriter, "另一个 Sorvella 正在写入", "another Sorvella is writing it")            \
     X(kErrorNumber, "错误 %1", "error %1")                                                             \
     /* Input boxes */                                                                                  \
     X(kInputBoxTitle, "输入框", "Input")                                                               \
@@ -92,7 +100,7 @@ enum class Language { kChinese, kEnglish };
     X(kNewAccountPrompt,                                                                               \
       "1.请输入用于快速切换的Steam帐号-->新建\r\n2.正常登入Steam\r\n3.正常退出\r\n4.再次运行本程序",   \
       "1. Type the Steam account name and click New\r\n2. Sign in to Steam as usual\r\n"               \
-      "3. Exit Steam as usual\r\n4. Run Sorvella again")                                               \
+      "3. Quit Steam as usual\r\n4. Run Sorvella again")                                               \
     /* Desktop shortcuts */                                                                            \
     X(kInvisibleShortcutWord, "隐身", "invisible")                                                     \
     X(kShortcutDescription, "切换到 Steam 账户 %1 并启动 Steam",                                       \
@@ -102,10 +110,10 @@ enum class Language { kChinese, kEnglish };
     X(kGameShortcutDescription, "切换到 Steam 账户 %1 并启动 %2",                                      \
       "Switch to Steam account %1 and start %2")                                                       \
     X(kQuoted, "“%1”", "\"%1\"")                                                                       \
-    X(kProgramPathUnread, "无法读取本程序的路径", "Cannot read this program's path")                   \
-    X(kShortcutNotCreated, "无法创建快捷方式%1", "Cannot create the shortcut %1")                      \
-    X(kShortcutNotWritten, "无法写入快捷方式%1", "Cannot write the shortcut %1")                       \
-    X(kNoDesktop, "找不到桌面文件夹", "Cannot find the desktop folder")                                \
+    X(kProgramPathUnread, "无法读取本程序的路径", "Can't read this program's path")                   \
+    X(kShortcutNotCreated, "无法创建快捷方式%1", "Can't create the shortcut %1")                      \
+    X(kShortcutNotWritten, "无法写入快捷方式%1", "Can't write the shortcut %1")                       \
+    X(kNoDesktop, "找不到桌面文件夹", "Can't find the desktop folder")                                \
     X(kWithErrorNumber, "%1（错误 %2）", "%1 (error %2)")                                              \
     X(kWithReason, "%1：%2", "%1: %2")                                                                 \
     X(kShortcutCreatedTitle, "已创建快捷方式", "Shortcut created")                                     \
@@ -114,7 +122,7 @@ enum class Language { kChinese, kEnglish };
     X(kGameShortcutCreated, "已在桌面创建“%1”，打开它即切换到这个账户并启动 %2",                       \
       "\"%1\" is on the desktop. Open it to switch to this account and start %2.")                     \
     /* Start at sign-in */                                                                             \
-    X(kNoStartAtSignInTitle, "无法设置开机时启动", "Cannot start at sign-in")                          \
+    X(kNoStartAtSignInTitle, "无法设置开机时启动", "Can't start at sign-in")                          \
     X(kRunsFromTemporaryFolder,                                                                        \
       "Sorvella 正在临时文件夹中运行，重新启动后可能不存在。请先将 Sorvella.exe 放到固定的文件夹中。", \
       "Sorvella runs from a temporary folder, which may be gone after a restart. Move Sorvella.exe "   \
@@ -127,13 +135,18 @@ enum class Language { kChinese, kEnglish };
     X(kInvalidStateTitle, "无效的状态", "Invalid state")                                               \
     X(kUnknownState, "未知的登录状态：%1（可用 online、invisible、offline）",                          \
       "Unknown sign-in state: %1 (use online, invisible or offline)")                                  \
-    X(kSteamFolderUnread, "Steam目录读取失败", "Cannot read the Steam folder")                         \
-    X(kAccountListUnread, "数据解析失败", "Cannot read the account list")                              \
+    X(kInvalidGameTitle, "无效的游戏", "Invalid game")                                                 \
+    X(kUnknownGame, "未知的游戏编号：%1", "Unknown game number: %1")                                   \
+    /* -list: one line on the standard error */                                                        \
+    X(kListNoSteamFolder, "找不到 Steam 文件夹：%1", "Steam folder not found: %1")                     \
+    X(kListAccountFileUnread, "无法读取 loginusers.vdf：%1", "loginusers.vdf unreadable: %1")          \
+    X(kSteamFolderUnread, "Steam目录读取失败", "Can't read the Steam folder")                         \
+    X(kAccountListUnread, "数据解析失败", "Can't read the account list")                              \
     X(kAccountFileUnread, "数据解析失败 / 本机无任何可用的账户信息",                                   \
-      "Cannot read the account list, or this PC has no Steam accounts")                                \
+      "Can't read the account list, or this PC has no Steam accounts")                                \
     /* Forgetting an account */                                                                        \
     X(kForgetTitle, "移除账户", "Remove account")                                                      \
-    X(kForgetAccept, "移除", "Remove")                                                                 \
+    X(kForgetAccept, "移除", "&Remove")                                                                 \
     X(kForgetQuestion,                                                                                 \
       "从此电脑的 Steam 账户列表中移除“%1”？Steam 将不再列出此账户；原文件另存为 "                     \
       "loginusers.vdf.sorvella.‹日期-时间›.removed。",                                                 \
@@ -142,53 +155,53 @@ enum class Language { kChinese, kEnglish };
     X(kForgetStopsClient, "\nSteam 将先退出，完成后重新启动。",                                        \
       "\nSteam will quit first and start again afterwards.")                                           \
     X(kForgetSignsOut, "\n此账户将退出登录。", "\nThis account will be signed out.")                   \
-    X(kForgetFailedTitle, "无法移除账户", "Cannot remove account")                                     \
-    X(kForgetFailed, "无法移除账户：%1（%2）", "Cannot remove account: %1 (%2)")                       \
+    X(kForgetFailedTitle, "无法移除账户", "Can't remove account")                                     \
+    X(kForgetFailed, "无法移除账户：%1（%2）", "Can't remove account: %1 (%2)")                       \
     /* The switch */                                                                                   \
-    X(kStateTitle, "无法设置登录状态", "Cannot set sign-in state")                                     \
-    X(kStateNotSet, "无法设置登录状态：%1", "Cannot set the sign-in state: %1")                        \
-    X(kAccountNotListed, "账户不在 loginusers.vdf 中", "The account is not in loginusers.vdf")         \
+    X(kStateTitle, "无法设置登录状态", "Can't set sign-in state")                                     \
+    X(kStateNotSet, "无法设置登录状态：%1", "Can't set the sign-in state: %1")                        \
+    X(kAccountNotListed, "账户不在 loginusers.vdf 中", "The account isn't in loginusers.vdf")         \
     X(kRegistryNotWritten, "账号数据写入注册表失败,请检查安全软件是否阻止 / 重试!",                     \
-      "Could not write the account to the registry. Check whether security software blocks it, "      \
+      "Couldn't write the account to the registry. Check whether security software blocks it, "      \
       "then try again.")                                                                               \
     X(kStartFailedTitle, "运行失败", "Start failed")                                                   \
-    X(kStartFailed, "Steam主进程运行失败,请尝试手动运行!", "Steam did not start. Try starting it yourself.") \
+    X(kStartFailed, "Steam主进程运行失败,请尝试手动运行!", "Steam didn't start. Try starting it yourself.") \
     X(kSteamStillRunningTitle, "Steam仍在运行", "Steam is still running")                              \
-    X(kSteamStillRunning, "请先退出Steam!", "Exit Steam first.")                                       \
+    X(kSteamStillRunning, "请先退出Steam!", "Quit Steam first.")                                       \
     X(kNoAccountsText, "无任何账户时请点击新建并正常登录一次!",                                        \
       "There are no accounts yet. Click New and sign in to Steam once.")                               \
-    X(kCannotAddTitle, "无法新建", "Cannot add account")                                               \
+    X(kCannotAddTitle, "无法新建", "Can't add account")                                               \
     X(kCannotAdd, "系统缺少任务对话框组件(Common Controls 6),无法输入Steam帐号!",                      \
       "This system lacks the task dialog component (Common Controls 6), so no account name can be "   \
       "entered.")                                                                                      \
-    X(kNotQuitTitle, "Steam 未退出", "Steam did not quit")                                             \
+    X(kNotQuitTitle, "Steam 未退出", "Steam didn't quit")                                             \
     X(kNotQuitText,                                                                                    \
       "Steam 在 10 秒内没有退出，可能仍在保存文件。\n"                                                 \
       "强制结束可能使 Steam 正在写入的文件不完整；Sorvella 会检查 loginusers.vdf、config.vdf 和 "      \
       "localconfig.vdf，并在需要时恢复。\n"                                                            \
       "选择“取消”不会强制结束，但 Steam 仍可能自行退出。",                                             \
-      "Steam did not quit within 10 seconds and may still be saving files.\n"                          \
+      "Steam didn't quit within 10 seconds and may still be saving files.\n"                          \
       "Forcing it to quit may leave the files it is writing incomplete; Sorvella checks "              \
       "loginusers.vdf, config.vdf and localconfig.vdf and restores them where needed.\n"               \
-      "Cancel does not force Steam to quit, but Steam may still quit by itself.")                      \
-    X(kForceQuit, "强制结束(&F)", "Force quit(&F)")                                                    \
+      "Cancel doesn't force Steam to quit, but Steam may still quit by itself.")                      \
+    X(kForceQuit, "强制结束(&F)", "&Force quit")                                                    \
     /* Steam's files left unwritten */                                                                 \
-    X(kUnwrittenTitle, "部分 Steam 文件未写入", "Some Steam files were not written")                   \
+    X(kUnwrittenTitle, "部分 Steam 文件未写入", "Some Steam files weren't written")                   \
     X(kReasonReadOnly, "只读", "read-only")                                                            \
-    X(kReasonDoesNotRead, "无法读取", "cannot be read")                                                \
+    X(kReasonDoesNotRead, "无法读取", "can't be read")                                                \
     X(kReasonHeld, "被占用", "in use")                                                                 \
     X(kReasonChangedMeanwhile, "写入时被更改", "changed while being written")                          \
     X(kReasonWriteFailed, "写入失败", "write failed")                                                  \
     X(kReasonSeveralLinks, "有多个硬链接", "has several hard links")                                   \
     X(kReasonOutOfMemory, "内存不足", "out of memory")                                                 \
     X(kReasonNotPutBackCopyKept, "恢复失败，原内容已保存为 ", "not restored; its content was saved as ") \
-    X(kReasonNotPutBackCopyLost, "恢复失败，未能保存原内容", "not restored; its content could not be saved") \
+    X(kReasonNotPutBackCopyLost, "恢复失败，未能保存原内容", "not restored; its content couldn't be saved") \
     X(kReasonNotPutBack, "未恢复", "not restored")                                                     \
     X(kReasonPutBackSteamsCopyKept, "已恢复，Steam 写入的内容已保存为 ",                               \
       "restored; what Steam wrote was saved as ")                                                      \
     X(kReasonAccountNotFound, "未找到此账户", "account not found")                                     \
     X(kCopyKept, "，原内容已保存为 ", "; its content was saved as ")                                   \
-    X(kCopyLost, "，未能保存原内容", "; its content could not be saved")                               \
+    X(kCopyLost, "，未能保存原内容", "; its content couldn't be saved")                               \
     X(kReasonsJoined, "；", "; ")                                                                      \
     X(kOtherSession, "Steam 正在另一个 Windows 会话中运行", "Steam is running in another Windows session") \
     X(kMayAskForAccount, "\nSteam 启动时可能会要求选择账户。", "\nSteam may ask for an account when it starts.")

@@ -199,10 +199,10 @@ function(sorvella_test_targets)
     endif()
   endforeach()
 
-  # The steps of replacing Steam's files are built once more into their tests, with the tests'
-  # exceptions (the library has none): a plan that throws std::bad_alloc is caught there, as the
-  # code says for a build with exceptions. The library's copy is then never linked in.
-  target_sources(unit_accounts PRIVATE ${PROJECT_SOURCE_DIR}/accounts/SteamFile.cpp)
+  # The steps of the safe file replacement are built once more into the tests of Steam's files,
+  # with the tests' exceptions (the library has none): a plan that throws std::bad_alloc is caught
+  # there, as the code says for a build with exceptions. The library's copy is then never linked in.
+  target_sources(unit_accounts PRIVATE ${PROJECT_SOURCE_DIR}/base/SafeFile.cpp)
 
   # The tests that start the built program: its resources (app/), the resident's second start
   # (tray/).
@@ -232,7 +232,10 @@ function(sorvella_test_targets)
   add_test(NAME fuzz_json_diff COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} json_diff_fuzz)
   # The in-place patches of Steam's files: only the named values change, and they read back.
   add_test(NAME fuzz_vdf_patch COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} vdf_patch_fuzz)
-  set_tests_properties(fuzz_vdf fuzz_json_diff fuzz_vdf_patch PROPERTIES TIMEOUT 900 RESOURCE_LOCK native_fuzz)
+  # Changes of Sorvella.ini: exactly the change, read back, every other byte as it was.
+  add_test(NAME fuzz_settings COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fuzz.sh ${SORVELLA_FUZZ_SECONDS} settings_fuzz)
+  set_tests_properties(fuzz_vdf fuzz_json_diff fuzz_vdf_patch fuzz_settings PROPERTIES TIMEOUT 900
+                       RESOURCE_LOCK native_fuzz)
 
   # End-to-end tests: each script drives the real Sorvella.exe in a Wine prefix of its own.
   file(GLOB e2e CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*_test.sh)
@@ -266,6 +269,12 @@ function(sorvella_native_targets)
       target_compile_options(sorvella_pure PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
       target_link_libraries(${name} PRIVATE sorvella_pure)
     endforeach()
+    # The settings file's rules live with the settings, above base and accounts: their one plain
+    # file (in whichever folder the settings have) is built into their fuzzer.
+    if(TARGET settings_fuzz)
+      file(GLOB settings_rules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*/SettingsFile.cpp)
+      target_sources(settings_fuzz PRIVATE ${settings_rules})
+    endif()
   endif()
 endfunction()
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "accounts/AccountList.h"
 
@@ -14,12 +15,21 @@ constexpr UINT kLaunchGameFirstCommand = 100;
 constexpr UINT kGameShortcutFirstCommand = 200;
 
 // Appends the two submenus to menu for the account the picker shows (its AccountName, UTF-8
-// text; empty: none), one of accounts, read from steamDirectoryWide. With an account shown the
-// games are read (the first time; later only when Steam's files say they changed, see
-// KeptInstalledGames) and listed, or "无已安装的游戏" greyed when there are none; without one both
-// items are greyed and nothing is read.
+// text; empty: none), one of accounts, whose games are under steamDirectoryWide. With an account
+// shown they list the games the last read on the games' thread found (GameRead.h), and a new read
+// takes up what changed since; before the first read has finished they show "正在读取游戏…"
+// greyed and fill themselves when it has; with no games "无已安装的游戏" greyed. Without an
+// account both items are greyed and nothing is read.
 void AppendGameSubmenus(HMENU menu, const std::string& shownAccount, const AccountRecords& accounts,
                         const std::wstring& steamDirectoryWide);
+// After the menu has closed: its submenus wait for no read any more.
+void EndGameSubmenus() noexcept;
+
+// The account ids of the listed records (the picker's, hidden ones included).
+[[nodiscard]] std::vector<std::uint64_t> ListedAccountIds(const AccountRecords& accounts);
+// Starts reading the games under steamDirectoryWide and the listed accounts' play times: the
+// window does once shown, the resident when it opens the window.
+void StartListedGameRead(const std::wstring& steamDirectoryWide, const AccountRecords& accounts);
 
 // Starts a game as the account shown: the window's switch (app/Switch.h), handed in by the menu.
 using GameLaunchFunction = void (*)(std::uint32_t appId);

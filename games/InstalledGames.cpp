@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "accounts/SteamId.h"
 #include "accounts/VdfPatch.h"
 
 namespace {
@@ -204,38 +205,88 @@ std::vector<InstalledGame> ReadInstalledGames(const std::wstring& steamPathWide,
             InstalledGame game;
             if (!files.ReadFile(folder + L'\\' + name, text) || !ReadAppManifest(text, appId, game)) continue;
             seen.insert(at, appId);
+            game.libraryWide = library;
             games.push_back(std::move(game));
         }
     }
     return games;
 }
 
+namespace {
+
+bool IsVdfBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The quoted token whose opening quote is at text[pos]: its bytes between the quotes, pos moved
+// past the closing quote. A backslash takes the byte after it, whatever it is. False when the
+// quote is not closed.
+bool QuotedAt(std::string_view text, std::size_t& pos, std::string_view& token) noexcept {
+    const char* const begin = text.data() + pos + 1;
+    const char* const end = text.data() + text.size();
+    for (const char* at = begin; at < end; ++at) {
+        if (*at == '\\') {
+            ++at;
+            continue;
+        }
+        if (*at == '"') {
+            token = std::string_view(begin, static_cast<std::size_t>(at - begin));
+            pos = static_cast<std::size_t>(at - text.data()) + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::vector<GamePlayed> ReadLastPlayed(std::string_view text) {
     std::vector<GamePlayed> played;
-    std::vector<VdfEntry> entries;
-    if (!ParseVdf(text, entries)) return played;
-    // The path from the top, read from LastPlayed upwards: <appid>, apps, Steam, Valve, Software,
-    // UserLocalConfigStore (the top).
-    constexpr std::string_view kPath[] = {"apps", "Steam", "Valve", "Software", "UserLocalConfigStore"};
-    for (const VdfEntry& entry : entries) {
-        if (entry.isBlock || !VdfKeyEquals(entry.key, "LastPlayed") || entry.parent < 0) continue;
-        const VdfEntry& game = entries[static_cast<std::size_t>(entry.parent)];
-        std::uint32_t appId = 0;
-        if (!ParseAppId(game.key, appId)) continue;
-        int at = game.parent;
-        bool onPath = true;
-        for (const std::string_view key : kPath) {
-            if (at < 0 || !VdfKeyEquals(entries[static_cast<std::size_t>(at)].key, key)) {
-                onPath = false;
-                break;
-            }
-            at = entries[static_cast<std::size_t>(at)].parent;
-        }
-        std::uint64_t seconds = 0;
-        if (!onPath || at >= 0 || !ParseDecimal(UnescapeVdf(ValueOf(text, entry)), seconds) || seconds == 0)
+    // Steam's reading rules, judged on the structure only: the size, no zero byte, quoted keys and
+    // values (a backslash escapes the byte after it; any other byte is the file's own), braces that
+    // pair up. Everything between quotes is taken as it is, so a name Steam cut inside a character
+    // elsewhere in the file takes nothing away.
+    if (text.size() > kVdfPatchLimit || text.find('\0') != std::string_view::npos) return played;
+    // The keys from the top down to a game's block; the game's own key is its number.
+    constexpr std::string_view kPath[] = {"UserLocalConfigStore", "Software", "Valve", "Steam", "apps"};
+    constexpr std::size_t kGameDepth = 5;
+    std::size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    std::size_t depth = 0;   // blocks open around the next token
+    std::size_t onPath = 0;  // how many of them, from the top, are on the path
+    std::uint32_t appId = 0;
+    const auto skipBlanks = [&] {
+        while (pos < text.size() && IsVdfBlank(text[pos])) ++pos;
+    };
+    for (;;) {
+        skipBlanks();
+        if (pos == text.size()) break;
+        if (text[pos] == '}') {
+            if (depth == 0) return {};
+            ++pos;
+            --depth;
+            if (onPath > depth) onPath = depth;
             continue;
-        played.push_back(GamePlayed{appId, seconds});
+        }
+        std::string_view key;
+        if (text[pos] != '"' || !QuotedAt(text, pos, key)) return {};
+        skipBlanks();
+        if (pos == text.size()) return {};
+        if (text[pos] == '{') {
+            ++pos;
+            if (onPath == depth) {
+                if (depth < kGameDepth ? VdfKeyEquals(key, kPath[depth])
+                                       : depth == kGameDepth && ParseAppId(key, appId))
+                    ++onPath;
+            }
+            ++depth;
+            continue;
+        }
+        std::string_view value;
+        if (text[pos] != '"' || !QuotedAt(text, pos, value)) return {};
+        std::uint64_t seconds = 0;
+        if (onPath == kGameDepth + 1 && depth == onPath && VdfKeyEquals(key, "LastPlayed") &&
+            ParseDecimal(UnescapeVdf(value), seconds) && seconds != 0)
+            played.push_back(GamePlayed{appId, seconds});
     }
+    if (depth != 0) return {};
     std::sort(played.begin(), played.end(), [](const GamePlayed& a, const GamePlayed& b) {
         return a.appId != b.appId ? a.appId < b.appId : a.lastPlayed > b.lastPlayed;
     });
@@ -245,31 +296,68 @@ std::vector<GamePlayed> ReadLastPlayed(std::string_view text) {
     return played;
 }
 
+namespace {
+
+// When the account last played the game; 0 for never.
+std::uint64_t PlayedAt(const std::vector<GamePlayed>& played, std::uint32_t appId) noexcept {
+    const auto at = std::lower_bound(played.begin(), played.end(), appId,
+                                     [](const GamePlayed& p, std::uint32_t id) { return p.appId < id; });
+    return at != played.end() && at->appId == appId ? at->lastPlayed : 0;
+}
+
+}  // namespace
+
+std::vector<GamePlayers> OrderGamesByPlay(const std::vector<InstalledGame>& games,
+                                          const std::vector<AccountPlayTimes>& accounts, std::size_t limit) {
+    std::vector<GamePlayers> ordered(games.size());
+    std::vector<std::uint64_t> newest(games.size(), 0);
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        ordered[i].game = i;
+        auto& players = ordered[i].players;
+        for (const AccountPlayTimes& account : accounts) {
+            const std::uint64_t at = PlayedAt(account.played, games[i].appId);
+            if (at == 0) continue;
+            // Newest first, a tie after the accounts given before it: a few accounts at most.
+            std::size_t place = players.size();
+            while (place > 0 && players[place - 1].second < at) --place;
+            players.insert(players.begin() + static_cast<std::ptrdiff_t>(place), {account.position, at});
+        }
+        if (!ordered[i].players.empty()) newest[i] = ordered[i].players.front().second;
+    }
+    const auto before = [&](const GamePlayers& a, const GamePlayers& b) {
+        if (newest[a.game] != newest[b.game]) return newest[a.game] > newest[b.game];
+        const InstalledGame& x = games[a.game];
+        const InstalledGame& y = games[b.game];
+        if (NameBefore(x.nameUtf8, y.nameUtf8)) return true;
+        if (NameBefore(y.nameUtf8, x.nameUtf8)) return false;
+        return x.appId < y.appId;
+    };
+    const std::size_t count = std::min(limit, ordered.size());
+    std::partial_sort(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(count), ordered.end(),
+                      before);
+    ordered.resize(count);
+    return ordered;
+}
+
+std::size_t NewestPlayerOf(const std::vector<AccountPlayTimes>& accounts, std::uint32_t appId) {
+    std::size_t position = 0;
+    std::uint64_t newest = 0;
+    for (const AccountPlayTimes& account : accounts) {
+        const std::uint64_t at = PlayedAt(account.played, appId);
+        if (at > newest) {
+            newest = at;
+            position = account.position;
+        }
+    }
+    return position;
+}
+
 std::vector<InstalledGame> OrderGamesForMenu(const std::vector<InstalledGame>& games,
                                              const std::vector<GamePlayed>& played, std::size_t limit) {
-    struct Ranked {
-        std::uint64_t lastPlayed;
-        const InstalledGame* game;
-    };
-    std::vector<Ranked> ranked;
-    ranked.reserve(games.size());
-    for (const InstalledGame& game : games) {
-        const auto at = std::lower_bound(played.begin(), played.end(), game.appId,
-                                         [](const GamePlayed& p, std::uint32_t id) { return p.appId < id; });
-        ranked.push_back(Ranked{at != played.end() && at->appId == game.appId ? at->lastPlayed : 0, &game});
-    }
-    const auto before = [](const Ranked& a, const Ranked& b) {
-        if (a.lastPlayed != b.lastPlayed) return a.lastPlayed > b.lastPlayed;
-        if (NameBefore(a.game->nameUtf8, b.game->nameUtf8)) return true;
-        if (NameBefore(b.game->nameUtf8, a.game->nameUtf8)) return false;
-        return a.game->appId < b.game->appId;
-    };
-    const std::size_t count = std::min(limit, ranked.size());
-    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(count), ranked.end(),
-                      before);
+    // One account's order is the order over all accounts with only that one.
     std::vector<InstalledGame> ordered;
-    ordered.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) ordered.push_back(*ranked[i].game);
+    for (const GamePlayers& entry : OrderGamesByPlay(games, {AccountPlayTimes{1, played}}, limit))
+        ordered.push_back(games[entry.game]);
     return ordered;
 }
 
@@ -280,4 +368,33 @@ std::wstring GameMenuText(std::string_view nameUtf8) {
         text += c < 0x20 ? L' ' : c;
     }
     return text;
+}
+
+const std::vector<GamePlayed>* PlayTimesOf(const GameShelf& shelf, std::uint64_t accountId) noexcept {
+    for (const AccountPlayTimesRead& account : shelf.accounts)
+        if (account.accountId == accountId) return &account.played;
+    return nullptr;
+}
+
+std::vector<std::uint64_t> AccountIdsAt(const AccountRecords& accounts, const std::vector<std::size_t>& positions) {
+    std::vector<std::uint64_t> ids;
+    for (const std::size_t position : positions) {
+        std::uint64_t accountId = 0;
+        if (AccountIdOfKey(accounts.SteamIdAt(position), accountId) &&
+            std::find(ids.begin(), ids.end(), accountId) == ids.end())
+            ids.push_back(accountId);
+    }
+    return ids;
+}
+
+std::vector<AccountPlayTimes> PlayTimesByPosition(const GameShelf& shelf, const AccountRecords& accounts,
+                                                  const std::vector<std::size_t>& positions) {
+    std::vector<AccountPlayTimes> played;
+    for (const std::size_t position : positions) {
+        std::uint64_t accountId = 0;
+        if (!AccountIdOfKey(accounts.SteamIdAt(position), accountId)) continue;
+        const std::vector<GamePlayed>* times = PlayTimesOf(shelf, accountId);
+        if (times != nullptr && !times->empty()) played.push_back(AccountPlayTimes{position, *times});
+    }
+    return played;
 }

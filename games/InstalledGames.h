@@ -8,12 +8,15 @@
 //   <library>\steamapps\appmanifest_<N>.acf  one per game: AppState appid, name, StateFlags
 //   userdata\<account id>\config\localconfig.vdf
 //       UserLocalConfigStore/Software/Valve/Steam/apps/<appid>/LastPlayed (Unix seconds)
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "accounts/AccountList.h"
 #include "base/Utf8.h"
 
 // Steamworks Common Redistributables: installed with many games, never a game itself.
@@ -26,6 +29,8 @@ inline constexpr std::size_t kGameMenuLimit = 20;
 struct InstalledGame {
     std::uint32_t appId = 0;
     std::string nameUtf8;  // unescaped
+    // The library that holds it, as LibraryFolders gives it.
+    std::wstring libraryWide{};
 };
 
 // What the reading needs of the file system. Paths are UTF-16 with backslashes.
@@ -86,6 +91,29 @@ struct GamePlayed {
                                                            const std::vector<GamePlayed>& played,
                                                            std::size_t limit = kGameMenuLimit);
 
+// One account's play times (ReadLastPlayed), by the account's position in the account list.
+struct AccountPlayTimes {
+    std::size_t position = 0;
+    std::vector<GamePlayed> played;
+};
+
+// A game and the accounts that played it: (position, Unix seconds), newest first, ties in the
+// order the accounts were given.
+struct GamePlayers {
+    std::size_t game = 0;  // index into the games
+    std::vector<std::pair<std::size_t, std::uint64_t>> players;
+};
+
+// The games ordered by their newest play over all the accounts given (those never played last),
+// then by name (A to Z folded), then by number; at most limit.
+[[nodiscard]] std::vector<GamePlayers> OrderGamesByPlay(const std::vector<InstalledGame>& games,
+                                                        const std::vector<AccountPlayTimes>& accounts,
+                                                        std::size_t limit = static_cast<std::size_t>(-1));
+
+// The position of the account that played appId most recently (the first given of a tie); 0 when
+// none of them played it.
+[[nodiscard]] std::size_t NewestPlayerOf(const std::vector<AccountPlayTimes>& accounts, std::uint32_t appId);
+
 using base::Utf8ToWide;
 
 // A game's name as a menu item's text: UTF-16 straight from UTF-8, "&" doubled (the menu would
@@ -93,20 +121,55 @@ using base::Utf8ToWide;
 // blanks.
 [[nodiscard]] std::wstring GameMenuText(std::string_view nameUtf8);
 
-// The real file system (InstalledGames_win.cpp): reads with critical-error boxes turned off for
-// the thread, so an empty card reader listed as a library raises no system box.
-[[nodiscard]] std::vector<InstalledGame> ReadInstalledGamesFromDisk(const std::wstring& steamPathWide);
-// The account's play times from userdata\<accountId>\config\localconfig.vdf; empty when it does
-// not read.
-[[nodiscard]] std::vector<GamePlayed> ReadLastPlayedFromDisk(const std::wstring& steamPathWide,
-                                                             std::uint64_t accountId);
+// A file's or folder's size and last write as a read saw them; exists false when it was not there
+// (or could not be looked at). Two stamps of one path that differ say the client changed it.
+struct FileStamp {
+    std::wstring pathWide;
+    bool exists = false;
+    std::uint64_t size = 0;
+    std::uint64_t written = 0;
+};
 
-// The same, kept between menus: the games are read again only when the Steam folder named is
-// another one, or libraryfolders.vdf or a library's steamapps folder was changed since the last
-// read (its last write time: the client adds, removes and replaces manifests there), the play
-// times only when the account's localconfig.vdf was. The references stay valid until the next
-// call or ReleaseKeptGames.
-[[nodiscard]] const std::vector<InstalledGame>& KeptInstalledGames(const std::wstring& steamPathWide);
-[[nodiscard]] const std::vector<GamePlayed>& KeptLastPlayed(const std::wstring& steamPathWide,
-                                                            std::uint64_t accountId);
-void ReleaseKeptGames() noexcept;
+// One account's play times as read, with the stamp of its localconfig.vdf.
+struct AccountPlayTimesRead {
+    std::uint64_t accountId = 0;
+    FileStamp stamp;
+    std::vector<GamePlayed> played;
+};
+
+// What the game menus and -list=games show: the installed games with the stamps of what lists them
+// (libraryfolders.vdf, each library's steamapps folder), and the play times of the accounts asked
+// for, in the order asked.
+struct GameShelf {
+    std::wstring steamPathWide;
+    std::vector<FileStamp> libraryStamps;
+    std::vector<InstalledGame> games;
+    std::vector<AccountPlayTimesRead> accounts;
+};
+
+// The play times the shelf holds for an account; null when it was not asked for.
+[[nodiscard]] const std::vector<GamePlayed>* PlayTimesOf(const GameShelf& shelf, std::uint64_t accountId) noexcept;
+
+// The account ids of the records at these positions (those keyed by a SteamID64), each once, in
+// their order: the accounts whose play times a read asks for.
+[[nodiscard]] std::vector<std::uint64_t> AccountIdsAt(const AccountRecords& accounts,
+                                                      const std::vector<std::size_t>& positions);
+
+// The shelf's play times of the records at these positions, by position, in their order (records
+// without a SteamID64 key or play times left out).
+[[nodiscard]] std::vector<AccountPlayTimes> PlayTimesByPosition(const GameShelf& shelf, const AccountRecords& accounts,
+                                                                const std::vector<std::size_t>& positions);
+
+// The real file system (InstalledGames_win.cpp), with critical-error boxes turned off for the
+// thread, so an empty card reader listed as a library raises no system box. What a previous read
+// of the same Steam folder still holds is taken over: the games while no library stamp changed (the
+// client adds, removes and replaces manifests there), an account's play times while its
+// localconfig.vdf has the same size and last write. With stop, the read ends early (the shelf then
+// incomplete) once it is set; it is looked at between files. Without withGames only the play
+// times are read.
+[[nodiscard]] GameShelf ReadGameShelf(const std::wstring& steamPathWide, const std::vector<std::uint64_t>& accountIds,
+                                      const GameShelf* previous, const std::atomic<bool>* stop,
+                                      bool withGames = true);
+
+// Every fully installed game, read afresh.
+[[nodiscard]] std::vector<InstalledGame> ReadInstalledGamesFromDisk(const std::wstring& steamPathWide);

@@ -10,31 +10,22 @@
 
 namespace {
 
-// When a file or folder was last written, as a menu's read saw it; exists false when it was not
-// there (or could not be looked at).
-struct Stamp {
-    std::wstring path;
-    bool exists = false;
-    FILETIME written{};
-    DWORD sizeLow = 0;
-};
+std::uint64_t Join(DWORD high, DWORD low) noexcept { return (static_cast<std::uint64_t>(high) << 32) | low; }
 
-Stamp FileStampOf(const std::wstring& path) {
-    Stamp stamp;
-    stamp.path = path;
+FileStamp StampOf(const std::wstring& path) {
+    FileStamp stamp;
+    stamp.pathWide = path;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
         stamp.exists = true;
-        stamp.written = data.ftLastWriteTime;
-        stamp.sizeLow = data.nFileSizeLow;
+        stamp.written = Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+        stamp.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
     }
     return stamp;
 }
 
-bool Unchanged(const Stamp& stamp) {
-    const Stamp now = FileStampOf(stamp.path);
-    return now.exists == stamp.exists && CompareFileTime(&now.written, &stamp.written) == 0 &&
-           now.sizeLow == stamp.sizeLow;
+bool SameStamp(const FileStamp& a, const FileStamp& b) noexcept {
+    return a.exists == b.exists && a.written == b.written && a.size == b.size;
 }
 
 // Critical-error boxes off for the calling thread while the scope lasts ("There is no disk in
@@ -53,15 +44,18 @@ private:
     bool ok_ = false;
 };
 
-// The real file system; remembers the stamps of what says which games there are.
+// The real file system; remembers the stamps of what says which games there are. Once stop is
+// set, nothing more is read.
 class DiskGameFiles final : public GameFileSystem {
 public:
-    std::vector<Stamp> stamps;
-    bool keepStamps = false;
+    std::vector<FileStamp> stamps;
+    const std::atomic<bool>* stop = nullptr;
+
+    [[nodiscard]] bool Stopped() const noexcept { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 
     bool ReadFile(const std::wstring& pathWide, std::string& bytes) override {
         bytes.clear();
-        if (keepStamps && stamps.empty()) stamps.push_back(FileStampOf(pathWide));  // libraryfolders.vdf
+        if (Stopped()) return false;
         // Shared for everything: the client may be writing the file.
         base::UniqueKernelHandle file(CreateFileW(
             pathWide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -83,7 +77,8 @@ public:
     }
 
     bool ListManifests(const std::wstring& folderWide, std::vector<std::wstring>& namesWide) override {
-        if (keepStamps) stamps.push_back(FileStampOf(folderWide));
+        if (Stopped()) return false;
+        stamps.push_back(StampOf(folderWide));
         WIN32_FIND_DATAW found{};
         const std::wstring pattern = folderWide + L"\\appmanifest_*.acf";
         base::UniqueFindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
@@ -101,29 +96,24 @@ public:
     }
 };
 
-struct KeptGames {
-    std::wstring steamPath;
-    bool read = false;
-    std::vector<Stamp> stamps;
-    std::vector<InstalledGame> games;
-};
-KeptGames Games;
-
-struct KeptPlayTimes {
-    std::wstring steamPath;
-    std::uint64_t accountId = 0;
-    bool read = false;
-    Stamp stamp;
-    std::vector<GamePlayed> played;
-};
-KeptPlayTimes PlayTimes;
-
-std::wstring LocalConfigOf(const std::wstring& steamPathWide, std::uint64_t accountId) {
+std::wstring SteamFolder(const std::wstring& steamPathWide) {
     std::wstring path = steamPathWide;
     for (wchar_t& c : path)
         if (c == L'/') c = L'\\';
     while (!path.empty() && path.back() == L'\\') path.pop_back();
-    return path + L"\\userdata\\" + base::DecimalWide(accountId) + L"\\config\\localconfig.vdf";
+    return path;
+}
+
+std::wstring LocalConfigOf(const std::wstring& steamPathWide, std::uint64_t accountId) {
+    return SteamFolder(steamPathWide) + L"\\userdata\\" + base::DecimalWide(accountId) + L"\\config\\localconfig.vdf";
+}
+
+// Whether every stamp still holds. libraryfolders.vdf's comes first.
+bool StampsHold(const std::vector<FileStamp>& stamps) {
+    if (stamps.empty()) return false;
+    for (const FileStamp& stamp : stamps)
+        if (!SameStamp(StampOf(stamp.pathWide), stamp)) return false;
+    return true;
 }
 
 }  // namespace
@@ -134,43 +124,42 @@ std::vector<InstalledGame> ReadInstalledGamesFromDisk(const std::wstring& steamP
     return ReadInstalledGames(steamPathWide, files);
 }
 
-std::vector<GamePlayed> ReadLastPlayedFromDisk(const std::wstring& steamPathWide, std::uint64_t accountId) {
+GameShelf ReadGameShelf(const std::wstring& steamPathWide, const std::vector<std::uint64_t>& accountIds,
+                        const GameShelf* previous, const std::atomic<bool>* stop, bool withGames) {
     const NoCriticalErrorBoxes quiet;
+    GameShelf shelf;
+    shelf.steamPathWide = steamPathWide;
+    if (steamPathWide.empty()) return shelf;
+    if (previous != nullptr && previous->steamPathWide != steamPathWide) previous = nullptr;
+    if (withGames && previous != nullptr && StampsHold(previous->libraryStamps)) {
+        shelf.libraryStamps = previous->libraryStamps;
+        shelf.games = previous->games;
+    } else if (withGames) {
+        DiskGameFiles files;
+        files.stop = stop;
+        files.stamps.push_back(StampOf(SteamFolder(steamPathWide) + L"\\steamapps\\libraryfolders.vdf"));
+        shelf.games = ReadInstalledGames(steamPathWide, files);
+        shelf.libraryStamps = std::move(files.stamps);
+        if (files.Stopped()) return shelf;
+    }
     DiskGameFiles files;
+    files.stop = stop;
     std::string text;
-    if (steamPathWide.empty() || !files.ReadFile(LocalConfigOf(steamPathWide, accountId), text)) return {};
-    return ReadLastPlayed(text);
-}
-
-const std::vector<InstalledGame>& KeptInstalledGames(const std::wstring& steamPathWide) {
-    const NoCriticalErrorBoxes quiet;
-    bool fresh = Games.read && Games.steamPath == steamPathWide;
-    for (std::size_t i = 0; fresh && i < Games.stamps.size(); ++i) fresh = Unchanged(Games.stamps[i]);
-    if (fresh) return Games.games;
-    DiskGameFiles files;
-    files.keepStamps = true;
-    Games.games = ReadInstalledGames(steamPathWide, files);
-    Games.stamps = std::move(files.stamps);
-    Games.steamPath = steamPathWide;
-    Games.read = true;
-    return Games.games;
-}
-
-const std::vector<GamePlayed>& KeptLastPlayed(const std::wstring& steamPathWide, std::uint64_t accountId) {
-    const NoCriticalErrorBoxes quiet;
-    if (PlayTimes.read && PlayTimes.steamPath == steamPathWide && PlayTimes.accountId == accountId &&
-        Unchanged(PlayTimes.stamp))
-        return PlayTimes.played;
-    const std::wstring path = LocalConfigOf(steamPathWide, accountId);
-    PlayTimes.stamp = FileStampOf(path);
-    PlayTimes.played = ReadLastPlayedFromDisk(steamPathWide, accountId);
-    PlayTimes.steamPath = steamPathWide;
-    PlayTimes.accountId = accountId;
-    PlayTimes.read = true;
-    return PlayTimes.played;
-}
-
-void ReleaseKeptGames() noexcept {
-    Games = KeptGames{};
-    PlayTimes = KeptPlayTimes{};
+    for (const std::uint64_t accountId : accountIds) {
+        if (files.Stopped()) break;
+        AccountPlayTimesRead account;
+        account.accountId = accountId;
+        account.stamp = StampOf(LocalConfigOf(steamPathWide, accountId));
+        const AccountPlayTimesRead* before = nullptr;
+        if (previous != nullptr)
+            for (const AccountPlayTimesRead& kept : previous->accounts)
+                if (kept.accountId == accountId) before = &kept;
+        if (before != nullptr && SameStamp(before->stamp, account.stamp)) {
+            account.played = before->played;
+        } else if (account.stamp.exists && files.ReadFile(account.stamp.pathWide, text)) {
+            account.played = ReadLastPlayed(text);
+        }
+        shelf.accounts.push_back(std::move(account));
+    }
+    return shelf;
 }

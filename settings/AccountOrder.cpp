@@ -8,6 +8,13 @@ const AccountSettings* SettingsOfRecord(const AccountRecords& accounts, std::siz
     return settings.Find(accounts.SteamIdAt(position));
 }
 
+std::string SectionOfName(const AccountRecords& accounts, std::string_view nameUtf8) {
+    for (std::size_t position = 1; position <= accounts.Count(); ++position)
+        if (VdfKeyEquals(accounts.At(position).AccountName, nameUtf8))
+            return std::string(accounts.SteamIdAt(position));
+    return {};
+}
+
 const AccountSettings* SettingsOfName(const AccountRecords& accounts, std::string_view nameUtf8,
                                       const Settings& settings) {
     if (settings.Empty()) return nullptr;

@@ -21,6 +21,8 @@
 
 // The settings of the first record whose AccountName is nameUtf8 (A to Z folded): what -user=
 // and the notification area use; null for none.
+// The section of the first account of that name (A to Z folded): its key; empty when none.
+[[nodiscard]] std::string SectionOfName(const AccountRecords& accounts, std::string_view nameUtf8);
 [[nodiscard]] const AccountSettings* SettingsOfName(const AccountRecords& accounts, std::string_view nameUtf8,
                                                     const Settings& settings);
 

@@ -95,13 +95,23 @@ INT_PTR CALLBACK BoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case WM_INITDIALOG: {
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             state = reinterpret_cast<BoxState*>(lParam);
-            // A dark frame on a dark desktop; the body keeps the system's colours.
+            // In the palette: a dark box on a dark desktop.
             ui::FollowThemeInFrame(dialog);
             HWND field = GetDlgItem(dialog, kFieldId);
             SetWindowTextW(field, state->value->c_str());
             SendMessageW(field, EM_SETSEL, 0, -1);
             SetFocus(field);
             return FALSE;  // the focus is set
+        }
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORSCROLLBAR: {
+            LRESULT brush = 0;
+            return ui::ColorDialogControl(message, wParam, brush) ? static_cast<INT_PTR>(brush) : FALSE;
         }
         case WM_COMMAND:
             if (state == nullptr) return FALSE;
@@ -134,7 +144,7 @@ bool AskSettingText(HWND owner, const std::string& title, const std::string& pro
                     std::size_t maxCodePoints, const std::string& tooLong) {
     DialogTemplate dialog;
     dialog.Header(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 230, 70,
-                  base::Utf8ToWide(title), 9, L"微软雅黑", 4);
+                  base::Utf8ToWide(title), 9, ui::DefaultFontFaceName().c_str(), 4);
     dialog.Item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 7, 7, 216, 10, 0xFFFF, kStaticClass,
                 base::Utf8ToWide(prompt));
     dialog.Item(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 21, 216, 14, kFieldId,

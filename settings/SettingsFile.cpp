@@ -1,6 +1,7 @@
-#include "settings/SettingsFile.h"
 #include "base/UiText.h"
+#include "settings/SettingsFile.h"
 
+#include <initializer_list>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -41,13 +42,58 @@ bool NextLine(std::string_view text, std::size_t& at, Line& line) {
 
 enum class LineKind { Blank, Section, Comment, Key, Unparsed };
 
-LineKind KindOf(std::string_view content) {
-    if (content.find_first_not_of(" \t") == std::string_view::npos) return LineKind::Blank;
-    if (content.front() == ';' || content.front() == '#') return LineKind::Comment;
-    if (content.front() == '[' && content.size() >= 2 && content.back() == ']') return LineKind::Section;
+bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) noexcept {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// A line as the reader sees it; offsets from the line's start.
+struct Parsed {
+    LineKind kind = LineKind::Unparsed;
+    std::string_view name;    // a section's name or a key, without the blanks around it
+    std::string_view value;   // a key's value, without the blanks around it
+    std::size_t valueAt = 0;  // where the value starts (where one goes when it is empty)
+};
+
+// Windows' INI functions take a line's leading blanks, the blanks around a name, a key and a
+// value, and anything after a header's "]" as no part of them; hand-edited files rely on it.
+// A header is taken with a comment after it only, so a line such as "[a]b" is still a fault.
+Parsed ParseLine(std::string_view content) {
+    Parsed parsed;
+    const std::string_view trimmed = Trim(content);
+    if (trimmed.empty()) {
+        parsed.kind = LineKind::Blank;
+        return parsed;
+    }
+    if (trimmed.front() == ';' || trimmed.front() == '#') {
+        parsed.kind = LineKind::Comment;
+        return parsed;
+    }
+    if (trimmed.front() == '[') {
+        const std::size_t close = trimmed.find(']');
+        if (close == std::string_view::npos) return parsed;
+        const std::string_view rest = Trim(trimmed.substr(close + 1));
+        if (!rest.empty() && rest.front() != ';' && rest.front() != '#') return parsed;
+        parsed.kind = LineKind::Section;
+        parsed.name = Trim(trimmed.substr(1, close - 1));
+        return parsed;
+    }
     const std::size_t equals = content.find('=');
-    if (equals != std::string_view::npos && equals > 0) return LineKind::Key;
-    return LineKind::Unparsed;
+    if (equals == std::string_view::npos) return parsed;
+    parsed.name = Trim(content.substr(0, equals));
+    if (parsed.name.empty()) return parsed;
+    parsed.kind = LineKind::Key;
+    std::size_t start = equals + 1;
+    while (start < content.size() && IsBlank(content[start])) ++start;
+    std::size_t end = content.size();
+    while (end > start && IsBlank(content[end - 1])) --end;
+    // An empty value goes right after the "=" and the blanks that follow it.
+    parsed.valueAt = start;
+    parsed.value = content.substr(start, end - start);
+    return parsed;
 }
 
 char FoldAz(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -99,25 +145,26 @@ bool ParseState(std::string_view value, SignInState& state) noexcept {
     return false;
 }
 
-// Reads one known key's value into settings; an unusable value leaves the default.
-void ReadValue(SettingKey key, std::string_view value, AccountSettings& settings) {
+// Reads one known key's value into settings; false, the default left, when the value cannot be
+// used. An empty value is a key not given.
+bool ReadValue(SettingKey key, std::string_view value, AccountSettings& settings) {
     switch (key) {
         case SettingKey::Note:
             settings.noteUtf8.assign(value);
-            break;
+            return true;
         case SettingKey::Pin:
-            (void)ParsePin(value, settings.pin);
-            break;
+            return value.empty() || ParsePin(value, settings.pin);
         case SettingKey::Hidden:
+            if (value != "" && value != "0" && value != "1") return false;
             settings.hidden = value == "1";
-            break;
+            return true;
         case SettingKey::State:
-            (void)ParseState(value, settings.state);
-            break;
+            return value.empty() || ParseState(value, settings.state);
         case SettingKey::Args:
             settings.argsUtf8.assign(value);
-            break;
+            return true;
     }
+    return true;
 }
 
 // The checks every text passes before it is read or edited: size, UTF-8, lines. The text
@@ -133,7 +180,7 @@ SettingsProblem Check(std::string_view bytes, std::string_view& text, std::size_
     std::size_t number = 0;
     while (NextLine(text, at, current)) {
         ++number;
-        if (KindOf(current.Content(text)) == LineKind::Unparsed) {
+        if (ParseLine(current.Content(text)).kind == LineKind::Unparsed) {
             line = number;
             return SettingsProblem::UnparsedLine;
         }
@@ -189,8 +236,35 @@ const AccountSettings* Settings::Find(std::string_view section) const {
 
 void Settings::Clear() noexcept {
     sections_.clear();
+    unusable_.clear();
     reorders_ = false;
     highestPin_ = 0;
+}
+
+bool Settings::SameApartFrom(const Settings& other, std::string_view section) const {
+    auto a = sections_.begin();
+    auto b = other.sections_.begin();
+    for (;;) {
+        while (a != sections_.end() && a->first == section) ++a;
+        while (b != other.sections_.end() && b->first == section) ++b;
+        if (a == sections_.end() || b == other.sections_.end())
+            return a == sections_.end() && b == other.sections_.end();
+        if (a->first != b->first || !(a->second == b->second)) return false;
+        ++a;
+        ++b;
+    }
+}
+
+bool operator==(const AccountSettings& a, const AccountSettings& b) noexcept {
+    return a.noteUtf8 == b.noteUtf8 && a.pin == b.pin && a.hidden == b.hidden && a.state == b.state &&
+           a.argsUtf8 == b.argsUtf8;
+}
+
+bool IsSettingsSection(std::string_view name) noexcept {
+    if (name.size() != 17) return false;
+    for (const char c : name)
+        if (c < '0' || c > '9') return false;
+    return true;
 }
 
 AccountSettings& Settings::Section(std::string_view name, bool& isNew) {
@@ -211,32 +285,39 @@ SettingsProblem ParseSettings(std::string_view bytes, Settings& settings, std::s
     const SettingsProblem problem = Check(bytes, text, line);
     if (problem != SettingsProblem::None) return problem;
     AccountSettings* section = nullptr;  // the first section of its name, being read
+    std::string_view sectionName;
     bool seen[5] = {};
     std::size_t at = 0;
+    std::size_t number = 0;
     Line current;
     const auto finish = [&] {
         if (section != nullptr) settings.Note(*section);
     };
     while (NextLine(text, at, current)) {
-        const std::string_view content = current.Content(text);
-        switch (KindOf(content)) {
+        ++number;
+        const Parsed parsed = ParseLine(current.Content(text));
+        switch (parsed.kind) {
             case LineKind::Section: {
                 finish();
-                bool isNew = false;
-                AccountSettings& found = settings.Section(content.substr(1, content.size() - 2), isNew);
-                section = isNew ? &found : nullptr;
+                section = nullptr;
                 for (bool& key : seen) key = false;
+                // Only an account's section is read; any other is kept as it is.
+                if (!IsSettingsSection(parsed.name)) break;
+                bool isNew = false;
+                AccountSettings& found = settings.Section(parsed.name, isNew);
+                section = isNew ? &found : nullptr;
+                sectionName = parsed.name;
                 break;
             }
             case LineKind::Key: {
                 if (section == nullptr) break;
-                const std::size_t equals = content.find('=');
                 SettingKey key = SettingKey::Note;
-                if (!KnownKey(content.substr(0, equals), key)) break;
+                if (!KnownKey(parsed.name, key)) break;
                 bool& keySeen = seen[static_cast<int>(key)];
                 if (keySeen) break;
                 keySeen = true;
-                ReadValue(key, content.substr(equals + 1), *section);
+                if (!ReadValue(key, parsed.value, *section))
+                    settings.NoteUnusable(UnusableValue{std::string(sectionName), key, number});
                 break;
             }
             default:
@@ -247,9 +328,9 @@ SettingsProblem ParseSettings(std::string_view bytes, Settings& settings, std::s
     return SettingsProblem::None;
 }
 
-SettingsProblem PlanSettingChange(std::string_view bytes, const SettingChange& change, VdfEdit& edit,
-                                  std::size_t& line) {
-    edit = VdfEdit{};
+SettingsProblem PlanSettingChange(std::string_view bytes, const SettingChange& change,
+                                  std::vector<base::TextEdit>& edits, std::size_t& line) {
+    edits.clear();
     std::string_view text;
     const SettingsProblem problem = Check(bytes, text, line);
     if (problem != SettingsProblem::None) return problem;
@@ -260,6 +341,12 @@ SettingsProblem PlanSettingChange(std::string_view bytes, const SettingChange& c
     std::string_view newLine = "\r\n";
     const std::size_t feed = text.find('\n');
     if (feed != std::string_view::npos && (feed == 0 || text[feed - 1] != '\r')) newLine = "\n";
+    // What ends the text's last line before anything is added after it: nothing when it ends in
+    // a line feed; an LF after a lone CR (which the reader takes as a line end, and which a line
+    // after it would join); otherwise a line end of the file's kind.
+    std::string_view closeLast;
+    if (!text.empty() && text.back() != '\n')
+        closeLast = text.back() == '\r' ? std::string_view("\n") : newLine;
 
     const std::string keyLine = std::string(SettingKeyName(change.key)) + "=" + change.valueUtf8;
     bool inSection = false;
@@ -269,75 +356,138 @@ SettingsProblem PlanSettingChange(std::string_view bytes, const SettingChange& c
     Line current;
     bool lastBlank = true;
     while (NextLine(text, at, current)) {
-        const std::string_view content = current.Content(text);
-        const LineKind kind = KindOf(content);
-        lastBlank = kind == LineKind::Blank;
-        if (kind == LineKind::Section) {
-            if (inSection) break;  // the section ended without the key
-            if (!sectionFound && content.substr(1, content.size() - 2) == change.section) {
+        const Parsed parsed = ParseLine(current.Content(text));
+        lastBlank = parsed.kind == LineKind::Blank;
+        if (parsed.kind == LineKind::Section) {
+            if (inSection) break;  // the section ended
+            if (!sectionFound && parsed.name == change.section) {
                 inSection = true;
                 sectionFound = true;
                 insertAt = current.end;
             }
             continue;
         }
-        if (!inSection || kind != LineKind::Key) continue;
+        if (!inSection || parsed.kind != LineKind::Key) continue;
         insertAt = current.end;
-        const std::size_t equals = content.find('=');
         SettingKey key = SettingKey::Note;
-        if (!KnownKey(content.substr(0, equals), key) || key != change.key) continue;
-        // The key's first line in the section: the one that is read, and the one edited.
+        if (!KnownKey(parsed.name, key) || key != change.key) continue;
         if (change.remove) {
-            edit.offset = base + current.start;
-            edit.length = current.end - current.start;
-            return SettingsProblem::None;
+            // Every line of the key goes: a later one would be read once the first is gone.
+            edits.push_back(base::TextEdit{base + current.start, current.end - current.start, std::string()});
+            continue;
         }
-        const std::size_t valueStart = current.start + equals + 1;
-        if (text.substr(valueStart, current.contentEnd - valueStart) == change.valueUtf8)
-            return SettingsProblem::None;
-        edit.offset = base + valueStart;
-        edit.length = current.contentEnd - valueStart;
-        edit.value = change.valueUtf8;
+        // The key's first line in the section: the one that is read, and the one edited. Only the
+        // value's bytes change; the blanks around it stay.
+        if (parsed.value == change.valueUtf8) return SettingsProblem::None;
+        edits.push_back(
+            base::TextEdit{base + current.start + parsed.valueAt, parsed.value.size(), change.valueUtf8});
         return SettingsProblem::None;
     }
     if (change.remove) return SettingsProblem::None;
-    const bool endsOpen = !text.empty() && text.back() != '\n';
+    base::TextEdit edit;
     if (sectionFound) {
         edit.offset = base + insertAt;
         // The section's last line is the text's last and has no line end: the new line follows
         // a line end of its own, and ends as the text did.
-        if (insertAt == text.size() && endsOpen) {
-            edit.value = std::string(newLine) + keyLine;
+        if (insertAt == text.size() && !closeLast.empty()) {
+            edit.value = std::string(closeLast) + keyLine;
+            if (text.back() == '\r') edit.value.append(newLine);
         } else {
             edit.value = keyLine + std::string(newLine);
         }
+        edits.push_back(std::move(edit));
         return SettingsProblem::None;
     }
     edit.offset = bytes.size();
-    if (endsOpen) edit.value.append(newLine);
+    edit.value.append(closeLast);
     // A blank line between the last section and the new one, as the file is easier to read so.
     if (!text.empty() && !lastBlank) edit.value.append(newLine);
     edit.value.append("[").append(change.section).append("]").append(newLine);
     edit.value.append(keyLine).append(newLine);
+    edits.push_back(std::move(edit));
     return SettingsProblem::None;
 }
 
-SteamFilePlan SettingsChangePlan(SettingDecision decide, SettingsProblem& problem, std::size_t& line) {
+std::string ApplySettingEdits(std::string_view text, const std::vector<base::TextEdit>& edits) {
+    std::string out;
+    std::size_t at = 0;
+    for (const base::TextEdit& edit : edits) {
+        out.append(text.substr(at, edit.offset - at));
+        out.append(edit.value);
+        at = edit.offset + edit.length;
+    }
+    out.append(text.substr(at));
+    return out;
+}
+
+SettingsProblem CheckSettingChange(std::string_view before, std::string_view after,
+                                   const SettingChange& change) {
+    if (after.size() > kSettingsFileLimit) return SettingsProblem::WouldBeTooLarge;
+    Settings old, now;
+    std::size_t line = 0;
+    if (ParseSettings(before, old, line) != SettingsProblem::None) return SettingsProblem::UnsafeChange;
+    if (ParseSettings(after, now, line) != SettingsProblem::None) return SettingsProblem::UnsafeChange;
+    if (!old.SameApartFrom(now, change.section)) return SettingsProblem::UnsafeChange;
+    if (change.none) return before == after ? SettingsProblem::None : SettingsProblem::UnsafeChange;
+    // The section as it was, with the one key as asked.
+    AccountSettings expected;
+    if (const AccountSettings* was = old.Find(change.section)) expected = *was;
+    const std::string_view value = change.remove ? std::string_view() : std::string_view(change.valueUtf8);
+    AccountSettings asked;
+    if (!ReadValue(change.key, value, asked)) return SettingsProblem::UnsafeChange;
+    switch (change.key) {
+        case SettingKey::Note:
+            expected.noteUtf8 = asked.noteUtf8;
+            break;
+        case SettingKey::Pin:
+            expected.pin = asked.pin;
+            break;
+        case SettingKey::Hidden:
+            expected.hidden = asked.hidden;
+            break;
+        case SettingKey::State:
+            expected.state = asked.state;
+            break;
+        case SettingKey::Args:
+            expected.argsUtf8 = asked.argsUtf8;
+            break;
+    }
+    const AccountSettings* got = now.Find(change.section);
+    const AccountSettings none;
+    if (!(expected == (got != nullptr ? *got : none))) return SettingsProblem::UnsafeChange;
+    // A value of the key that could not be used is gone once the key is set or taken out.
+    for (const UnusableValue& unusable : now.Unusable())
+        if (unusable.section == change.section && unusable.key == change.key)
+            return SettingsProblem::UnsafeChange;
+    return SettingsProblem::None;
+}
+
+base::FilePlan SettingsChangePlan(SettingDecision decide, SettingsProblem& problem, std::size_t& line) {
     problem = SettingsProblem::None;
     line = 0;
-    return
-        [decide = std::move(decide), &problem, &line](std::string_view bytes, std::vector<VdfEdit>& edits) {
-            Settings now;
-            problem = ParseSettings(bytes, now, line);
-            if (problem != SettingsProblem::None) return false;
-            SettingChange change;
-            decide(now, change);
-            VdfEdit edit;
-            problem = PlanSettingChange(bytes, change, edit, line);
-            if (problem != SettingsProblem::None) return false;
-            if (edit.length != 0 || !edit.value.empty()) edits.push_back(std::move(edit));
-            return true;
-        };
+    return [decide = std::move(decide), &problem, &line](std::string_view bytes,
+                                                         std::vector<base::TextEdit>& edits) {
+        Settings now;
+        problem = ParseSettings(bytes, now, line);
+        if (problem != SettingsProblem::None) return false;
+        SettingChange change;
+        decide(now, change);
+        // Only an account's section is written: any other name could be a second header, or
+        // end the line, once written.
+        if (!change.none && !IsSettingsSection(change.section)) {
+            problem = SettingsProblem::UnsafeChange;
+            return false;
+        }
+        std::vector<base::TextEdit> planned;
+        problem = PlanSettingChange(bytes, change, planned, line);
+        if (problem != SettingsProblem::None) return false;
+        if (planned.empty()) return true;
+        // The result is read before anything is written: it must say exactly what was asked.
+        problem = CheckSettingChange(bytes, ApplySettingEdits(bytes, planned), change);
+        if (problem != SettingsProblem::None) return false;
+        edits = std::move(planned);
+        return true;
+    };
 }
 
 std::uint64_t NextPin(const Settings& settings) noexcept {
@@ -345,7 +495,7 @@ std::uint64_t NextPin(const Settings& settings) noexcept {
     return highest == std::numeric_limits<std::uint64_t>::max() ? highest : highest + 1;
 }
 
-std::string SettingsProblemText(SettingsProblem problem, std::size_t line, const std::string& systemMessage) {
+std::string SettingsProblemText(SettingsProblem problem, std::size_t line, const std::string& detail) {
     switch (problem) {
         case SettingsProblem::NotUtf8:
             return base::Say(base::UiText::kSettingsNotUtf8);
@@ -359,11 +509,43 @@ std::string SettingsProblemText(SettingsProblem problem, std::size_t line, const
             return base::Say(base::UiText::kSettingsReadOnly);
         case SettingsProblem::SeveralLinks:
             return base::Say(base::UiText::kSettingsSeveralLinks);
+        case SettingsProblem::UnusableValue:
+            return base::SayWith(base::UiText::kSettingsUnusableValue, DecimalText(line), detail);
+        case SettingsProblem::VirtualStoreCopy:
+            return base::SayWith(base::UiText::kSettingsVirtualStoreCopy, detail);
+        case SettingsProblem::UnsafeChange:
+            return base::Say(base::UiText::kSettingsUnsafeChange);
+        case SettingsProblem::WouldBeTooLarge:
+            return base::Say(base::UiText::kSettingsWouldBeTooLarge);
+        case SettingsProblem::AnotherWriter:
+            return base::Say(base::UiText::kSettingsAnotherWriter);
         case SettingsProblem::SystemError:
         case SettingsProblem::None:
             break;
     }
-    return systemMessage;
+    return detail;
+}
+
+std::wstring SettingsMutexName(std::wstring_view upperFinalPath) {
+    // FNV-1a, 64 bits, over each UTF-16 code unit's two bytes, low byte first.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const wchar_t unit : upperFinalPath) {
+        const auto code = static_cast<std::uint16_t>(unit);
+        for (const unsigned byte : {code & 0xFFu, static_cast<unsigned>(code) >> 8}) {
+            hash ^= byte;
+            hash *= 0x100000001b3ull;
+        }
+    }
+    std::wstring name = L"Local\\Sorvella.Settings.";
+    constexpr const wchar_t* kHex = L"0123456789abcdef";
+    for (int shift = 60; shift >= 0; shift -= 4) name += kHex[(hash >> shift) & 0xF];
+    return name;
+}
+
+std::wstring TrimBlanks(std::wstring_view text) {
+    while (!text.empty() && (text.front() == L' ' || text.front() == L'\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == L' ' || text.back() == L'\t')) text.remove_suffix(1);
+    return std::wstring(text);
 }
 
 bool IsUtf8(std::string_view bytes) noexcept {

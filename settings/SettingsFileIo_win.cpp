@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include "accounts/SteamFileIo.h"
 #include "base/Decimal.h"
 #include "base/Handles.h"
 #include "base/ProgramMessage.h"
 #include "base/ProgramPath.h"
+#include "base/SafeFileIo.h"
 #include "base/SystemLibrary.h"
 #include "base/UiText.h"
 #include "base/Utf8.h"
@@ -17,11 +17,8 @@ namespace {
 
 constexpr const wchar_t* kFileName = L"Sorvella.ini";
 constexpr const wchar_t* kBackupSuffix = L".bak";
-// A file held by another program is tried again for about a second.
-constexpr DWORD kHeldRetryMilliseconds = 1000;
-constexpr DWORD kHeldRetryPause = 50;
-
-std::uint64_t Join(DWORD high, DWORD low) noexcept { return (static_cast<std::uint64_t>(high) << 32) | low; }
+// How long a change waits for another Sorvella writing the file.
+constexpr DWORD kWriterWaitMilliseconds = 2000;
 
 // The folder of the running program, with its separator.
 std::wstring ProgramFolder() {
@@ -68,74 +65,74 @@ std::wstring AppDataFolder() {
     return roaming.empty() ? std::wstring() : roaming + L"\\Sorvella";
 }
 
-enum class Opened { File, Missing, Failed };
-
-// Opens the file for reading, sharing it with readers and writers; a sharing violation is tried
-// again for about a second.
-Opened OpenSettings(const std::wstring& path, base::UniqueKernelHandle& file, SettingsRead& read) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        file.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file) return Opened::File;
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Opened::Missing;
-        if ((error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) &&
-            GetTickCount() - start < kHeldRetryMilliseconds) {
-            Sleep(kHeldRetryPause);
-            continue;
-        }
-        read.problem = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
-                           ? SettingsProblem::InUse
-                           : SettingsProblem::SystemError;
-        read.systemError = error;
-        return Opened::Failed;
-    }
+// The user's VirtualStore copy of path ("C:\dir\Sorvella.ini" ->
+// "%LOCALAPPDATA%\VirtualStore\dir\Sorvella.ini") when one exists; empty otherwise.
+std::wstring VirtualStoreCopyOf(const std::wstring& path) {
+    if (path.size() < 3 || path[1] != L':' || (path[2] != L'\\' && path[2] != L'/')) return {};
+    std::wstring local;
+    const DWORD needed = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+    if (needed <= 1) return {};
+    local.resize(needed);
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", local.data(), needed);
+    local.resize(length < needed ? length : 0);
+    if (!IsAbsolute(local)) return {};
+    while (!local.empty() && (local.back() == L'\\' || local.back() == L'/')) local.pop_back();
+    const std::wstring copy = local + L"\\VirtualStore" + path.substr(2);
+    const DWORD attributes = GetFileAttributesW(copy.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
+    return copy;
 }
 
-// Reads the open file whole and judges it.
-void ReadOpenedSettingsFile(HANDLE file, SettingsRead& read) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file, &info)) {
-        read.problem = SettingsProblem::SystemError;
-        read.systemError = GetLastError();
-        return;
+// Reads the file at read.pathWide whole through the program's file layer and judges it; false
+// when there is no such file.
+bool ReadAt(SettingsRead& read) {
+    std::string bytes;
+    base::FileSeen seen;
+    unsigned long systemError = 0;
+    const base::FileRead result =
+        base::ReadWholeFile(read.pathWide, kSettingsFileLimit, bytes, &seen, &systemError);
+    read.size = seen.stamp.size;
+    read.lastWrite = seen.stamp.lastWrite;
+    switch (result) {
+        case base::FileRead::Missing:
+            return false;
+        case base::FileRead::Held:
+            read.problem = SettingsProblem::InUse;
+            return true;
+        case base::FileRead::OutOfMemory:
+            read.problem = SettingsProblem::SystemError;
+            read.systemError = ERROR_NOT_ENOUGH_MEMORY;
+            return true;
+        case base::FileRead::DoesNotRead:
+            if (seen.stamp.size > kSettingsFileLimit) {
+                read.problem = SettingsProblem::TooLarge;
+            } else {
+                read.problem = systemError == ERROR_LOCK_VIOLATION ? SettingsProblem::InUse
+                                                                   : SettingsProblem::SystemError;
+                read.systemError = systemError != 0 ? systemError : ERROR_READ_FAULT;
+            }
+            return true;
+        case base::FileRead::Read:
+            break;
     }
-    read.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
-    read.lastWrite = Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
-    // Checked here, not left to the write: as root under Wine a read-only file can be written.
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        read.problem = SettingsProblem::ReadOnly;
-        return;
-    }
-    if (read.size > kSettingsFileLimit) {
-        read.problem = SettingsProblem::TooLarge;
-        return;
-    }
-    std::string bytes(static_cast<std::size_t>(read.size), '\0');
-    DWORD got = 0;
-    if (!bytes.empty() && (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
-                           got != bytes.size())) {
-        const DWORD error = GetLastError();
-        read.problem = error == ERROR_LOCK_VIOLATION ? SettingsProblem::InUse : SettingsProblem::SystemError;
-        read.systemError = error != 0 ? error : ERROR_READ_FAULT;
-        return;
-    }
+    // Read-only means "use, don't save", as Windows' own INI functions take it.
+    read.readOnly = (seen.stamp.attributes & base::kFileReadOnly) != 0;
     read.problem = ParseSettings(bytes, read.settings, read.line);
     if (read.problem != SettingsProblem::None) read.settings.Clear();
+    return true;
 }
 
-SettingsProblem ProblemOf(SteamFileOutcome outcome) noexcept {
+SettingsProblem ProblemOf(base::FileOutcome outcome) noexcept {
     switch (outcome) {
-        case SteamFileOutcome::Held:
-        case SteamFileOutcome::ChangedMeanwhile:
+        case base::FileOutcome::Held:
+        case base::FileOutcome::ChangedMeanwhile:
             return SettingsProblem::InUse;
-        case SteamFileOutcome::ReadOnly:
+        case base::FileOutcome::ReadOnly:
             return SettingsProblem::ReadOnly;
-        case SteamFileOutcome::SeveralLinks:
+        case base::FileOutcome::SeveralLinks:
             return SettingsProblem::SeveralLinks;
-        case SteamFileOutcome::Written:
-        case SteamFileOutcome::Unchanged:
+        case base::FileOutcome::Written:
+        case base::FileOutcome::Unchanged:
             return SettingsProblem::None;
         default:
             return SettingsProblem::SystemError;
@@ -155,6 +152,50 @@ std::string SystemMessage(unsigned long error) {
     return base::WideToUtf8(text);
 }
 
+// The mutex of the file at path, held from the read to the move of one change: two writers
+// (the resident and a window, two windows) would otherwise each read the file, and the second
+// move would drop the first's change.
+class WriterLock {
+public:
+    WriterLock() = default;
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    ~WriterLock() {
+        if (owned_) ReleaseMutex(mutex_.Get());
+    }
+
+    // Takes the mutex, waiting up to 2 s while the window keeps painting; false when another
+    // writer held it all that time, or it could not be made (systemError says why).
+    bool Take(const std::wstring& path, unsigned long& systemError) {
+        mutex_.Reset(CreateMutexW(nullptr, FALSE, SettingsMutexNameOf(path).c_str()));
+        if (!mutex_) {
+            systemError = GetLastError();
+            return false;
+        }
+        const DWORD start = GetTickCount();
+        for (;;) {
+            const DWORD waited = GetTickCount() - start;
+            const DWORD left = waited < kWriterWaitMilliseconds ? kWriterWaitMilliseconds - waited : 0;
+            const HANDLE handles[] = {mutex_.Get()};
+            const DWORD result = MsgWaitForMultipleObjects(1, handles, FALSE, left, QS_PAINT);
+            // An abandoned mutex (a writer that ended in the middle) is taken all the same: the
+            // replacement leaves the file whole either way.
+            if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0) {
+                owned_ = true;
+                return true;
+            }
+            if (result != WAIT_OBJECT_0 + 1) return false;
+            // Only painting: any other message waits for the change to end.
+            MSG message{};
+            while (PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&message);
+        }
+    }
+
+private:
+    base::UniqueKernelHandle mutex_;
+    bool owned_ = false;
+};
+
 // The last state of the file that was told about.
 struct Told {
     bool any = false;
@@ -169,20 +210,20 @@ Told told;
 
 void ReadSettingsFile(SettingsRead& read) {
     read = SettingsRead();
-    base::UniqueKernelHandle file;
     const std::wstring folder = ProgramFolder();
-    Opened opened = Opened::Missing;
     if (!folder.empty()) {
         read.pathWide = folder + kFileName;
-        opened = OpenSettings(read.pathWide, file, read);
+        read.exists = ReadAt(read);
+        // A copy in the VirtualStore is what an earlier version's writes left there when Windows
+        // redirected them: told, never read.
+        if (read.exists) read.virtualStoreCopyWide = VirtualStoreCopyOf(read.pathWide);
     }
-    if (opened == Opened::Missing) {
+    if (!read.exists) {
+        read = SettingsRead();
         const std::wstring appData = AppDataFolder();
         read.pathWide = appData.empty() ? std::wstring() : appData + L"\\" + kFileName;
-        if (!read.pathWide.empty()) opened = OpenSettings(read.pathWide, file, read);
+        if (!read.pathWide.empty()) read.exists = ReadAt(read);
     }
-    read.exists = opened != Opened::Missing;
-    if (opened == Opened::File) ReadOpenedSettingsFile(file.Get(), read);
 }
 
 std::string SettingsProblemDetail(const SettingsRead& read) {
@@ -192,9 +233,37 @@ std::string SettingsProblemDetail(const SettingsRead& read) {
                          SettingsProblemText(read.problem, read.line, message));
 }
 
+std::string SettingsNoticeDetail(const SettingsRead& read, const std::string* section) {
+    if (read.problem != SettingsProblem::None) return {};
+    const std::string pathUtf8 = base::WideToUtf8(read.pathWide);
+    std::string detail;
+    const auto add = [&](const std::string& reason) {
+        if (!detail.empty()) detail += "\n";
+        detail += base::SayWith(base::UiText::kNameWithDetail, pathUtf8, reason);
+    };
+    if (section == nullptr && !read.virtualStoreCopyWide.empty())
+        add(SettingsProblemText(SettingsProblem::VirtualStoreCopy, 0,
+                                base::WideToUtf8(read.virtualStoreCopyWide)));
+    for (const UnusableValue& unusable : read.settings.Unusable()) {
+        if (section != nullptr && unusable.section != *section) continue;
+        add(SettingsProblemText(SettingsProblem::UnusableValue, unusable.line, SettingKeyName(unusable.key)));
+    }
+    return detail;
+}
+
+std::string SettingsProblemReport(const SettingsRead& read) {
+    const std::string message =
+        read.problem == SettingsProblem::SystemError ? SystemMessage(read.systemError) : std::string();
+    return base::WideToUtf8(read.pathWide) + ": " + SettingsProblemText(read.problem, read.line, message);
+}
+
 bool ChangeSettingsFile(const SettingDecision& decide, SettingsRead& result) {
     ReadSettingsFile(result);
     if (result.problem != SettingsProblem::None) return false;
+    if (result.readOnly) {
+        result.problem = SettingsProblem::ReadOnly;
+        return false;
+    }
     if (result.pathWide.empty()) {
         result.problem = SettingsProblem::SystemError;
         result.systemError = ERROR_PATH_NOT_FOUND;
@@ -202,11 +271,16 @@ bool ChangeSettingsFile(const SettingDecision& decide, SettingsRead& result) {
     }
     SettingsProblem planProblem = SettingsProblem::None;
     std::size_t planLine = 0;
-    const SteamFilePlan plan = SettingsChangePlan(decide, planProblem, planLine);
+    const base::FilePlan plan = SettingsChangePlan(decide, planProblem, planLine);
     if (!result.exists) {
         // Nothing to write (a note emptied that was never there): no folder, no file.
-        std::vector<VdfEdit> edits;
-        if (plan(std::string_view(), edits) && edits.empty()) return true;
+        std::vector<base::TextEdit> edits;
+        if (!plan(std::string_view(), edits)) {
+            result.problem = planProblem;
+            result.line = planLine;
+            return false;
+        }
+        if (edits.empty()) return true;
         // The folder in %APPDATA% comes with the first change.
         const std::size_t slash = result.pathWide.find_last_of(L'\\');
         const std::wstring folder = result.pathWide.substr(0, slash);
@@ -217,42 +291,100 @@ bool ChangeSettingsFile(const SettingDecision& decide, SettingsRead& result) {
         }
     }
     unsigned long systemError = 0;
-    const SteamFileOutcome outcome = PatchOwnFile(result.pathWide, plan, kBackupSuffix, systemError);
-    if (outcome == SteamFileOutcome::Written || outcome == SteamFileOutcome::Unchanged) {
+    base::PatchRules rules;
+    rules.limit = kSettingsFileLimit;
+    rules.backupSuffix = kBackupSuffix;
+    rules.createMissing = true;
+    base::FileOutcome outcome = base::FileOutcome::Unchanged;
+    {
+        WriterLock lock;
+        if (!lock.Take(result.pathWide, systemError)) {
+            result.settings.Clear();
+            result.problem = systemError != 0 ? SettingsProblem::SystemError : SettingsProblem::AnotherWriter;
+            result.systemError = systemError;
+            return false;
+        }
+        outcome = base::PatchFile(result.pathWide, plan, rules, &systemError);
+    }
+    if (outcome == base::FileOutcome::Written || outcome == base::FileOutcome::Unchanged) {
         ReadSettingsFile(result);
         return true;
     }
     result.settings.Clear();
-    if (outcome == SteamFileOutcome::DoesNotRead && planProblem != SettingsProblem::None) {
+    if (outcome == base::FileOutcome::DoesNotRead && planProblem != SettingsProblem::None) {
         result.problem = planProblem;
         result.line = planLine;
     } else {
         result.problem = ProblemOf(outcome);
-        result.systemError = systemError != 0                           ? systemError
-                             : outcome == SteamFileOutcome::OutOfMemory ? ERROR_NOT_ENOUGH_MEMORY
-                                                                        : ERROR_WRITE_FAULT;
+        result.systemError = systemError != 0                            ? systemError
+                             : outcome == base::FileOutcome::OutOfMemory ? ERROR_NOT_ENOUGH_MEMORY
+                                                                         : ERROR_WRITE_FAULT;
     }
     return false;
 }
 
+std::wstring SettingsMutexNameOf(const std::wstring& pathWide) {
+    // The file's final path (its folder's when it is not there yet), upper-cased, so that every
+    // name of one file gives one mutex.
+    std::wstring final;
+    if (!base::FinalPathOf(pathWide, final)) {
+        const std::size_t slash = pathWide.find_last_of(L"\\/");
+        std::wstring folder;
+        if (slash != std::wstring::npos && base::FinalPathOf(pathWide.substr(0, slash), folder))
+            final = folder + pathWide.substr(slash);
+        else
+            final = pathWide;
+    }
+    if (!final.empty()) CharUpperBuffW(final.data(), static_cast<DWORD>(final.size()));
+    return SettingsMutexName(final);
+}
+
 bool SettingsProblemIsNew(const SettingsRead& read) {
-    if (read.problem == SettingsProblem::None) return false;
+    // A file that reads but has something to tell counts as a state of its own.
+    const SettingsProblem problem = read.problem != SettingsProblem::None ? read.problem
+                                    : SettingsNoticeDetail(read).empty()  ? SettingsProblem::None
+                                                                          : SettingsProblem::UnusableValue;
+    if (problem == SettingsProblem::None) return false;
     const bool same = told.any && told.path == read.pathWide && told.size == read.size &&
-                      told.lastWrite == read.lastWrite && told.problem == read.problem;
+                      told.lastWrite == read.lastWrite && told.problem == problem;
     told.any = true;
     told.path = read.pathWide;
     told.size = read.size;
     told.lastWrite = read.lastWrite;
-    told.problem = read.problem;
+    told.problem = problem;
     return !same;
 }
 
+namespace {
+
+void TellUnread(const std::string& detail) {
+    ShowProgramMessage(base::Say(base::UiText::kSettingsUnreadTitle),
+                       base::SayWith(base::UiText::kSettingsUnread, detail));
+}
+
+}  // namespace
+
 bool ReadSettingsTelling(SettingsRead& read, bool oncePerChange) {
     ReadSettingsFile(read);
-    if (read.problem == SettingsProblem::None) return true;
     const bool isNew = SettingsProblemIsNew(read);
-    if (isNew || !oncePerChange)
-        ShowProgramMessage(base::Say(base::UiText::kSettingsUnreadTitle),
-                           base::SayWith(base::UiText::kSettingsUnread, SettingsProblemDetail(read)));
+    if (read.problem == SettingsProblem::None) {
+        const std::string notices = SettingsNoticeDetail(read);
+        if (!notices.empty() && (isNew || !oncePerChange)) TellUnread(notices);
+        return true;
+    }
+    if (isNew || !oncePerChange) TellUnread(SettingsProblemDetail(read));
+    return false;
+}
+
+bool ReadSettingsTellingFor(SettingsRead& read, const std::string* section) {
+    ReadSettingsFile(read);
+    if (read.problem != SettingsProblem::None) {
+        TellUnread(SettingsProblemDetail(read));
+        return false;
+    }
+    if (section == nullptr) return true;
+    const std::string notices = SettingsNoticeDetail(read, section);
+    if (notices.empty()) return true;
+    TellUnread(notices);
     return false;
 }

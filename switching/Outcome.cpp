@@ -13,6 +13,7 @@ unsigned ExitCodeOf(Outcome outcome) noexcept {
         case Outcome::RegistryWriteFailed:
         case Outcome::StateNotWritable:
         case Outcome::InvalidState:
+        case Outcome::InvalidGame:
         case Outcome::SteamFolderUnread:
         case Outcome::AccountFileUnread:
         case Outcome::NotRemoved:

@@ -15,6 +15,7 @@ enum class Outcome {
     RegistryWriteFailed,  // the switch's "写入失败"
     StateNotWritable,     // "无法设置登录状态" before anything was stopped
     InvalidState,         // "无效的状态"
+    InvalidGame,          // "无效的游戏": -play= without a game number in range
     SteamFolderUnread,    // "Steam目录读取失败"
     AccountFileUnread,    // "失败": loginusers.vdf does not read
     NotRemoved,           // "无法移除账户"

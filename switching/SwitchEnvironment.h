@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "accounts/SteamFile.h"
+#include "accounts/SteamFilePolicy.h"
 #include "base/Utf8.h"
 #include "switching/Outcome.h"
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "accounts/SteamFileIo.h"
+#include "accounts/SteamFilePolicy.h"
 #include "base/Handles.h"
 #include "base/ProgramEnd.h"
 #include "base/Registry.h"

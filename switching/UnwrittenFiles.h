@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "accounts/SteamFile.h"
+#include "accounts/SteamFilePolicy.h"
 
 // Every way one of Steam's files stays unwritten: the file layer's failures, then the put-back's.
 enum class UnwrittenReason {

@@ -25,9 +25,10 @@
 #      menu was opened once) against the main window's with the demo accounts
 #   5. start-up with the accounts' pictures: 100 accounts with an avatar each, and 10,000
 #      accounts of which 100 have one, against the same empty window
-#   6. the account menu with its game submenus over 2,000 installed games in 5 libraries
-#      (bench/game_menu): the first build, which reads every manifest, and a later one, against a
-#      frame
+#   6. the account menu with its game submenus over 2,000 installed games in 2 libraries and two
+#      accounts with 5 MB of play times each (bench/game_menu): the longest the window does not
+#      answer from the right-click until the games are shown, first menu and another account's,
+#      and the full read on its own thread
 # Every figure is a ratio of things measured side by side in this run. Nothing here fails on a
 # figure: the summary names the misses. The script fails only when it cannot build or run what it
 # measures.
@@ -175,8 +176,8 @@ wine reg add "$key" /v SteamPath /t REG_SZ /d 'C:\BenchSteam' /f >/dev/null 2>&1
 echo "-- the notification-area resident idle, private memory, demo accounts"
 run 'C:\bench\resident_memory.exe' 'C:\bench\Sorvella.exe'
 echo
-echo "== 6. the account menu with the game submenus: 2,000 installed games in 5 libraries"
-run 'C:\bench\game_menu.exe' 2000 5 | grep -v '^figure' || true
+echo "== 6. the account menu with the game submenus: 2,000 installed games in 2 libraries, 5 MB play times"
+run 'C:\bench\game_menu.exe' 2000 2 | grep -v '^figure' || true
 
 # --- summary -------------------------------------------------------------------------------
 # Where a missed figure's time goes, from what this run measured beside it.
@@ -289,9 +290,11 @@ goal_line "    the same after its menu was opened once" \
     "$(ratio_of "$(figure resident_after_menu_private_kb)" "$(figure main_window_private_kb)")" "< 1x" 0.999
 goal_line "    resident idle / after its menu / main window, private KB" \
     "$(figure resident_idle_private_kb) / $(figure resident_after_menu_private_kb) / $(figure main_window_private_kb)" ""
-goal_line "6. account menu after the first, 2,000 games in 5 libraries, ms" "$(figure game_menu_again_ms)" \
-    "<= 16.7 (a frame)" 16.7
-goal_line "   the first menu, which reads them all, ms" "$(figure game_menu_first_ms)" "(for reading)"
+goal_line "6. the window's longest wait, right-click to the games, first menu, ms" "$(figure game_menu_first_wait_ms)" \
+    "<= 100" 100
+goal_line "   the same, another account's menu, ms" "$(figure game_menu_other_wait_ms)" "<= 100" 100
+goal_line "   the full read of 2,000 games and 2 x 5 MB play times on its thread, ms" "$(figure game_read_first_ms)" \
+    "<= 300" 300
 echo
 if [ ${#misses[@]} -eq 0 ]; then
     echo "every goal met"

@@ -2,8 +2,9 @@
 # Builds a fuzz target natively (clang, libFuzzer, ASan, UBSan) and runs it for a bounded time on
 # a copy of its seed corpus.
 # Usage: tools/fuzz.sh [--out DIR] [seconds] [target]
-#   target: vdf_fuzz (the account file's path, the default) or json_diff_fuzz (the JSON reader
-#   against RapidJSON); each has its seeds in tests/fuzz/<target without _fuzz>_corpus, the
+#   target: vdf_fuzz (the account file's path, the default), json_diff_fuzz (the JSON reader
+#   against RapidJSON), vdf_patch_fuzz (the patches of Steam's files) or settings_fuzz (changes
+#   of Sorvella.ini); each has its seeds in tests/fuzz/<target without _fuzz>_corpus, the
 #   file reader's in tests/fuzz/corpus; tests/fuzz/<target without _fuzz>.dict, when there is
 #   one, lists tokens for the fuzzer to try.
 #   --out DIR: a long run to keep. The target is copied into DIR and run from there, so later

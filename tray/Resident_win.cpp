@@ -17,11 +17,14 @@
 #include "base/ProgramEnd.h"
 #include "base/UiText.h"
 #include "base/Utf8.h"
+#include "games/GameMenu.h"
+#include "games/GameRead.h"
 #include "settings/AccountOrder.h"
 #include "settings/SettingsFileIo.h"
 #include "tray/StartAtSignIn.h"
 #include "tray/TrayIcon_win.h"
 #include "tray/TrayMenu.h"
+#include "ui/Toolkit.h"
 
 namespace {
 
@@ -37,6 +40,9 @@ constexpr DWORD kFindResidentMs = 5000;
 constexpr DWORD kFindResidentStepMs = 100;
 // The menu's commands are the item's index plus this.
 constexpr UINT kFirstCommand = 1;
+// "按游戏启动(&G)": a game's account is this plus 16 times the game's index plus the account's.
+constexpr UINT kFirstGameCommand = 0x1000;
+constexpr UINT kGameCommandStride = 16;
 
 // The one resident of the process, for the switch's hooks.
 HWND residentWindow = nullptr;
@@ -116,11 +122,64 @@ void OpenWindow() {
         FillAccountPicker();
         ShowMainWindow();
         SetForegroundWindow(MainWindow);
+        StartListedGameRead(SteamDirectoryWide, AccountList);
         RunMessageLoop(MainWindow, 1);
     }
     ReleaseMainWindow();
     // The window's loop took the quit request that "退出" posted: the resident's loop needs it.
     if (quitRequested) PostQuitMessage(0);
+}
+
+// The menu while it is open, for its games' submenu to fill itself when the read it waits for ends.
+struct OpenTrayMenu {
+    HMENU games = nullptr;  // "按游戏启动(&G)"'s submenu while it shows "正在读取游戏…"
+    const AccountRecords* accounts = nullptr;
+    const TrayMenuState* state = nullptr;
+    std::wstring steamDirectoryWide;
+    std::vector<TrayGame> listed;  // what the games' submenu lists; the commands refer to it
+};
+OpenTrayMenu TrayMenuOpen;
+
+// The games and their accounts as the last read found them; false while no read has finished.
+bool ListTrayGames(OpenTrayMenu& open) {
+    const GameShelf* shelf = ReadGames(open.steamDirectoryWide);
+    if (shelf == nullptr) return false;
+    std::vector<std::size_t> positions;
+    for (std::size_t position = 1; position <= open.accounts->Count(); ++position) positions.push_back(position);
+    open.listed = BuildTrayGames(*open.accounts, *open.state, shelf->games,
+                                 PlayTimesByPosition(*shelf, *open.accounts, positions));
+    return true;
+}
+
+void AppendItem(HMENU menu, const TrayMenuItem& item, UINT command);
+
+// The games' submenu: each game with its accounts, "正在读取游戏…" before the first read has
+// finished, or "无已安装的游戏".
+void FillTrayGames(HMENU submenu, bool reading) {
+    while (GetMenuItemCount(submenu) > 0) DeleteMenu(submenu, 0, MF_BYPOSITION);
+    if (reading || TrayMenuOpen.listed.empty()) {
+        AppendMenuW(submenu, MF_STRING | MF_GRAYED, 0,
+                    base::SayWide(reading ? base::UiText::kReadingGames : base::UiText::kNoInstalledGames).c_str());
+        return;
+    }
+    for (std::size_t g = 0; g < TrayMenuOpen.listed.size(); ++g) {
+        const TrayGame& game = TrayMenuOpen.listed[g];
+        base::UniqueMenu accountsMenu(CreatePopupMenu());
+        if (!accountsMenu) continue;
+        for (std::size_t a = 0; a < game.accounts.size(); ++a)
+            AppendItem(accountsMenu.Get(), game.accounts[a],
+                       kFirstGameCommand + static_cast<UINT>(g * kGameCommandStride + a));
+        if (AppendMenuW(submenu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(accountsMenu.Get()),
+                        base::Utf8ToWide(game.text).c_str()))
+            (void)accountsMenu.Release();  // the menu owns it now
+    }
+}
+
+void FillWaitingTrayGames() {
+    if (TrayMenuOpen.games == nullptr || !IsMenu(TrayMenuOpen.games) || !ListTrayGames(TrayMenuOpen)) return;
+    FillTrayGames(TrayMenuOpen.games, false);
+    TrayMenuOpen.games = nullptr;
+    WhenGamesRead(nullptr);
 }
 
 void AppendItem(HMENU menu, const TrayMenuItem& item, UINT command) {
@@ -133,6 +192,19 @@ void AppendItem(HMENU menu, const TrayMenuItem& item, UINT command) {
     if (item.greyed) flags |= MF_GRAYED;
     const std::wstring textWide = base::Utf8ToWide(item.text);
     AppendMenuW(menu, flags, command, textWide.c_str());
+}
+
+// A switch chosen in the menu (with a game to start: not 0); the resident stays.
+void SwitchFromMenu(HWND window, const std::wstring& nameWide, const AccountSettings* defaults,
+                    std::uint32_t gameAppId = 0) {
+    switchFromMenu = true;
+    SwitchToAccount(nameWide, /*endWhenSteamRuns=*/false, SignInState::Keep, defaults, gameAppId);
+    switchFromMenu = false;
+    // Asked for meanwhile: now.
+    if (windowWanted) {
+        windowWanted = false;
+        PostMessageW(window, kOpenWindowMessage, 0, 0);
+    }
 }
 
 // Watches the menu's own loop: whether the key that closed it was Esc.
@@ -168,13 +240,34 @@ void ShowMenu(HWND window, POINT anchor) {
         (void)ReadSettingsTelling(settings, /*oncePerChange=*/true);
         state.settings = &settings.settings;
         state.noteText = [](std::string_view noteUtf8) { return std::string(noteUtf8); };
+        // The games are read on their own thread, from the first menu on: the resident reads
+        // nothing before it is used.
+        if (state.accounts == TrayAccounts::Read) StartGameRead(steamDirectoryWide, ListedAccountIds(accounts));
+        TrayMenuOpen.steamDirectoryWide = steamDirectoryWide;
     }
     state.startsAtSignIn = StartsAtSignIn();
     const std::vector<TrayMenuItem> items = BuildTrayMenu(accounts, state);
 
     const base::UniqueMenu menu(CreatePopupMenu());
     if (!menu) return;
+    TrayMenuOpen.accounts = &accounts;
+    TrayMenuOpen.state = &state;
+    TrayMenuOpen.listed.clear();
     for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].kind == TrayMenuItem::Kind::PlayByGame) {
+            base::UniqueMenu games(CreatePopupMenu());
+            if (!games) continue;
+            const bool reading = !items[i].greyed && !ListTrayGames(TrayMenuOpen);
+            if (!items[i].greyed) FillTrayGames(games.Get(), reading);
+            if (reading) {
+                TrayMenuOpen.games = games.Get();
+                WhenGamesRead(FillWaitingTrayGames);
+            }
+            if (AppendMenuW(menu.Get(), MF_POPUP | MF_STRING | (items[i].greyed ? MF_GRAYED : 0),
+                            reinterpret_cast<UINT_PTR>(games.Get()), base::Utf8ToWide(items[i].text).c_str()))
+                (void)games.Release();  // the menu owns it now
+            continue;
+        }
         AppendItem(menu.Get(), items[i], static_cast<UINT>(kFirstCommand + i));
         // What a click on the icon does, in bold.
         if (items[i].kind == TrayMenuItem::Kind::OpenWindow)
@@ -188,30 +281,31 @@ void ShowMenu(HWND window, POINT anchor) {
     menuEscaped = false;
     const base::UniqueHook watch(
         SetWindowsHookExW(WH_MSGFILTER, WatchMenuKeys, nullptr, GetCurrentThreadId()));
-    const UINT command =
-        static_cast<UINT>(TrackPopupMenu(menu.Get(), align | TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                         anchor.x, anchor.y, 0, window, nullptr));
+    const UINT command = ui::TrackMenu(menu.Get(), align | TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, anchor, window);
     PostMessageW(window, WM_NULL, 0, 0);
+    TrayMenuOpen.games = nullptr;
+    WhenGamesRead(nullptr);
+    std::vector<TrayGame> listed = std::move(TrayMenuOpen.listed);
+    TrayMenuOpen = OpenTrayMenu{};
+    if (command >= kFirstGameCommand) {
+        const std::size_t g = (command - kFirstGameCommand) / kGameCommandStride;
+        const std::size_t a = (command - kFirstGameCommand) % kGameCommandStride;
+        if (g >= listed.size() || a >= listed[g].accounts.size()) return;
+        const SteamAccount chosen = accounts.At(listed[g].accounts[a].position);
+        SwitchFromMenu(window, base::Utf8ToWide(chosen.AccountName),
+                       SettingsOfName(accounts, chosen.AccountName, settings.settings), listed[g].appId);
+        return;
+    }
     // Cancelled from the keyboard: the keyboard goes back to the notification area, where the user
     // was. A click elsewhere took the focus where it clicked.
     if (command == 0 && menuEscaped && residentIcon != nullptr) residentIcon->ReturnFocus();
     if (command < kFirstCommand || command - kFirstCommand >= items.size()) return;
     const TrayMenuItem& chosen = items[command - kFirstCommand];
     switch (chosen.kind) {
-        case TrayMenuItem::Kind::Account: {
-            const std::wstring nameWide = base::Utf8ToWide(accounts.At(chosen.position).AccountName);
-            switchFromMenu = true;
-            SwitchToAccount(
-                nameWide, /*endWhenSteamRuns=*/false, SignInState::Keep,
-                SettingsOfName(accounts, accounts.At(chosen.position).AccountName, settings.settings));
-            switchFromMenu = false;
-            // Asked for meanwhile: now.
-            if (windowWanted) {
-                windowWanted = false;
-                PostMessageW(window, kOpenWindowMessage, 0, 0);
-            }
+        case TrayMenuItem::Kind::Account:
+            SwitchFromMenu(window, base::Utf8ToWide(accounts.At(chosen.position).AccountName),
+                           SettingsOfName(accounts, accounts.At(chosen.position).AccountName, settings.settings));
             break;
-        }
         case TrayMenuItem::Kind::MoreAccounts:
         case TrayMenuItem::Kind::OpenWindow:
             PostMessageW(window, kOpenWindowMessage, 0, 0);

@@ -37,7 +37,9 @@ std::uint64_t TimestampSeconds(std::string_view timestamp) noexcept {
 
 std::string TrayAccountText(std::string_view accountName, std::string_view personaName) {
     std::string text(accountName);
-    if (!personaName.empty()) text = base::SayWith(base::UiText::kNameWithDetail, text, personaName);
+    // "bob (bob)" says nothing the name alone does not.
+    if (!personaName.empty() && personaName != accountName)
+        text = base::SayWith(base::UiText::kNameWithDetail, text, personaName);
     return DoubleAmpersands(text);
 }
 
@@ -47,7 +49,7 @@ namespace {
 // more is set when a listed name is left out. A bounded selection rather than a sort: the menu
 // shows ten of what may be 100,000 records.
 std::vector<std::size_t> MenuOrder(const AccountRecords& accounts, std::size_t signedIn,
-                                   const Settings* settings, bool& more) {
+                                   const Settings* settings, bool& more, std::size_t limit = kTrayMenuAccounts) {
     // Each listed record's sort key: the signed-in one first, then the pinned ones by pin, then
     // the preselection (the last record marked "most recent", as the picker takes it), then by
     // Timestamp. A hidden account only while it is signed in.
@@ -95,7 +97,7 @@ std::vector<std::size_t> MenuOrder(const AccountRecords& accounts, std::size_t s
             if (best == nullptr || before(candidate, *best)) best = &candidate;
         }
         if (best == nullptr) return order;
-        if (order.size() == kTrayMenuAccounts) {
+        if (order.size() == limit) {
             more = true;
             return order;
         }
@@ -104,7 +106,71 @@ std::vector<std::size_t> MenuOrder(const AccountRecords& accounts, std::size_t s
     }
 }
 
+const AccountSettings* OwnSettings(const AccountRecords& accounts, std::size_t position, const TrayMenuState& state) {
+    return state.settings != nullptr && !state.settings->Empty() ? state.settings->Find(accounts.SteamIdAt(position))
+                                                                 : nullptr;
+}
+
+// An account's item, as the tray names it: the note in the persona name's place, the hidden mark.
+TrayMenuItem AccountItem(const AccountRecords& accounts, std::size_t position, const TrayMenuState& state) {
+    const SteamAccount account = accounts.At(position);
+    const AccountSettings* own = OwnSettings(accounts, position, state);
+    const std::string note = own != nullptr && !own->noteUtf8.empty() && state.noteText
+                                 ? state.noteText(own->noteUtf8)
+                                 : std::string();
+    std::string text = TrayAccountText(account.AccountName, note.empty() ? account.PersonaName : note);
+    if (own != nullptr && own->hidden) text.append(" · ").append(base::Say(base::UiText::kHiddenMark));
+    return {TrayMenuItem::Kind::Account, std::move(text), position == state.signedInPosition, false, position};
+}
+
 }  // namespace
+
+std::vector<TrayGame> BuildTrayGames(const AccountRecords& accounts, const TrayMenuState& state,
+                                     const std::vector<InstalledGame>& games,
+                                     const std::vector<AccountPlayTimes>& played) {
+    std::vector<TrayGame> menu;
+    if (state.switchUnderWay || state.accounts != TrayAccounts::Read) return menu;
+    // Only the accounts the tray may show count, and the play times of a name count once (its
+    // first record in the tray's order).
+    std::vector<AccountPlayTimes> shown;
+    for (const AccountPlayTimes& times : played) {
+        const SteamAccount account = accounts.At(times.position);
+        const AccountSettings* own = OwnSettings(accounts, times.position, state);
+        if (!IsListed(account) || (own != nullptr && own->hidden && times.position != state.signedInPosition))
+            continue;
+        shown.push_back(times);
+    }
+    for (const GamePlayers& entry : OrderGamesByPlay(games, shown, kGameMenuLimit)) {
+        TrayGame game;
+        game.appId = games[entry.game].appId;
+        std::string name = DoubleAmpersands(games[entry.game].nameUtf8);
+        for (char& c : name)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        game.text = std::move(name);
+        std::vector<std::string_view> names;  // the accounts listed, at most kTrayMenuAccounts
+        for (const auto& player : entry.players) {
+            if (names.size() == kTrayMenuAccounts) break;
+            const std::string_view name = accounts.At(player.first).AccountName;
+            if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+            names.push_back(name);
+            game.accounts.push_back(AccountItem(accounts, player.first, state));
+        }
+        const std::size_t playedCount = game.accounts.size();
+        bool more = false;
+        for (const std::size_t position :
+             MenuOrder(accounts, state.signedInPosition, state.settings, more, kTrayMenuAccounts + playedCount)) {
+            if (names.size() == kTrayMenuAccounts) break;
+            const std::string_view name = accounts.At(position).AccountName;
+            if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+            names.push_back(name);
+            if (playedCount != 0 && game.accounts.size() == playedCount)
+                game.accounts.push_back({TrayMenuItem::Kind::Separator, {}, false, false, 0});
+            game.accounts.push_back(AccountItem(accounts, position, state));
+        }
+        menu.push_back(std::move(game));
+    }
+    return menu;
+}
 
 std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts, const TrayMenuState& state) {
     std::vector<TrayMenuItem> items;
@@ -127,24 +193,13 @@ std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts, const Tr
         } else if (order.empty()) {
             add(Kind::Note, base::Say(base::UiText::kNoAccounts), false, true);
         }
-        for (const std::size_t position : order) {
-            const SteamAccount account = accounts.At(position);
-            const AccountSettings* own = state.settings != nullptr && !state.settings->Empty()
-                                             ? state.settings->Find(account.SteamId)
-                                             : nullptr;
-            const std::string note = own != nullptr && !own->noteUtf8.empty() && state.noteText
-                                         ? state.noteText(own->noteUtf8)
-                                         : std::string();
-            std::string text =
-                TrayAccountText(account.AccountName, note.empty() ? account.PersonaName : note);
-            if (own != nullptr && own->hidden)
-                text.append(" · ").append(base::Say(base::UiText::kHiddenMark));
-            add(Kind::Account, std::move(text), position == state.signedInPosition, false, position);
-        }
+        for (const std::size_t position : order) items.push_back(AccountItem(accounts, position, state));
         if (more) add(Kind::MoreAccounts, base::Say(base::UiText::kMoreAccounts));
         add(Kind::Separator, {});
     }
     add(Kind::OpenWindow, base::Say(base::UiText::kOpenSorvella));
+    add(Kind::PlayByGame, base::Say(base::UiText::kPlayByGame), false,
+        state.switchUnderWay || state.accounts == TrayAccounts::NoSteamDirectory);
     add(Kind::StartAtSignIn, base::Say(base::UiText::kStartAtSignIn), state.startsAtSignIn,
         state.switchUnderWay);
     add(Kind::Separator, {});

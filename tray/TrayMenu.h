@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "accounts/AccountList.h"
+#include "games/InstalledGames.h"
 #include "settings/SettingsFile.h"
 
 // At most this many accounts in the menu; "更多账户…" opens the window for the others.
@@ -21,6 +22,7 @@ struct TrayMenuItem {
         Note,          // greyed: why no account is shown
         Separator,
         OpenWindow,     // "打开 Sorvella"
+        PlayByGame,     // "按游戏启动(&G)": the games' submenu
         StartAtSignIn,  // "开机时启动"
         Exit,           // "退出"
     };
@@ -60,13 +62,30 @@ struct TrayMenuState {
 // newest Timestamp first (a
 // Timestamp that does not read as a number counts as 0; ties keep the file's order), each name
 // once, at most kTrayMenuAccounts of them, then "更多账户…" when some are left out; or the one
-// greyed note that says why there are none. Then a separator, "打开 Sorvella", "开机时启动",
-// a separator and "退出".
+// greyed note that says why there are none. Then a separator, "打开 Sorvella", "按游戏启动(&G)"
+// (greyed during a switch and without a Steam folder), "开机时启动", a separator and "退出".
 [[nodiscard]] std::vector<TrayMenuItem> BuildTrayMenu(const AccountRecords& accounts,
                                                       const TrayMenuState& state);
 
-// An account's item text: "NAME（PERSONA）", or "NAME" without a persona name, every "&" doubled
-// so that the menu shows it and underlines nothing.
+// A game of "按游戏启动(&G)": its item's text and the accounts its own submenu lists (Account
+// items, and a Separator between those that played it and the others).
+struct TrayGame {
+    std::uint32_t appId = 0;
+    std::string text;  // UTF-8, "&" doubled, control characters as blanks
+    std::vector<TrayMenuItem> accounts;
+};
+
+// The games of "按游戏启动(&G)": at most kGameMenuLimit installed games, newest play over the
+// accounts the tray shows first, then by name; each with at most kTrayMenuAccounts accounts:
+// those that played it, newest first, a separator, then the others in the tray's order. The tray's
+// rules hold: hidden accounts only while signed in, each name once, named as the tray names them.
+// played: the play times of the listed records, by position.
+[[nodiscard]] std::vector<TrayGame> BuildTrayGames(const AccountRecords& accounts, const TrayMenuState& state,
+                                                   const std::vector<InstalledGame>& games,
+                                                   const std::vector<AccountPlayTimes>& played);
+
+// An account's item text: "NAME（PERSONA）", or "NAME" without a persona name or with one equal
+// to the name, every "&" doubled so that the menu shows it and underlines nothing.
 [[nodiscard]] std::string TrayAccountText(std::string_view accountName, std::string_view personaName);
 
 // A Timestamp as a number of seconds: decimal digits only, else 0 (also when it overflows).

@@ -7,6 +7,7 @@
 #include "ui/Drawing_win.h"
 #include "ui/Element_win.h"
 #include "ui/Host_win.h"
+#include "ui/TextLayout.h"
 #include "ui/Toolkit.h"
 
 namespace ui {
@@ -55,30 +56,27 @@ struct Button::Impl final : detail::Element {
         FillRoundRect(g, box, radius, ThemeColor(face));
         StrokeRoundRect(g, box, radius, ThemeColor(border), LineWidth(dpi));
 
-        // Icon and caption side by side, centred together on the button. The icon's box is the
-        // 16 pixels of 96 DPI scaled; the frame in it is drawn at its own size.
+        // Icon and caption side by side, centred together once on the button (ui/TextLayout.h).
+        // The icon's box is the 16 pixels of 96 DPI scaled; the frame in it is drawn at its own size.
         const int iconBox = ScaleEdge(kIconSize, dpi);
-        const float textWidth = caption.empty() ? 0 : MeasureText(caption, 0, dpi).Width;
-        const float iconWidth = icon ? static_cast<float>(iconBox) : 0;
-        const float gap = icon && !caption.empty() ? static_cast<float>(ScaleEdge(kIconGap, dpi)) : 0;
-        const float total = iconWidth + gap + textWidth;
-        float x = box.X + (box.Width - total) / 2;
-        const float inset = static_cast<float>(ScaleEdge(2, dpi));
-        if (x < box.X + inset) x = box.X + inset;
+        const ButtonLine line = LayOutButtonLine(
+            Span{box.X, box.X + box.Width}, icon ? static_cast<float>(iconBox) : 0,
+            static_cast<float>(ScaleEdge(kIconGap, dpi)), caption.empty() ? 0 : MeasureText(caption, 0, dpi).Width,
+            static_cast<float>(ScaleEdge(2, dpi)));
         if (icon) {
             const float y = box.Y + (box.Height - iconBox) / 2;
             const int inside = (iconBox - iconFrame) / 2;
             const float frame = static_cast<float>(iconFrame);
             const Gdiplus::InterpolationMode mode = g.GetInterpolationMode();
             g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-            CheckStatus(g.DrawImage(
-                icon.get(), Gdiplus::RectF(static_cast<float>(static_cast<int>(x) + inside),
-                                           static_cast<float>(static_cast<int>(y) + inside), frame, frame)));
+            CheckStatus(g.DrawImage(icon.get(),
+                                    Gdiplus::RectF(line.icon.left + inside,
+                                                   static_cast<float>(static_cast<int>(y) + inside), frame, frame)));
             g.SetInterpolationMode(mode);
-            x += iconWidth + gap;
         }
-        DrawLine(g, drawn, Gdiplus::RectF(x, box.Y, box.X + box.Width - x, box.Height), ThemeColor(text),
-                 icon ? TextAlign::kLeft : TextAlign::kCenter, dpi, /*accessKeys=*/true);
+        // Drawn from the caption's left edge: the text is centred by its rectangle alone.
+        DrawLine(g, drawn, Gdiplus::RectF(line.caption.left, box.Y, line.caption.Width() + 1, box.Height),
+                 ThemeColor(text), TextAlign::kLeft, dpi, /*accessKeys=*/true);
     }
 
     void OnClick() override {

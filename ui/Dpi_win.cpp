@@ -55,4 +55,21 @@ int SystemMetricForDpi(int index, int dpi) noexcept {
 
 int WindowDpi(HWND window) noexcept { return detail::MonitorDpi(window); }
 
+bool SystemMessageFont(int dpi, LOGFONTW& font) noexcept {
+    using ForDpiFunction = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+    static const auto forDpi = User32Function<ForDpiFunction>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (forDpi != nullptr &&
+        forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(Checked(dpi)))) {
+        font = metrics.lfMessageFont;
+        return true;
+    }
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return false;
+    // The system's metrics are those of its own DPI.
+    font = metrics.lfMessageFont;
+    font.lfHeight = MulDiv(font.lfHeight, Checked(dpi), detail::SystemDpi());
+    return true;
+}
+
 }  // namespace ui

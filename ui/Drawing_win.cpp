@@ -63,7 +63,7 @@ void DrawLine(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF
     if (accessKeys) format.SetHotkeyPrefix(Gdiplus::HotkeyPrefixShow);
     Gdiplus::SolidBrush brush(color);
     CheckStatus(
-        g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(dpi), box, &format, &brush));
+        g.DrawString(text.data(), static_cast<INT>(text.size()), &FontFor(text, dpi), box, &format, &brush));
 }
 
 void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::RectF& box,
@@ -73,7 +73,7 @@ void DrawWrapped(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::Re
     SetUpFormat(format, TextAlign::kLeft, false);
     Gdiplus::SolidBrush brush(color);
     CheckStatus(
-        g.DrawString(text.data(), static_cast<INT>(text.size()), &DefaultFont(dpi), box, &format, &brush));
+        g.DrawString(text.data(), static_cast<INT>(text.size()), &FontFor(text, dpi), box, &format, &brush));
 }
 
 Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth, int dpi) {
@@ -88,7 +88,7 @@ Gdiplus::SizeF MeasureText(std::wstring_view text, float maxWidth, int dpi) {
     const Gdiplus::SizeF limit(maxWidth > 0 ? maxWidth : 10000.0f, 10000.0f);
     const wchar_t* chars = text.empty() ? L" " : text.data();
     const INT length = text.empty() ? 1 : static_cast<INT>(text.size());
-    CheckStatus(g.MeasureString(chars, length, &DefaultFont(dpi), limit, &format, &size));
+    CheckStatus(g.MeasureString(chars, length, &FontFor(text, dpi), limit, &format, &size));
     return size;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/Host_win.h"
 #include "ui/Palette_win.h"
 #include "ui/Picture_win.h"
+#include "ui/TextLayout.h"
 #include "ui/Toolkit.h"
 #include "ui/TypeToFind.h"
 #include "ui/Window_win.h"
@@ -28,8 +29,6 @@ constexpr int kArrowZone = 20;
 // A row's picture, when the list shows pictures: a square after the padding, then a gap.
 constexpr int kPictureSize = 16;
 constexpr int kPictureGap = 4;
-// Between an item's text (cut short with "…") and its note.
-constexpr int kNoteGap = 4;
 }  // namespace
 
 struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
@@ -45,8 +44,8 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
     // item is drawn, searched or read; the added ones follow them.
     int sourceCount = 0;
     std::function<std::string_view(int index)> sourceText;
-    // The items' notes, by index from 1.
-    std::map<int, std::wstring> notes;
+    // The items' notes and marks, by index from 1.
+    std::map<int, std::wstring> notes, marks;
     // Second texts the items are found by when typing, upper case, by index from 1.
     std::map<int, std::wstring> findTexts;
     TypeToFind typing;
@@ -242,9 +241,17 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         return true;
     }
 
-    [[nodiscard]] const std::wstring* NoteOf(int row) const noexcept {
-        const auto found = notes.find(row + 1);
-        return found != notes.end() ? &found->second : nullptr;
+    [[nodiscard]] static std::wstring_view Find(const std::map<int, std::wstring>& texts, int row) {
+        const auto found = texts.find(row + 1);
+        return found != texts.end() ? std::wstring_view(found->second) : std::wstring_view();
+    }
+    // What a screen reader and the tooltip are told: the note, then the mark.
+    [[nodiscard]] std::wstring WholeNote(int row) const {
+        const std::wstring_view note = Find(notes, row);
+        const std::wstring_view mark = Find(marks, row);
+        std::wstring whole(note);
+        if (!note.empty() && !mark.empty()) whole += L" \u00B7 ";
+        return whole += mark;
     }
 
     // Whether a row's text, or its second text, starts with text (upper case).
@@ -255,23 +262,40 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         return found != findTexts.end() && std::wstring_view(found->second).substr(0, text.size()) == text;
     }
 
-    // A row's text in box, and its note, if any, right-aligned at the box's end in grey: the text
-    // is cut with "…" where it would reach the note (or the box's end). Edges on whole pixels, so
-    // both stay sharp. A highlighted row of the open list takes the selection's text colours.
+    // A row's name in box, its mark whole at the box's right end and its note between them, as
+    // ui/TextLayout.h places them: the name is never given up for the note. A highlighted row of
+    // the open list takes the selection's text colours.
     void DrawItem(Gdiplus::Graphics& g, int row, const Gdiplus::RectF& box, int dpi, bool highlighted) const {
         using namespace detail;
-        Gdiplus::RectF textBox = box;
-        if (const std::wstring* note = NoteOf(row)) {
-            const float noteWidth = std::ceil(MeasureText(*note, 0, dpi).Width);
-            const float noteLeft = std::floor(box.X + box.Width - noteWidth);
-            DrawLine(g, *note, Gdiplus::RectF(noteLeft, box.Y, box.X + box.Width - noteLeft, box.Height),
-                     ThemeColor(highlighted ? ui::Role::kSelectionNote : ui::Role::kNote), TextAlign::kRight,
-                     dpi);
-            textBox.Width = std::max(0.0f, noteLeft - static_cast<float>(ScaleEdge(kNoteGap, dpi)) - box.X);
-        }
-        DrawLine(g, FitWithEllipsis(WideText(row), textBox.Width, dpi), textBox,
-                 ThemeColor(highlighted ? ui::Role::kSelectionText : ui::Role::kFieldText), TextAlign::kLeft,
-                 dpi);
+        const std::wstring name = WideText(row);
+        const std::wstring_view note = Find(notes, row);
+        const std::wstring_view mark = Find(marks, row);
+        const auto width = [dpi](std::wstring_view text) {
+            return text.empty() ? 0.0f : MeasureText(text, 0, dpi).Width;
+        };
+        const ItemLine line =
+            LayOutItemLine(Span{box.X, box.X + box.Width}, width(name), width(note), width(mark), dpi);
+        const auto draw = [&](std::wstring_view text, Span span, ui::Role role) {
+            if (text.empty() || span.Empty()) return;
+            DrawLine(g, FitWithEllipsis(text, span.Width(), dpi),
+                     Gdiplus::RectF(span.left, box.Y, span.Width(), box.Height), ThemeColor(role),
+                     TextAlign::kLeft, dpi);
+        };
+        draw(name, line.name, highlighted ? ui::Role::kSelectionText : ui::Role::kFieldText);
+        const ui::Role grey = highlighted ? ui::Role::kSelectionNote : ui::Role::kNote;
+        draw(note, line.note, grey);
+        draw(mark, line.mark, grey);
+    }
+
+    // The field's tooltip: the current item's name, note and mark whole, made when asked for.
+    mutable std::wstring tooltip;
+    [[nodiscard]] std::wstring_view TooltipText() const noexcept override {
+        tooltip.clear();
+        if (popup != nullptr || current < 1 || current > Count()) return tooltip;
+        tooltip = WideText(current - 1);
+        const std::wstring whole = WholeNote(current - 1);
+        if (!whole.empty()) (tooltip += L"  ") += whole;
+        return tooltip;
     }
 
     // A key made another item current: the same event as a pick, once per change.
@@ -311,7 +335,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         description.name = accessibleName;
         if (current >= 1 && current <= Count()) {
             description.value = WideText(current - 1);
-            if (const std::wstring* note = NoteOf(current - 1)) description.description = *note;
+            description.description = WholeNote(current - 1);
         }
         description.state = popup != nullptr ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
         description.defaultAction =
@@ -341,7 +365,7 @@ struct DropDownList::Impl final : detail::Element, detail::AccessibleSource {
         if (row < 0 || row >= Count() || popup == nullptr) return false;
         description.role = ROLE_SYSTEM_LISTITEM;
         description.name = WideText(row);
-        if (const std::wstring* note = NoteOf(row)) description.description = *note;
+        description.description = WholeNote(row);
         description.defaultAction = base::SayWide(base::UiText::kClickAction);
         description.state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
         if (row == hoverRow) description.state |= STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED;
@@ -637,6 +661,7 @@ void DropDownList::SetItems(int count, std::function<std::string_view(int index)
     impl_->Close();
     std::vector<Impl::Item>().swap(impl_->items);
     impl_->notes.clear();
+    impl_->marks.clear();
     impl_->findTexts.clear();
     impl_->typing.Reset();
     impl_->sourceCount = text ? std::max(count, 0) : 0;
@@ -677,17 +702,24 @@ void DropDownList::SetItemFindText(int index, std::string_view text) {
     impl_->findTexts[index] = std::move(wide);
 }
 
-void DropDownList::SetItemNote(int index, std::string_view note) {
+void DropDownList::SetItemNote(int index, std::string_view note, std::string_view mark) {
     if (index < 1 || index > ItemCount()) return;
-    std::wstring noteWide = base::Utf8ToWide(note);
-    auto& notes = impl_->notes;
-    const auto found = notes.find(index);
-    if (found != notes.end() ? found->second == noteWide : noteWide.empty()) return;
-    if (noteWide.empty()) {
-        notes.erase(found);
-    } else {
-        notes[index] = std::move(noteWide);
-    }
+    // Each text kept where it is not empty; nothing told when neither changed.
+    bool changed = false;
+    const auto keep = [index, &changed](std::map<int, std::wstring>& texts, std::string_view text) {
+        std::wstring wide = base::Utf8ToWide(text);
+        const auto found = texts.find(index);
+        if (found != texts.end() ? found->second == wide : wide.empty()) return;
+        changed = true;
+        if (wide.empty()) {
+            texts.erase(found);
+        } else {
+            texts[index] = std::move(wide);
+        }
+    };
+    keep(impl_->notes, note);
+    keep(impl_->marks, mark);
+    if (!changed) return;
     if (impl_->current == index) {
         impl_->Invalidate();
         impl_->NotifyChanged(EVENT_OBJECT_DESCRIPTIONCHANGE);
@@ -724,6 +756,8 @@ void DropDownList::Release() noexcept {
     impl_->onContextMenu = nullptr;
     std::vector<Impl::Item>().swap(impl_->items);
     std::map<int, std::wstring>().swap(impl_->notes);
+    std::map<int, std::wstring>().swap(impl_->marks);
+    std::wstring().swap(impl_->tooltip);
     std::map<int, std::wstring>().swap(impl_->findTexts);
     impl_->typing.Reset();
     impl_->sourceCount = 0;

@@ -10,11 +10,19 @@ struct Label::Impl final : detail::Element {
     std::string text;
     std::wstring wideText;
 
+    bool cut = false;  // the text did not fit when last drawn: the tooltip shows it whole
+
+    // Cut here with "…" where it does not fit: GDI+'s own trimming is not there on every system.
     void Paint(Gdiplus::Graphics& g, detail::PaintState) override {
-        detail::DrawLine(g, wideText, detail::ToRectF(PixelBounds()), detail::ThemeColor(ui::Role::kText),
-                         detail::TextAlign::kLeft, Dpi());
+        const Gdiplus::RectF box = detail::ToRectF(PixelBounds());
+        const std::wstring shown = detail::FitWithEllipsis(wideText, box.Width, Dpi());
+        cut = shown != wideText;
+        detail::DrawLine(g, shown, box, detail::ThemeColor(ui::Role::kText), detail::TextAlign::kLeft, Dpi());
     }
-    [[nodiscard]] bool TakesMouse() const noexcept override { return false; }
+    [[nodiscard]] bool TakesMouse() const noexcept override { return cut; }
+    [[nodiscard]] std::wstring_view TooltipText() const noexcept override {
+        return cut ? std::wstring_view(wideText) : std::wstring_view();
+    }
     [[nodiscard]] long Role() const noexcept override { return ROLE_SYSTEM_STATICTEXT; }
     void Describe(detail::Description& description) const override {
         description.name = wideText;

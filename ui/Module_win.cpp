@@ -61,6 +61,10 @@ struct FontSettings {
         detail::GdiplusPtr<Gdiplus::Font> font;
     };
     std::vector<Scaled> fonts;
+    // With the system's message font (English), the Chinese face its CJK texts are drawn in:
+    // GDI+ draws no glyph its font lacks, and account names are often Chinese.
+    std::wstring cjkFace;
+    std::vector<Scaled> cjkFonts;
 };
 
 FontSettings& Settings() {
@@ -99,7 +103,9 @@ std::wstring FindChineseFace() {
 }
 
 std::wstring ChooseFace(const std::wstring& requested) {
-    if (!requested.empty() && FaceUsable(requested.c_str())) return requested;
+    // No face asked for: the system's message font.
+    if (requested.empty()) return {};
+    if (FaceUsable(requested.c_str())) return requested;
     for (const wchar_t* face : kFallbackFaces) {
         if (FaceUsable(face)) return face;
     }
@@ -122,6 +128,7 @@ void ShutdownModule() noexcept {
     if (!gdiplusStarted) return;
     // The fonts are the module's own GDI+ objects; everything else was released before.
     Settings().fonts.clear();
+    Settings().cjkFonts.clear();
     Settings().usedFace.clear();
     Gdiplus::GdiplusShutdown(gdiplusToken);
     gdiplusStarted = false;
@@ -134,6 +141,7 @@ void SetDefaultFont(std::string_view face, float size, int textRenderingHint) {
     settings.size = size > 0 ? size : 12;
     settings.hint = static_cast<Gdiplus::TextRenderingHint>(textRenderingHint);
     settings.fonts.clear();
+    settings.cjkFonts.clear();
     settings.usedFace.clear();
 }
 
@@ -157,23 +165,55 @@ const Gdiplus::Font& DefaultFont(int dpi) {
         font.reset(CheckCreated(new Gdiplus::Font(settings.usedFace.c_str(), ScaleLength(settings.size, dpi),
                                                   Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
     } else {
-        // No CJK face at all: the system's GUI font still draws the Latin parts.
+        // The system's message font, at its own size for this DPI: for English, and where no face
+        // with CJK glyphs is installed, as GDI makes it: its name may be one only GDI resolves
+        // ("MS Shell Dlg").
+        LOGFONTW message{};
+        if (!SystemMessageFont(dpi, message)) {
+            GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof message, &message);
+            message.lfHeight = message.lfHeight * dpi / kBaseDpi;
+        }
         const base::WindowDc screen(nullptr);
-        LOGFONTW guiFont{};
-        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof guiFont, &guiFont);
-        guiFont.lfHeight = guiFont.lfHeight * dpi / kBaseDpi;
-        const base::UniqueFont scaled(dpi == kBaseDpi ? nullptr : CreateFontIndirectW(&guiFont));
-        font.reset(CheckCreated(new Gdiplus::Font(
-            screen.Get(), scaled ? scaled.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))));
+        font.reset(CheckCreated(new Gdiplus::Font(screen.Get(), &message)));
     }
     settings.fonts.push_back(FontSettings::Scaled{dpi, std::move(font)});
     return *settings.fonts.back().font;
+}
+
+const Gdiplus::Font& FontFor(std::wstring_view text, int dpi) {
+    const Gdiplus::Font& font = DefaultFont(dpi);
+    FontSettings& settings = Settings();
+    if (!settings.usedFace.empty()) return font;
+    bool wide = false;
+    for (const wchar_t c : text) wide = wide || c >= 0x2E80;
+    if (!wide) return font;
+    for (const FontSettings::Scaled& scaled : settings.cjkFonts) {
+        if (scaled.dpi == dpi) return *scaled.font;
+    }
+    if (settings.cjkFonts.empty()) settings.cjkFace = ChooseFace(L"微软雅黑");
+    if (settings.cjkFace.empty()) return font;
+    GdiplusPtr<Gdiplus::Font> cjk(CheckCreated(new Gdiplus::Font(settings.cjkFace.c_str(), font.GetSize(),
+                                                                 Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)));
+    settings.cjkFonts.push_back(FontSettings::Scaled{dpi, std::move(cjk)});
+    return *settings.cjkFonts.back().font;
 }
 
 std::wstring DefaultFontFace() {
     (void)DefaultFont(kBaseDpi);
     return Settings().usedFace;
 }
+
+}  // namespace detail
+
+std::wstring DefaultFontFaceName() {
+    std::wstring face = detail::GdiplusRunning() ? detail::DefaultFontFace() : Settings().requestedFace;
+    if (!face.empty()) return face;
+    LOGFONTW message{};
+    if (SystemMessageFont(kBaseDpi, message)) face = message.lfFaceName;
+    return face;
+}
+
+namespace detail {
 
 Gdiplus::TextRenderingHint DefaultTextHint() noexcept { return Settings().hint; }
 

@@ -17,6 +17,7 @@ using std::min;
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ui/Dpi.h"
 
@@ -26,6 +27,9 @@ namespace ui::detail {
 // The default font at a display scale (created on first use, after StartModule; one per DPI,
 // kept until ShutdownModule or SetDefaultFont).
 [[nodiscard]] const Gdiplus::Font& DefaultFont(int dpi = kBaseDpi);
+// The font a text is drawn and measured in: the default one, or, where that is the system's
+// message font and the text holds CJK characters, a Chinese face at the same size.
+[[nodiscard]] const Gdiplus::Font& FontFor(std::wstring_view text, int dpi = kBaseDpi);
 // The face actually used: the requested one, or the CJK face that stands in for it.
 [[nodiscard]] std::wstring DefaultFontFace();
 [[nodiscard]] Gdiplus::TextRenderingHint DefaultTextHint() noexcept;

@@ -7,8 +7,10 @@ namespace ui {
 namespace {
 
 // One row per role, in the order of the enum: the light colour (the window as it always looked),
-// the dark one, and the system colour that stands for it under high contrast. Dark keeps every
-// text at 4.5:1 or more against what it is drawn on (tests/unit/ui/Palette_test.cpp checks it).
+// the dark one, and the system colour that stands for it under high contrast. Light and dark keep
+// every text at 4.5:1 or more against what it is drawn on (tests/unit/ui/Palette_test.cpp checks
+// it): the grey mark of the highlighted row is darker than on white, the blue disc darker than
+// it once was, so that its white sign reads.
 // High contrast draws a hot or pressed control in the highlight colours, as the system's own
 // controls do, and a box's icons in the text colour.
 struct Row {
@@ -48,7 +50,7 @@ constexpr Row kRows[] = {
     {Role::kChevron, MakeColor(0x50, 0x5A, 0x68), MakeColor(0xC8, 0xCD, 0xD4), S::kWindowText},
     {Role::kSelection, MakeColor(0xD6, 0xE8, 0xFB), MakeColor(0x1C, 0x3F, 0x66), S::kHighlight},
     {Role::kSelectionText, MakeColor(0x00, 0x00, 0x00), MakeColor(0xF3, 0xF3, 0xF3), S::kHighlightText},
-    {Role::kSelectionNote, MakeColor(0x76, 0x76, 0x76), MakeColor(0xB3, 0xB3, 0xB3), S::kHighlightText},
+    {Role::kSelectionNote, MakeColor(0x59, 0x59, 0x59), MakeColor(0xB3, 0xB3, 0xB3), S::kHighlightText},
     {Role::kScrollThumb, MakeColor(0xB0, 0xB8, 0xC4), MakeColor(0x6B, 0x73, 0x80), S::kWindowText},
     {Role::kFocusRing, MakeColor(0x1A, 0x1A, 0x1A), MakeColor(0xF3, 0xF3, 0xF3), S::kWindowText},
     {Role::kTooltipFace, MakeColor(0xFF, 0xFF, 0xFF), MakeColor(0x2B, 0x2B, 0x2B), S::kWindow},
@@ -57,7 +59,7 @@ constexpr Row kRows[] = {
     {Role::kErrorIcon, MakeColor(0xD9, 0x2B, 0x2B), MakeColor(0xD4, 0x2A, 0x2A), S::kWindowText},
     {Role::kWarningIcon, MakeColor(0xF2, 0xB0, 0x1E), MakeColor(0xF2, 0xB0, 0x1E), S::kWindowText},
     {Role::kWarningIconSign, MakeColor(0x20, 0x20, 0x20), MakeColor(0x20, 0x20, 0x20), S::kWindow},
-    {Role::kInfoIcon, MakeColor(0x1E, 0x78, 0xD7), MakeColor(0x1A, 0x6D, 0xC8), S::kWindowText},
+    {Role::kInfoIcon, MakeColor(0x1A, 0x6D, 0xC8), MakeColor(0x1A, 0x6D, 0xC8), S::kWindowText},
     {Role::kIconSign, MakeColor(0xFF, 0xFF, 0xFF), MakeColor(0xFF, 0xFF, 0xFF), S::kWindow},
 };
 static_assert(sizeof kRows / sizeof kRows[0] == kRoleCount, "one row per role");

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "base/Handles.h"
 #include "base/SystemLibrary.h"
 #include "ui/Toolkit.h"
 
@@ -62,9 +63,31 @@ void FollowThemeInFrame(HWND window) noexcept {
         setAttribute = base::SystemFunction<SetAttribute>(L"dwmapi.dll", "DwmSetWindowAttribute");
     }
     if (setAttribute == nullptr) return;
+    // Windows 10 1809 (build 17763) is the first with a dark title bar; the attribute's number
+    // changed with build 18985.
+    const DWORD build = base::WindowsBuild();
+    if (build < 17763) return;
     const BOOL dark = TRUE;
-    if (FAILED(setAttribute(window, kDarkModeAttribute, &dark, sizeof dark)))
-        (void)setAttribute(window, kDarkModeAttributeBefore18985, &dark, sizeof dark);
+    (void)setAttribute(window, build >= 18985 ? kDarkModeAttribute : kDarkModeAttributeBefore18985, &dark,
+                       sizeof dark);
+}
+
+bool ColorDialogControl(UINT message, WPARAM wParam, LRESULT& brush) noexcept {
+    if (detail::CurrentTheme() != Theme::kDark || message < WM_CTLCOLORMSGBOX || message > WM_CTLCOLORSTATIC)
+        return false;
+    // One brush, made again when the palette changed: fields, text and body on the window colour.
+    static base::UniqueBrush face;
+    static COLORREF faceColor = CLR_INVALID;
+    const COLORREF color = detail::ThemeRef(Role::kWindow);
+    if (!face || faceColor != color) {
+        face.Reset(CreateSolidBrush(color));
+        faceColor = color;
+    }
+    const HDC dc = reinterpret_cast<HDC>(wParam);
+    SetTextColor(dc, detail::ThemeRef(Role::kText));
+    SetBkColor(dc, color);
+    brush = reinterpret_cast<LRESULT>(face.Get());
+    return face.Get() != nullptr;
 }
 
 namespace detail {

@@ -18,8 +18,12 @@ namespace ui {
 void ShutdownModule() noexcept;
 
 // The default font of every control. When the face is not installed, an installed face with
-// CJK glyphs takes its place, so no text is lost. textRenderingHint is a GDI+ TextRenderingHint.
+// CJK glyphs takes its place, so no text is lost, and without one the system's message font.
+// An empty face is the system's message font at each DPI (its own size then; size is the size
+// where it tells none). textRenderingHint is a GDI+ TextRenderingHint.
 void SetDefaultFont(std::string_view face, float size, int textRenderingHint);
+// The face the controls are drawn in, for the program's own dialog boxes to match them.
+[[nodiscard]] std::wstring DefaultFontFaceName();
 
 // The colours follow Windows: the light palette, the dark one while apps use the dark theme
 // (HKCU\...\Themes\Personalize AppsUseLightTheme = 0), or the system's own colours while high
@@ -30,10 +34,26 @@ void ReadTheme() noexcept;
 // palette is in use; otherwise, or where the system cannot, nothing changes. Its body keeps the
 // system's colours.
 void FollowThemeInFrame(HWND window) noexcept;
+// A dialog of the program's own in the palette: its frame as FollowThemeInFrame gives it, and
+// its procedure hands WM_CTLCOLOR* messages to ColorDialogControl, which gives the brush to
+// answer with (true) in the dark palette.
+[[nodiscard]] bool ColorDialogControl(UINT message, WPARAM wParam, LRESULT& brush) noexcept;
 
 // The DPI the window is drawn at (the monitor's where the system says so, the system's
 // otherwise). Sizes and positions given to the toolkit are at 96 DPI; it scales them itself.
 [[nodiscard]] int WindowDpi(HWND window) noexcept;
+
+// The system's message font (lfMessageFont of its non-client metrics) at dpi: asked at that DPI
+// where the system can (SystemParametersInfoForDpi, looked up at run time), else the system
+// DPI's font scaled. False when the system tells nothing.
+[[nodiscard]] bool SystemMessageFont(int dpi, LOGFONTW& font) noexcept;
+
+// TrackPopupMenu(menu, flags, screen, owner) with the menu in the palette: in the dark palette
+// the toolkit draws every item but the separators, submenus included (screen readers read them
+// and access keys work
+// as before); otherwise, and under high contrast, the system does. Its items then point at data
+// that ends with the call: the menu is shown once, and destroyed afterwards.
+UINT TrackMenu(HMENU menu, UINT flags, POINT screen, HWND owner);
 
 enum CaptionItem : unsigned { kCaptionTitle = 1, kCaptionClose = 2, kCaptionMinimize = 4 };
 
@@ -94,11 +114,14 @@ public:
     // coordinates: the pointer, or the field's bottom-left corner for the keyboard. Without a
     // handler the field has no context menu.
     void OnContextMenu(std::function<void(POINT screen)> handler);
-    // A short text of the item's own (empty: none), in grey (0x767676) at the right end of its
-    // row in the open list and of the field while the item is current; the item's text is cut
-    // with "…" where it would reach it. Screen readers read it as the description of the list's
-    // item and of the field while the item is current. SetItems drops every note.
-    void SetItemNote(int index, std::string_view note);
+    // Grey texts of the item's own (empty: none): a mark ("Signed in") drawn whole at the right
+    // end of its row in the open list and of the field while the item is current, and a note
+    // between the item's text and the mark. The item's text keeps the room it needs up to the
+    // mark (cut with "…" only when it alone does not fit there); the note takes what is left,
+    // cut with "…", or is left out. Screen readers read the note and the mark as the
+    // description of the list's item and of the field while the item is current; the field's
+    // tooltip shows the text, the note and the mark whole. SetItems drops every note.
+    void SetItemNote(int index, std::string_view note, std::string_view mark = {});
     // A second text the item is found by when typing (ui/TypeToFind.h): its start, folded as the
     // items' texts are, finds the item as the start of the item's own text does. Empty: none.
     // SetItems drops every such text.

@@ -3,7 +3,7 @@
 # preselected account's avatar right of its details, 40 x 40 at 96 DPI and in proportion at 144;
 # the open list with a picture before every name that has one; an account without a file, with a
 # damaged file, with a file far too large or one claiming a huge image shows none and the window
-# goes on working. The README's two screenshots of the main window are taken here.
+# goes on working. (The README's screenshots of the main window come from note_layout_test.sh.)
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 steam_dir_create "$SORVELLA_SOURCE/tests/fixtures/demo/loginusers.vdf"
@@ -85,8 +85,8 @@ start_main "96"
 shoot window-96
 check_picture "96"
 ice_96=$(light_height "$(S 222)" "$(S 92)" "$(S 40)" "$(S 40)")
-# The README's screenshot of the main window.
-convert "$shot" -crop $((WW + 40))x$((WH + 40))+$((WX - 20))+$((WY - 20)) +repage "$SORVELLA_BUILD/main-window.png"
+mkdir -p "$SORVELLA_BUILD/e2e-shots"
+convert "$shot" -crop $((WW + 40))x$((WH + 40))+$((WX - 20))+$((WY - 20)) +repage "$SORVELLA_BUILD/e2e-shots/avatar-96.png"
 note "96: picture shown, snowflake $ice_96 pixels high"
 
 # A screen reader finds it as a graphic named 头像, described by the persona name, after About
@@ -185,7 +185,7 @@ close_window "$win"
 [ "$(wait_exit 20)" = 0 ] || fail "hostile files: exit code"
 note "damaged, missing, huge and hostile files: no picture, the window works"
 
-# 5. At 144 DPI: the same picture, half as large again, as sharp; the README's 150 % screenshot.
+# 5. At 144 DPI: the same picture, half as large again, as sharp.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 || fail "reg add LogPixels"
 wineserver -k >/dev/null 2>&1
 wineserver -w
@@ -200,7 +200,7 @@ ice_144=$(light_height "$(S 222)" "$(S 92)" "$(S 40)" "$(S 40)")
 want=$((ice_96 * 3 / 2))
 [ $((ice_144 - want)) -le 2 ] && [ $((want - ice_144)) -le 2 ] ||
     fail "144: the snowflake is $ice_144 pixels high, not about $want (1.5 x $ice_96)"
-convert "$shot" -crop $((WW + 60))x$((WH + 60))+$((WX - 30))+$((WY - 30)) +repage "$SORVELLA_BUILD/main-window-150.png"
+convert "$shot" -crop $((WW + 60))x$((WH + 60))+$((WX - 30))+$((WY - 30)) +repage "$SORVELLA_BUILD/e2e-shots/avatar-144.png"
 close_window "$win"
 [ "$(wait_exit 20)" = 0 ] || fail "144: exit code"
 note "144: picture shown, snowflake $ice_144 pixels high (96 DPI: $ice_96)"

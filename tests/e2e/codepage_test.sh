@@ -81,8 +81,8 @@ reg_set AutoLoginUser REG_SZ before
 LANG=$WESTERN LC_ALL=$WESTERN sorvella_start -user=张三
 # The stand-in in the Korean folder listens for a request from its own folder only, so the request
 # from C:\Steam goes unheard: the box asks, and the user lets it end the client.
-# A Western system speaks English: the box is "Steam did not quit", its button Force quit(&F).
-box=$(wait_window "Steam did not quit" 40) || fail "western -user=张三: no box asked before the forced end"
+# A Western system speaks English: the box is "Steam didn't quit", its button &Force quit.
+box=$(wait_window "Steam didn't quit" 40) || fail "western -user=张三: no box asked before the forced end"
 sleep 0.3
 press_key "$box" alt+f
 code=$(wait_exit 40)

@@ -44,7 +44,7 @@ expect_window() {
     note "$label: $(name_of 4), $(name_of 5), $(name_of 6); $(name_of 3)"
 }
 expect_english() { # LABEL
-    expect_window "$1" Account "Nickname: " "Last sign-in: " Launch New About Press
+    expect_window "$1" Account "Profile name: " "Last sign-in: " Launch New About Press
     # The user's short date: digits and separators, no Chinese date.
     [[ "$(name_of 3)" =~ ^Last\ sign-in:\ [0-9]+[/.-][0-9]+[/.-][0-9]+$ ]] ||
         fail "$1: the date is not a short date: '$(name_of 3)'"

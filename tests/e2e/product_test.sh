@@ -32,3 +32,21 @@ else
     echo "no 32-bit product at $product; build it with tools/build.sh" >&2
     exit 1
 fi
+
+# The manifest both builds carry (plain UTF-8 in the resources): the user's own rights with no
+# virtualization (asInvoker), and every system it was written for, so that no write goes to the
+# VirtualStore and no compatibility mode of an older Windows applies.
+check_manifest() {  # exe
+    local want
+    for want in '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' \
+        '<compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1">' \
+        '<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>' \
+        '<supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"/>' \
+        '<supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}"/>' \
+        '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>'; do
+        grep -qaF -- "$want" "$1" || fail "$1: the manifest lacks $want"
+    done
+    echo "$1: manifest asInvoker, Windows 7 to 11"
+}
+check_manifest "$SORVELLA_EXE"
+check_manifest "$product"

@@ -5,7 +5,9 @@
 # "显示隐藏的账户" shows it again, marked; a default state and launch arguments reach the client on
 # Launch and on -user= (the command line's -state= wins, its own arguments follow); a damaged file
 # gives its box at start, the settings items refuse it, and it stays byte for byte; a Sorvella.ini
-# beside the program is the one used (portable use).
+# beside the program is the one used (portable use); a read-only, hand-edited one there is read
+# and used, its changes refused before any input box, and a copy Windows kept of it in the
+# VirtualStore is told; -user= tells only a value of its account's own section.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 TODAY="$SORVELLA_SOURCE/tests/fixtures/today"
@@ -262,5 +264,57 @@ sleep 1
 [ ! -e "$INI" ] || fail "portable: the file in APPDATA was written"
 close_main "portable"
 note "portable: the file beside the program, LF kept"
+
+# 8. A read-only, hand-edited file beside the program (indented lines, blanks around the name,
+# the key and the value, a header with a comment, tabs) is read and used: bob's note describes
+# the field. hidden=true is told for that key alone; a copy in the VirtualStore is told too.
+printf '; mine\r\n  [ %s ] ; bob\r\n\tnote = hand edited \r\n  hidden=true\r\n' "$BOB" >"$PORTABLE_INI"
+cp "$PORTABLE_INI.bak" "$E2E_DIR/bak.before"
+cp "$PORTABLE_INI" "$E2E_DIR/ini.readonly"
+wine cmd /c attrib +r "$(winepath -w "$PORTABLE_INI")" >/dev/null 2>&1
+LOCALAPPDATA_UNIX=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+E2E_WIN=$(winepath -w "$E2E_DIR" | tr -d '\r')
+STORE_DIR="$LOCALAPPDATA_UNIX/VirtualStore/$(printf '%s' "${E2E_WIN:3}" | tr '\\' /)"
+mkdir -p "$STORE_DIR"
+printf '[%s]\r\nnote=hidden copy\r\n' "$BOB" >"$STORE_DIR/Sorvella.ini"
+sorvella_start
+box=$(wait_window "无法读取设置" 30) || fail "read-only: no box for hidden=true"
+text=$(wine "$STANDIN_DIR/accreader.exe" "无法读取设置" 2>/dev/null | tr -d '\r')
+printf '%s' "$text" | grep -q '第 4 行的 hidden 值无法使用' || fail "read-only: the box says $text"
+printf '%s' "$text" | grep -q 'Windows 另存的副本在 .*VirtualStore.*Sorvella.ini，请移到此处' ||
+    fail "read-only: the VirtualStore copy is not told: $text"
+press_key "$box" Return
+win=$(wait_window "$MAIN_TITLE" 30) || fail "read-only: no main window"
+xdotool mousemove 5 5
+sleep 0.7
+wait_description "hand edited · 已登录" "read-only"
+menu n
+box=$(wait_window "设置未保存" 30) || fail "read-only: no box for the note"
+window_visible "备注" && fail "read-only: the input box opened"
+text=$(wine "$STANDIN_DIR/accreader.exe" "设置未保存" 2>/dev/null | tr -d '\r')
+printf '%s' "$text" | grep -q '文件为只读' || fail "read-only: the refusal says $text"
+press_key "$box" Return
+sleep 0.5
+close_main "read-only"
+cmp -s "$PORTABLE_INI" "$E2E_DIR/ini.readonly" || fail "read-only: the file changed"
+cmp -s "$STORE_DIR/Sorvella.ini" <(printf '[%s]\r\nnote=hidden copy\r\n' "$BOB") ||
+    fail "read-only: the VirtualStore copy changed"
+cmp -s "$PORTABLE_INI.bak" "$E2E_DIR/bak.before" || fail "read-only: the backup changed"
+[ -z "$(ls "$E2E_DIR" | grep '^Sorvella.ini.sorvella')" ] || fail "read-only: left: $(ls "$E2E_DIR")"
+note "read-only and hand-edited: read and used, changes refused, the VirtualStore copy told"
+
+# 8b. -user= for bob, whose own section holds hidden=true: that value is told (the VirtualStore
+# copy is not: it is no concern of the switch), the switch runs with the rest of his settings,
+# and the program ends with 2.
+sorvella_start -user=bob
+box=$(wait_window "无法读取设置" 30) || fail "-user= unusable value: no box"
+text=$(wine "$STANDIN_DIR/accreader.exe" "无法读取设置" 2>/dev/null | tr -d '\r')
+printf '%s' "$text" | grep -q '第 4 行的 hidden 值无法使用' || fail "-user= unusable value: the box says $text"
+printf '%s' "$text" | grep -q 'VirtualStore' && fail "-user= unusable value: the copy was told: $text"
+press_key "$box" Return
+code=$(wait_exit 30)
+[ "$code" = 2 ] || fail "-user= unusable value: exit code $code, not 2"
+cmp -s "$PORTABLE_INI" "$E2E_DIR/ini.readonly" || fail "-user= unusable value: the file changed"
+note "-user= with an unusable value in the account's section: told, ends with 2"
 
 note "ok"

@@ -1,7 +1,7 @@
 // Replacing Steam's files, step by step on a fake file system: refusals, the backup, the
 // temporary file, the stamp check, the move and its retries, links, attributes, leftovers,
 // the put-back and the kept copies.
-#include "accounts/SteamFile.h"
+#include "accounts/SteamFilePolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/AccountPicker.h"
 #include "app/ForgetQuestion.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "app/Switch.h"
-#include "base/Utf8.h"
 #include "base/UiText.h"
+#include "base/Utf8.h"
 #include "tests/support/QuietSwitchEnvironment.h"
 #include "ui/Toolkit.h"
 #include "unit/ui/AccessibleReader.h"
@@ -82,20 +83,33 @@ POINT ScreenPoint(int x, int y) {
     return point;
 }
 
+// The picker's names with their records: two SteamID64s and a key that is none.
+AccountRecords MenuRecords() {
+    AccountRecords records;
+    records.Append(SteamAccount{"alice", "Alice", "1", "0", "", "76561197960265729"});
+    records.Append(SteamAccount{"bob", "Bob", "1", "1", "", "76561198012345678"});
+    records.Append(SteamAccount{"odd", "Odd", "1", "0", "", "1234"});
+    return records;
+}
+
 TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
     struct Case {
         const char* name;
         std::vector<const char*> items;
         int current;
         bool greyed;
+        // Sorvella's own settings need the account's SteamID64, the name of its section.
+        bool settingsGreyed;
     };
     const Case cases[] = {
-        {"empty list", {}, 0, true},
-        {"accounts, none current", {"alice", "bob"}, 0, true},
-        {"an account current", {"alice", "bob"}, 2, false},
+        {"empty list", {}, 0, true, true},
+        {"accounts, none current", {"alice", "bob"}, 0, true, true},
+        {"an account current", {"alice", "bob"}, 2, false, false},
+        {"an account without a SteamID64 current", {"alice", "odd"}, 2, false, true},
         // A shortcut for an empty name would open the window instead of switching.
-        {"an empty name current", {"alice", ""}, 2, true},
+        {"an empty name current", {"alice", ""}, 2, true, true},
     };
+
     for (const Language language : {Language::kChinese, Language::kEnglish})
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -104,8 +118,20 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
             base::SetUiLanguage(language);
             AccountPicker.Release();
             AccountPicker.Create(MainPage.ParentHandle(), 30, 40, 180, 20);
-            for (const char* item : c.items) AccountPicker.AddItem(item, 0);
-            AccountPicker.SetCurrentIndex(c.current);
+            if (std::string(c.name).rfind("an account", 0) == 0) {
+                // The settings items follow the record behind the picker's item: the picker
+                // is filled from the list, and the named account shown.
+                AccountList = MenuRecords();
+                FillAccountPicker();
+                const std::string shown = c.items[static_cast<std::size_t>(c.current) - 1];
+                for (int index = 1; index <= AccountPicker.ItemCount(); ++index)
+                    if (AccountPicker.ItemText(index) == shown) AccountPicker.SetCurrentIndex(index);
+                ASSERT_EQ(AccountPicker.ItemText(AccountPicker.CurrentIndex()), shown);
+            } else {
+                AccountList = MenuRecords();
+                for (const char* item : c.items) AccountPicker.AddItem(item, 0);
+                AccountPicker.SetCurrentIndex(c.current);
+            }
 
             const base::UniqueMenu menu = BuildAccountFieldMenu();
             ASSERT_TRUE(menu);
@@ -115,23 +141,23 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
                 const char* chinese;
                 const char* english;
             } expected[] = {
-                {kCreateShortcutCommand, "创建桌面快捷方式", "Create desktop shortcut"},
-                {kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式", "Create invisible shortcut"},
+                {kCreateShortcutCommand, "创建桌面快捷方式", "Create &desktop shortcut"},
+                {kCreateInvisibleShortcutCommand, "创建隐身登录快捷方式", "Create &invisible shortcut"},
                 {0, "", ""},
-                {kSignInInvisibleCommand, "隐身登录", "Sign in invisible"},
-                {kSignInOfflineCommand, "离线模式登录", "Sign in offline"},
-                {kSignInOnlineCommand, "在线登录", "Sign in online"},
-                {kSubmenu, "启动游戏(&G)", "Play game(&G)"},
-                {kSubmenu, "创建游戏快捷方式(&C)", "Create game shortcut(&C)"},
+                {kSignInInvisibleCommand, "隐身登录", "Sign in as in&visible"},
+                {kSignInOfflineCommand, "离线模式登录", "Sign in &offline"},
+                {kSignInOnlineCommand, "在线登录", "Sign in on&line"},
+                {kSubmenu, "启动游戏(&G)", "&Play game"},
+                {kSubmenu, "创建游戏快捷方式(&C)", "&Create game shortcut"},
                 {0, "", ""},
-                {kNoteCommand, "备注(&N)…", "Note…(&N)"},
-                {kPinCommand, "置顶(&P)", "Pin(&P)"},
-                {kHideCommand, "隐藏此账户(&H)", "Hide this account(&H)"},
-                {kShowHiddenCommand, "显示隐藏的账户(&V)", "Show hidden accounts(&V)"},
-                {UINT(-1), "默认登录状态(&S)", "Default sign-in state(&S)"},  // the submenu
-                {kLaunchArgumentsCommand, "启动参数(&A)…", "Launch arguments…(&A)"},
+                {kNoteCommand, "备注(&N)…", "&Note…"},
+                {kPinCommand, "置顶(&P)", "Pin to &top"},
+                {kHideCommand, "隐藏此账户(&H)", "&Hide this account"},
+                {kShowHiddenCommand, "显示隐藏的账户(&V)", "Sho&w hidden accounts"},
+                {UINT(-1), "默认登录状态(&S)", "Default sign-in &state"},  // the submenu
+                {kLaunchArgumentsCommand, "启动参数(&A)…", "Launch &arguments…"},
                 {0, "", ""},
-                {kForgetAccountCommand, "从此电脑移除账户…", "Remove account from this PC…"}};
+                {kForgetAccountCommand, "从此电脑移除账户…", "&Remove account from this PC…"}};
             const int count = static_cast<int>(sizeof expected / sizeof expected[0]);
             ASSERT_EQ(GetMenuItemCount(menu.Get()), count);
             for (int position = 0; position < count; ++position) {
@@ -156,7 +182,11 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
                 GetMenuStringW(menu.Get(), position, text, 64, MF_BYPOSITION);
                 EXPECT_EQ(std::wstring(text), base::Utf8ToWide(itemText));
                 // Showing the hidden accounts is the window's own, with or without an account.
-                const bool greyed = item.command != kShowHiddenCommand && c.greyed;
+                const bool settingsItem = item.command == kNoteCommand || item.command == kPinCommand ||
+                                          item.command == kHideCommand || item.command == UINT(-1) ||
+                                          item.command == kLaunchArgumentsCommand;
+                const bool greyed =
+                    item.command != kShowHiddenCommand && (settingsItem ? c.settingsGreyed : c.greyed);
                 EXPECT_EQ((GetMenuState(menu.Get(), position, MF_BYPOSITION) & MF_GRAYED) != 0, greyed)
                     << itemText;
             }
@@ -165,7 +195,7 @@ TEST_F(AccountFieldMenuTest, ItemsInOrderAllGreyedWhileNoAccountIsCurrent) {
             ASSERT_NE(states, nullptr);
             ASSERT_EQ(GetMenuItemCount(states), 4);
             const char* stateTexts[2][4] = {{"不指定(&D)", "在线(&O)", "隐身(&I)", "离线(&F)"},
-                                            {"Not set(&D)", "Online(&O)", "Invisible(&I)", "Offline(&F)"}};
+                                            {"&Not set", "&Online", "&Invisible", "O&ffline"}};
             for (int position = 0; position < 4; ++position) {
                 wchar_t text[64] = {};
                 GetMenuStringW(states, position, text, 64, MF_BYPOSITION);

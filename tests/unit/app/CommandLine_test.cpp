@@ -175,7 +175,9 @@ TEST(ReadCommandArgs, ArgumentsArriveUnchangedWhateverTheCodePage) {
 // Steam's records by name and key, and Sorvella's settings from the text of a file.
 AccountRecords Records(const std::vector<std::pair<const char*, const char*>>& records) {
     AccountRecords list;
-    for (const auto& [name, key] : records) list.Append(SteamAccount{name, "", "1", "0", "100", key});
+    // The file's sections are SteamID64s: key "3" stands for 76561198000000003.
+    for (const auto& [name, key] : records)
+        list.Append(SteamAccount{name, "", "1", "0", "100", std::string("7656119800000000") + key});
     return list;
 }
 
@@ -191,7 +193,9 @@ Settings Parse(const std::string& text) {
 TEST(AccountOrder, ANonAsciiUserArgumentFindsItsRecord) {
     const AccountRecords records =
         Records({{u8"Gogurt", "1"}, {u8"게임🎮 Gogurt", "2"}, {u8"게임🎯 Gogurt", "3"}, {u8"张三", "4"}});
-    const Settings settings = Parse("[1]\nnote=1\n[2]\nnote=2\n[3]\nnote=3\n[4]\nnote=4\n");
+    const Settings settings = Parse(
+        "[76561198000000001]\nnote=1\n[76561198000000002]\nnote=2\n[76561198000000003]\nnote=3\n"
+        "[76561198000000004]\nnote=4\n");
     const struct {
         const wchar_t* argument;
         const char* note;  // of the record found; empty: none
@@ -270,4 +274,49 @@ TEST(TrayArgument, TheWholeArgumentWithoutCase) {
         {L"-tra", false},    {L" -tray", false}, {L"-tr\u0100y", false}, {L"/tray", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsTraySwitch(c.argument), c.tray) << c.argument;
+}
+
+TEST(ListAndPlayArguments, SorvellasOwnWithoutCase) {
+    struct Case {
+        const wchar_t* argument;
+        bool list;
+        bool games;
+        bool play;
+    };
+    const Case cases[] = {
+        {L"-list", true, false, false},         {L"-LIST", true, false, false},
+        {L"-list=games", true, true, false},    {L"-List=Games", true, true, false},
+        {L"-list=", true, false, false},        {L"-list=gamesx", true, false, false},
+        {L"-listx", false, false, false},       {L"list", false, false, false},
+        {L"-play=440", false, false, true},     {L"-PLAY=", false, false, true},
+        {L"-play", false, false, false},        {L"x-play=1", false, false, false},
+    };
+    for (const Case& c : cases) {
+        bool games = false;
+        EXPECT_EQ(IsListSwitch(c.argument, games), c.list) << c.argument;
+        EXPECT_EQ(games, c.games) << c.argument;
+        EXPECT_EQ(IsPlaySwitch(c.argument), c.play) << c.argument;
+    }
+}
+
+TEST(ListAndPlayArguments, GameNumbersFromOneTo4294967295) {
+    struct Case {
+        const wchar_t* value;
+        bool ok;
+        std::uint32_t appId;
+    };
+    const Case cases[] = {
+        {L"440", true, 440},          {L"1", true, 1},         {L"4294967295", true, 4294967295u},
+        {L"0004", true, 4},           {L"0", false, 0},        {L"4294967296", false, 0},
+        {L"99999999999", false, 0},   {L"", false, 0},         {L"-1", false, 0},
+        {L"+5", false, 0},            {L" 5", false, 0},       {L"5x", false, 0},
+        {L"\uFF15", false, 0},  // a full-width digit
+    };
+    for (const Case& c : cases) {
+        std::uint32_t appId = 0;
+        EXPECT_EQ(ParseGameNumber(c.value, appId), c.ok) << c.value;
+        if (c.ok) {
+            EXPECT_EQ(appId, c.appId) << c.value;
+        }
+    }
 }

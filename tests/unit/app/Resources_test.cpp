@@ -94,11 +94,34 @@ TEST_F(Resources, LaunchIconFileHasItsFourFrames) {
     }
 }
 
-TEST_F(Resources, ManifestAsksForCommonControls6AndNoExecutionLevel) {
+TEST_F(Resources, ManifestAsksForCommonControls6) {
     const std::string manifest = Resource(MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1));
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(manifest.find("version=\"6.0.0.0\""), std::string::npos);
-    EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos);
+}
+
+// asInvoker: without an execution level Windows virtualizes a 32-bit program's writes into the
+// user's VirtualStore, silently; the supported systems keep it out of Vista's compatibility mode.
+TEST_F(Resources, ManifestRunsAsInvokerOnTheSupportedSystems) {
+    const std::string manifest = Resource(MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1));
+    const std::size_t trust = manifest.find("<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">");
+    ASSERT_NE(trust, std::string::npos);
+    const std::size_t level =
+        manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>");
+    ASSERT_NE(level, std::string::npos);
+    EXPECT_LT(trust, level);
+    EXPECT_LT(level, manifest.find("</trustInfo>"));
+    const std::size_t compatibility =
+        manifest.find("<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">");
+    ASSERT_NE(compatibility, std::string::npos);
+    for (const char* id :
+         {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+          "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
+        const std::size_t os = manifest.find(std::string("<supportedOS Id=\"") + id + "\"/>");
+        EXPECT_NE(os, std::string::npos) << id;
+        EXPECT_LT(compatibility, os) << id;
+        EXPECT_LT(os, manifest.find("</compatibility>")) << id;
+    }
 }
 
 // Per-monitor awareness: the 2016 setting for Windows 10 and later, the 2005 one (with "/pm")

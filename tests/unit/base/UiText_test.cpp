@@ -99,10 +99,10 @@ TEST_F(UiTextTest, PlaceholdersSubstituteInBothLanguages) {
         {UiText::kForgetFailed,
          {"C:\\Steam\\config\\loginusers.vdf", "只读"},
          "无法移除账户：C:\\Steam\\config\\loginusers.vdf（只读）",
-         "Cannot remove account: C:\\Steam\\config\\loginusers.vdf (只读)"},
+         "Can't remove account: C:\\Steam\\config\\loginusers.vdf (只读)"},
         {UiText::kDatePattern, {"2024", "3", "15"}, "2024年3月15日", "2024-3-15"},
         {UiText::kNameWithDetail, {"alice", "Alice"}, "alice（Alice）", "alice (Alice)"},
-        {UiText::kSettingsUnparsedLine, {"12"}, "第 12 行无法识别", "line 12 is not understood"},
+        {UiText::kSettingsUnparsedLine, {"12"}, "第 12 行无法识别", "line 12 isn't understood"},
         // A part that holds a placeholder itself is taken as it stands.
         {UiText::kWithReason, {"%2", "100%"}, "%2：100%", "%2: 100%"},
     };
@@ -128,32 +128,34 @@ TEST_F(UiTextTest, TheLookupFollowsTheChosenLanguage) {
     EXPECT_EQ(base::SayWith(UiText::kSwitchingTip, "bob"), "正在切换到 bob…");
 }
 
+// The fixed items of every menu and box. OK and Cancel carry no key: Enter and Esc reach them.
+struct Menu {
+    const char* name;
+    std::vector<UiText> items;
+};
+const Menu kMenus[] = {
+    {"account menu",
+     {UiText::kCreateShortcut, UiText::kCreateInvisibleShortcut, UiText::kSignInInvisible, UiText::kSignInOffline,
+      UiText::kSignInOnline, UiText::kPlayGame, UiText::kCreateGameShortcut, UiText::kNoteItem, UiText::kPinItem,
+      UiText::kHideItem, UiText::kShowHiddenItem, UiText::kDefaultStateItem, UiText::kLaunchArgumentsItem,
+      UiText::kForgetItem}},
+    {"account menu of a hidden account",
+     {UiText::kCreateShortcut, UiText::kCreateInvisibleShortcut, UiText::kSignInInvisible, UiText::kSignInOffline,
+      UiText::kSignInOnline, UiText::kPlayGame, UiText::kCreateGameShortcut, UiText::kNoteItem, UiText::kPinItem,
+      UiText::kUnhideItem, UiText::kShowHiddenItem, UiText::kDefaultStateItem, UiText::kLaunchArgumentsItem,
+      UiText::kForgetItem}},
+    {"default sign-in state",
+     {UiText::kStateNotSetItem, UiText::kStateOnlineItem, UiText::kStateInvisibleItem, UiText::kStateOfflineItem}},
+    {"forced-end box", {UiText::kForceQuit, UiText::kCancel}},
+    {"forget box", {UiText::kForgetAccept, UiText::kCancel}},
+    {"notification area",
+     {UiText::kMoreAccounts, UiText::kOpenSorvella, UiText::kPlayByGame, UiText::kStartAtSignIn, UiText::kExit}},
+};
+
 // Within one menu (or box) every access key leads to one item only, in both languages.
 TEST_F(UiTextTest, AccessKeysAreUniqueWithinEachMenu) {
-    struct Menu {
-        const char* name;
-        std::vector<UiText> items;
-    };
-    const Menu menus[] = {
-        {"account menu",
-         {UiText::kCreateShortcut, UiText::kCreateInvisibleShortcut, UiText::kSignInInvisible,
-          UiText::kSignInOffline, UiText::kSignInOnline, UiText::kPlayGame, UiText::kCreateGameShortcut,
-          UiText::kNoteItem, UiText::kPinItem, UiText::kHideItem, UiText::kShowHiddenItem,
-          UiText::kDefaultStateItem, UiText::kLaunchArgumentsItem, UiText::kForgetItem}},
-        {"account menu of a hidden account",
-         {UiText::kCreateShortcut, UiText::kCreateInvisibleShortcut, UiText::kSignInInvisible,
-          UiText::kSignInOffline, UiText::kSignInOnline, UiText::kPlayGame, UiText::kCreateGameShortcut,
-          UiText::kNoteItem, UiText::kPinItem, UiText::kUnhideItem, UiText::kShowHiddenItem,
-          UiText::kDefaultStateItem, UiText::kLaunchArgumentsItem, UiText::kForgetItem}},
-        {"default sign-in state",
-         {UiText::kStateNotSetItem, UiText::kStateOnlineItem, UiText::kStateInvisibleItem,
-          UiText::kStateOfflineItem}},
-        {"forced-end box", {UiText::kForceQuit, UiText::kCancel}},
-        {"forget box", {UiText::kForgetAccept, UiText::kCancel}},
-        {"notification area", {UiText::kOpenSorvella, UiText::kStartAtSignIn, UiText::kExit}},
-    };
     for (const Language language : kLanguages) {
-        for (const Menu& menu : menus) {
+        for (const Menu& menu : kMenus) {
             std::set<char> keys;
             for (const UiText id : menu.items) {
                 const char key = AccessKeyOf(base::SayIn(language, id));
@@ -163,6 +165,49 @@ TEST_F(UiTextTest, AccessKeysAreUniqueWithinEachMenu) {
             }
         }
     }
+}
+
+// Each language marks its keys its own way. English: every fixed item but OK and Cancel has one,
+// a letter of its own words marked where it stands ("&Play game", "Sign in as in&visible"), never
+// "(&X)" after the text. Chinese: a key is "(&X)" after the text, before a closing "…", an ASCII
+// capital. Either way one "&" per text at most.
+TEST_F(UiTextTest, AccessKeysFollowEachLanguagesConvention) {
+    for (const Menu& menu : kMenus) {
+        for (const UiText id : menu.items) {
+            const std::string english = base::SayIn(Language::kEnglish, id);
+            const std::string chinese = base::SayIn(Language::kChinese, id);
+            EXPECT_LE(std::count(english.begin(), english.end(), '&'), 1) << english;
+            EXPECT_LE(std::count(chinese.begin(), chinese.end(), '&'), 1) << chinese;
+            const std::size_t amp = english.find('&');
+            if (id != UiText::kCancel) {
+                ASSERT_NE(amp, std::string::npos) << menu.name << ": no key in " << english;
+                const char key = english[amp + 1];
+                EXPECT_TRUE((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z')) << english;
+                EXPECT_EQ(english.find('('), std::string::npos) << english;
+            } else {
+                EXPECT_EQ(amp, std::string::npos) << english;
+            }
+            const std::size_t at = chinese.find("(&");
+            if (chinese.find('&') == std::string::npos) continue;
+            ASSERT_NE(at, std::string::npos) << chinese;
+            const char key = chinese[at + 2];
+            EXPECT_TRUE(key >= 'A' && key <= 'Z') << chinese;
+            const std::string after = chinese.substr(at + 3);
+            EXPECT_TRUE(after == ")" || after == ")…") << chinese;
+        }
+    }
+}
+
+// "quit" for ending Steam, "Exit" for ending Sorvella, "Profile name" for the persona name.
+TEST_F(UiTextTest, EnglishWordsAreOnePerThing) {
+    for (const UiText id : AllIds()) {
+        const std::string english = base::SayIn(Language::kEnglish, id);
+        for (const char* word : {"Closing", "Nickname", "Exit Steam", "did not", "Cannot", "cannot", "does not"})
+            EXPECT_EQ(english.find(word), std::string::npos) << english;
+    }
+    EXPECT_STREQ(base::SayIn(Language::kEnglish, UiText::kNicknameLabel), "Profile name: ");
+    EXPECT_STREQ(base::SayIn(Language::kEnglish, UiText::kClosingSteam), "Quitting Steam\u2026");
+    EXPECT_STREQ(base::SayIn(Language::kEnglish, UiText::kForceQuit), "&Force quit");
 }
 
 // The texts in UTF-16 for the system, and the out-of-memory box's copy into a fixed buffer: cut

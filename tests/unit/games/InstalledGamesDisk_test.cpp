@@ -69,12 +69,8 @@ protected:
              {root_, steam_, steam_ + L"\\steamapps", library_, library_ + L"\\steamapps",
               steam_ + L"\\userdata", steam_ + L"\\userdata\\7", steam_ + L"\\userdata\\7\\config"})
             ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-        ReleaseKeptGames();
     }
-    void TearDown() override {
-        ReleaseKeptGames();
-        RemoveTree(root_);
-    }
+    void TearDown() override { RemoveTree(root_); }
     std::wstring root_, steam_, library_;
 };
 
@@ -90,15 +86,20 @@ TEST_F(InstalledGamesDiskTest, ReadAgainOnlyWhenALibraryOrThePlayTimesChanged) {
     WriteText(library_ + L"\\steamapps\\appmanifest_570.acf", Manifest("570", "Dota 2"));
     WriteText(steam_ + L"\\userdata\\7\\config\\localconfig.vdf", LocalConfig("570", "1700000000"));
 
-    EXPECT_EQ(Ids(KeptInstalledGames(steam_)), (std::vector<std::uint32_t>{440, 570}));
-    ASSERT_EQ(KeptLastPlayed(steam_, 7).size(), 1u);
-    EXPECT_EQ(KeptLastPlayed(steam_, 7)[0].appId, 570u);
+    const std::vector<std::uint64_t> accounts = {7, 8};
+    const GameShelf first = ReadGameShelf(steam_, accounts, nullptr, nullptr);
+    EXPECT_EQ(Ids(first.games), (std::vector<std::uint32_t>{440, 570}));
+    EXPECT_EQ(first.games[1].libraryWide, library_);
+    ASSERT_NE(PlayTimesOf(first, 7), nullptr);
+    ASSERT_EQ(PlayTimesOf(first, 7)->size(), 1u);
+    EXPECT_EQ((*PlayTimesOf(first, 7))[0].appId, 570u);
 
     // A manifest added in the second library: read again.
     WriteText(library_ + L"\\steamapps\\appmanifest_730.acf", Manifest("730", "Counter-Strike 2"));
-    EXPECT_EQ(Ids(KeptInstalledGames(steam_)), (std::vector<std::uint32_t>{440, 570, 730}));
-    // Nothing changed: the list kept, not read (a manifest now damaged in place, with the folder
-    // and its time as they were, still counts).
+    const GameShelf second = ReadGameShelf(steam_, accounts, &first, nullptr);
+    EXPECT_EQ(Ids(second.games), (std::vector<std::uint32_t>{440, 570, 730}));
+    // Nothing changed: the list taken over, not read (a manifest now damaged in place, with the
+    // folder and its time as they were, still counts).
     FILETIME folderTime{};
     HANDLE folder =
         CreateFileW((library_ + L"\\steamapps").c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
@@ -109,18 +110,39 @@ TEST_F(InstalledGamesDiskTest, ReadAgainOnlyWhenALibraryOrThePlayTimesChanged) {
     WriteText(library_ + L"\\steamapps\\appmanifest_730.acf", "damaged");
     ASSERT_TRUE(SetFileTime(folder, nullptr, nullptr, &folderTime));
     CloseHandle(folder);
-    EXPECT_EQ(Ids(KeptInstalledGames(steam_)), (std::vector<std::uint32_t>{440, 570, 730}));
+    const GameShelf third = ReadGameShelf(steam_, accounts, &second, nullptr);
+    EXPECT_EQ(Ids(third.games), (std::vector<std::uint32_t>{440, 570, 730}));
     // A manifest removed: read again.
     ASSERT_TRUE(DeleteFileW((library_ + L"\\steamapps\\appmanifest_570.acf").c_str()));
-    EXPECT_EQ(Ids(KeptInstalledGames(steam_)), (std::vector<std::uint32_t>{440}));
+    const GameShelf fourth = ReadGameShelf(steam_, accounts, &third, nullptr);
+    EXPECT_EQ(Ids(fourth.games), (std::vector<std::uint32_t>{440}));
 
-    // The play times follow localconfig.vdf, and the account asked for.
+    // The play times follow localconfig.vdf, by its size and time, for each account asked for.
     WriteText(steam_ + L"\\userdata\\7\\config\\localconfig.vdf", LocalConfig("440", "1800000000") + "\n");
-    ASSERT_EQ(KeptLastPlayed(steam_, 7).size(), 1u);
-    EXPECT_EQ(KeptLastPlayed(steam_, 7)[0].appId, 440u);
-    EXPECT_TRUE(KeptLastPlayed(steam_, 8).empty());
-    // Another Steam folder is another list.
-    EXPECT_TRUE(KeptInstalledGames(root_ + L"\\Nothing").empty());
+    const GameShelf fifth = ReadGameShelf(steam_, accounts, &fourth, nullptr);
+    ASSERT_EQ(PlayTimesOf(fifth, 7)->size(), 1u);
+    EXPECT_EQ((*PlayTimesOf(fifth, 7))[0].appId, 440u);
+    ASSERT_NE(PlayTimesOf(fifth, 8), nullptr);
+    EXPECT_TRUE(PlayTimesOf(fifth, 8)->empty());
+    EXPECT_EQ(PlayTimesOf(fifth, 9), nullptr);
+    // The same size and time: taken over, not read (the file damaged in place, its time put back).
+    HANDLE config = CreateFileW((steam_ + L"\\userdata\\7\\config\\localconfig.vdf").c_str(),
+                                GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(config, INVALID_HANDLE_VALUE);
+    FILETIME configTime{};
+    ASSERT_TRUE(GetFileTime(config, nullptr, nullptr, &configTime));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(config, "{", 1, &written, nullptr));
+    ASSERT_TRUE(SetFileTime(config, nullptr, nullptr, &configTime));
+    CloseHandle(config);
+    const GameShelf sixth = ReadGameShelf(steam_, accounts, &fifth, nullptr);
+    ASSERT_EQ(PlayTimesOf(sixth, 7)->size(), 1u);
+    // Another Steam folder is another list; a stop asked for reads nothing more.
+    EXPECT_TRUE(ReadGameShelf(root_ + L"\\Nothing", accounts, &sixth, nullptr).games.empty());
+    const std::atomic<bool> stop{true};
+    const GameShelf stopped = ReadGameShelf(steam_, accounts, nullptr, &stop);
+    EXPECT_TRUE(stopped.games.empty());
+    EXPECT_TRUE(stopped.accounts.empty());
 }
 
 }  // namespace

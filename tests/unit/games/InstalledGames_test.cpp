@@ -2,6 +2,11 @@
 // localconfig.vdf, and the order a menu lists them in.
 #include "games/InstalledGames.h"
 
+#include "accounts/VdfPatch.h"
+
+// Play times compare by their values (a table of them against another).
+bool operator==(const GamePlayed& a, const GamePlayed& b) { return a.appId == b.appId && a.lastPlayed == b.lastPlayed; }
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -276,6 +281,129 @@ TEST(InstalledGames, LastPlayedUnderEveryFoldedPathKey) {
     EXPECT_EQ(played[1].lastPlayed, 1600000000u);
     EXPECT_TRUE(ReadLastPlayed("\"UserLocalConfigStore\"\n{\n").empty());
     EXPECT_TRUE(ReadLastPlayed("").empty());
+}
+
+// The reader before the one-pass one: every token an entry, then each LastPlayed walked up to the
+// top. What the one-pass reader must give on every text both take.
+std::vector<GamePlayed> ReadLastPlayedByEntries(std::string_view text) {
+    std::vector<GamePlayed> played;
+    std::vector<VdfEntry> entries;
+    if (!ParseVdf(text, entries)) return played;
+    constexpr std::string_view kPath[] = {"apps", "Steam", "Valve", "Software", "UserLocalConfigStore"};
+    for (const VdfEntry& entry : entries) {
+        if (entry.isBlock || !VdfKeyEquals(entry.key, "LastPlayed") || entry.parent < 0) continue;
+        const VdfEntry& game = entries[static_cast<std::size_t>(entry.parent)];
+        std::uint64_t id = 0;
+        bool digits = !game.key.empty() && game.key.size() <= 10;
+        for (const char c : game.key) digits = digits && c >= '0' && c <= '9';
+        if (digits)
+            for (const char c : game.key) id = id * 10 + static_cast<std::uint64_t>(c - '0');
+        if (!digits || id == 0 || id > 0xFFFFFFFFu) continue;
+        int at = game.parent;
+        bool onPath = true;
+        for (const std::string_view key : kPath) {
+            if (at < 0 || !VdfKeyEquals(entries[static_cast<std::size_t>(at)].key, key)) {
+                onPath = false;
+                break;
+            }
+            at = entries[static_cast<std::size_t>(at)].parent;
+        }
+        const std::string value = UnescapeVdf(text.substr(entry.valueOffset, entry.valueLength));
+        std::uint64_t seconds = 0;
+        bool number = !value.empty() && value.size() <= 19;
+        for (const char c : value) number = number && c >= '0' && c <= '9';
+        if (number)
+            for (const char c : value) seconds = seconds * 10 + static_cast<std::uint64_t>(c - '0');
+        if (!onPath || at >= 0 || !number || seconds == 0) continue;
+        played.push_back(GamePlayed{static_cast<std::uint32_t>(id), seconds});
+    }
+    std::sort(played.begin(), played.end(), [](const GamePlayed& a, const GamePlayed& b) {
+        return a.appId != b.appId ? a.appId < b.appId : a.lastPlayed > b.lastPlayed;
+    });
+    played.erase(std::unique(played.begin(), played.end(),
+                             [](const GamePlayed& a, const GamePlayed& b) { return a.appId == b.appId; }),
+                 played.end());
+    return played;
+}
+
+// A localconfig.vdf in the shapes the client writes: friends and their chat first, the apps with
+// their cloud, launch options and play times, the keys in the case of the day, some in another.
+std::string RealShapedLocalConfig(const std::string& friendName) {
+    std::string text = "\"UserLocalConfigStore\"\n{\n\t\"Broadcast\"\n\t{\n\t\t\"Permissions\"\t\t\"1\"\n\t}\n"
+                       "\t\"friends\"\n\t{\n\t\t\"PersonaName\"\t\t\"" + friendName + "\"\n"
+                       "\t\t\"12345\"\n\t\t{\n\t\t\t\"name\"\t\t\"a \\\"quoted\\\" \\\\ name\"\n"
+                       "\t\t\t\"LastPlayed\"\t\t\"1800000000\"\n\t\t}\n\t}\n"
+                       "\t\"Software\"\n\t{\n\t\t\"Valve\"\n\t\t{\n\t\t\t\"Steam\"\n\t\t\t{\n"
+                       "\t\t\t\t\"LastPlayedTimesSyncTime\"\t\t\"1700000000\"\n\t\t\t\t\"apps\"\n\t\t\t\t{\n";
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = std::to_string(10 + i * 37);
+        text += "\t\t\t\t\t\"" + id + "\"\n\t\t\t\t\t{\n";
+        text += "\t\t\t\t\t\t\"cloud\"\n\t\t\t\t\t\t{\n\t\t\t\t\t\t\t\"last_sync_state\"\t\t\"synchronized\"\n"
+                "\t\t\t\t\t\t}\n";
+        if (i % 5 != 0)
+            text += std::string("\t\t\t\t\t\t\"") + (i % 3 == 0 ? "lastplayed" : "LastPlayed") + "\"\t\t\"" +
+                    std::to_string(1600000000 + i * 1000) + "\"\n";
+        text += "\t\t\t\t\t\t\"Playtime\"\t\t\"" + std::to_string(i) + "\"\n";
+        if (i % 7 == 0) text += "\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-novid \\\"x\\\"\"\n";
+        text += "\t\t\t\t\t}\n";
+    }
+    text += "\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n";
+    return text;
+}
+
+TEST(InstalledGames, OnePassPlayTimesAsTheEntryReader) {
+    const std::string real = RealShapedLocalConfig("Trader");
+    const std::vector<GamePlayed> expected = ReadLastPlayedByEntries(real);
+    ASSERT_EQ(expected.size(), 32u);
+    EXPECT_EQ(ReadLastPlayed(real), expected);
+    EXPECT_EQ(ReadLastPlayed("\xEF\xBB\xBF" + real), ReadLastPlayedByEntries("\xEF\xBB\xBF" + real));
+    // Texts that do not read give nothing, to both.
+    const std::string broken[] = {
+        real.substr(0, real.size() - 2),          // a block not closed
+        real + "}\n",                             // a brace too many
+        real.substr(0, 40),                       // cut inside a quoted key
+        "\"UserLocalConfigStore\"\n{\n\t\"a\"\n}\n",  // a key without a value
+        "\"UserLocalConfigStore\" x",             // neither a value nor a block
+        real.substr(0, 100) + std::string(1, '\0') + real.substr(100),  // a zero byte
+    };
+    for (const std::string& text : broken) {
+        EXPECT_TRUE(ReadLastPlayedByEntries(text).empty());
+        EXPECT_TRUE(ReadLastPlayed(text).empty());
+    }
+}
+
+TEST(InstalledGames, OnePassPlayTimesTakeAnyByteBetweenQuotes) {
+    // Steam cut a friend's name inside a character: the file is the client's own all the same.
+    const std::string cut = RealShapedLocalConfig("\xE4\xBD");
+    const std::vector<GamePlayed> played = ReadLastPlayed(cut);
+    EXPECT_EQ(played, ReadLastPlayed(RealShapedLocalConfig("Trader")));
+    EXPECT_EQ(played.size(), 32u);
+}
+
+TEST(InstalledGames, GamesByNewestPlayOverAllAccounts) {
+    const std::vector<InstalledGame> games = {{440, "Team Fortress 2"}, {570, "Dota 2"}, {1, "Aardvark"},
+                                              {730, "Counter-Strike 2"}, {20, "Beta"}};
+    // Accounts at positions 3, 1 and 2, in the order given (the window's).
+    const std::vector<AccountPlayTimes> accounts = {
+        {3, {{440, 100}, {570, 500}}},
+        {1, {{440, 300}, {730, 50}}},
+        {2, {{440, 300}, {570, 400}, {999, 900}}},
+    };
+    const std::vector<GamePlayers> ordered = OrderGamesByPlay(games, accounts);
+    std::vector<std::uint32_t> ids;
+    for (const GamePlayers& entry : ordered) ids.push_back(games[entry.game].appId);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{570, 440, 730, 1, 20}));
+    using Players = std::vector<std::pair<std::size_t, std::uint64_t>>;
+    EXPECT_EQ(ordered[0].players, (Players{{3, 500}, {2, 400}}));
+    EXPECT_EQ(ordered[1].players, (Players{{1, 300}, {2, 300}, {3, 100}}));  // a tie keeps the order given
+    EXPECT_TRUE(ordered[3].players.empty());
+    EXPECT_EQ(OrderGamesByPlay(games, accounts, 2).size(), 2u);
+
+    EXPECT_EQ(NewestPlayerOf(accounts, 570), 3u);
+    EXPECT_EQ(NewestPlayerOf(accounts, 440), 1u);
+    EXPECT_EQ(NewestPlayerOf(accounts, 999), 2u);  // not installed: played all the same
+    EXPECT_EQ(NewestPlayerOf(accounts, 12), 0u);
+    EXPECT_EQ(NewestPlayerOf({}, 440), 0u);
 }
 
 // The client cuts friend groups' names inside a character: the play times beside them still read.

@@ -16,14 +16,31 @@ struct Record {
     const char* remember = "1";
 };
 
+// The tables name accounts 1, 2, 3...; the file's sections are SteamID64s, so each short key
+// stands for one: "3" is 76561198000000003.
+std::string Id(const std::string& shortKey) {
+    return std::string("76561198000000000").substr(0, 17 - shortKey.size()) + shortKey;
+}
+
 AccountRecords Records(const std::vector<Record>& records) {
     AccountRecords list;
     for (const Record& r : records)
-        list.Append(SteamAccount{r.name, "", r.remember, r.mostRecent, "100", r.key});
+        list.Append(SteamAccount{r.name, "", r.remember, r.mostRecent, "100", Id(r.key)});
     return list;
 }
 
-Settings Parse(const std::string& text) {
+// The settings text with each "[N]" written as its SteamID64.
+Settings Parse(const std::string& shortText) {
+    std::string text;
+    for (std::size_t at = 0; at < shortText.size(); ++at) {
+        const std::size_t close = shortText[at] == '[' ? shortText.find(']', at) : std::string::npos;
+        if (close == std::string::npos) {
+            text += shortText[at];
+            continue;
+        }
+        text += "[" + Id(shortText.substr(at + 1, close - at - 1)) + "]";
+        at = close;
+    }
     Settings settings;
     std::size_t line = 0;
     EXPECT_EQ(ParseSettings(text, settings, line), SettingsProblem::None);

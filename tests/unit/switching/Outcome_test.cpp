@@ -15,6 +15,7 @@ TEST(ExitCode, EveryOutcomeHasItsCode) {
         {Outcome::Cancelled, 1},
         {Outcome::SteamStillRunning, 1},
         {Outcome::NoAccountSelected, 1},
+        {Outcome::InvalidGame, 1},
         {Outcome::RegistryWriteFailed, 1},
         {Outcome::StateNotWritable, 1},
         {Outcome::InvalidState, 1},

@@ -36,9 +36,10 @@ std::vector<std::string> Lines(const std::vector<TrayMenuItem>& items) {
 }
 
 std::vector<std::string> WithTail(std::vector<std::string> head, bool switching = false,
-                                  bool startsAtSignIn = false) {
+                                  bool startsAtSignIn = false, bool noSteamFolder = false) {
     if (!switching) head.push_back("-");
     head.push_back("打开 Sorvella");
+    head.push_back(switching || noSteamFolder ? "(按游戏启动(&G))" : "按游戏启动(&G)");
     std::string start = startsAtSignIn ? "[x] " : "";
     start += switching ? "(开机时启动)" : "开机时启动";
     head.push_back(start);
@@ -159,7 +160,9 @@ TEST(TrayMenu, EachReasonForNoAccounts) {
     for (const auto& c : cases) {
         TrayMenuState state;
         state.accounts = c.read;
-        EXPECT_EQ(Lines(BuildTrayMenu(*c.accounts, state)), WithTail({c.note})) << c.what;
+        EXPECT_EQ(Lines(BuildTrayMenu(*c.accounts, state)),
+                  WithTail({c.note}, false, false, c.read == TrayAccounts::NoSteamDirectory))
+            << c.what;
     }
 }
 
@@ -180,12 +183,13 @@ TEST(TrayMenu, WhileASwitchRuns) {
 // The same menu in English: the notes, the persona name in plain brackets, the fixed items.
 TEST(TrayMenu, EnglishTexts) {
     base::SetUiLanguage(Language::kEnglish);
-    const auto withTail = [](std::vector<std::string> head, bool switching) {
+    const auto withTail = [](std::vector<std::string> head, bool switching, bool noSteamFolder) {
         if (!switching) head.push_back("-");
-        head.push_back("Open Sorvella");
-        head.push_back(switching ? "(Start at sign-in)" : "Start at sign-in");
+        head.push_back("&Open Sorvella");
+        head.push_back(switching || noSteamFolder ? "(Play by &game)" : "Play by &game");
+        head.push_back(switching ? "(&Start at sign-in)" : "&Start at sign-in");
         head.push_back("-");
-        head.push_back(switching ? "(Exit)" : "Exit");
+        head.push_back(switching ? "(E&xit)" : "E&xit");
         return head;
     };
     const AccountRecords none;
@@ -201,8 +205,8 @@ TEST(TrayMenu, EnglishTexts) {
          &none,
          TrayAccounts::NoSteamDirectory,
          false,
-         {"(Cannot read the Steam folder)"}},
-        {"not parsed", &none, TrayAccounts::NotParsed, false, {"(Cannot read the account list)"}},
+         {"(Can't read the Steam folder)"}},
+        {"not parsed", &none, TrayAccounts::NotParsed, false, {"(Can't read the account list)"}},
         {"no records", &none, TrayAccounts::Read, false, {"(No accounts)"}},
         {"an account", &accounts, TrayAccounts::Read, false, {"[x] a (A) #1"}},
         {"a switch under way", &accounts, TrayAccounts::Read, true, {}},
@@ -212,10 +216,83 @@ TEST(TrayMenu, EnglishTexts) {
         state.accounts = c.read;
         state.switchUnderWay = c.switching;
         state.signedInPosition = 1;
-        EXPECT_EQ(Lines(BuildTrayMenu(*c.accounts, state)), withTail(c.head, c.switching)) << c.what;
+        EXPECT_EQ(Lines(BuildTrayMenu(*c.accounts, state)),
+                  withTail(c.head, c.switching, c.read == TrayAccounts::NoSteamDirectory))
+            << c.what;
     }
     EXPECT_EQ(TrayAccountText("r&d", "Tom & Jerry"), "r&&d (Tom && Jerry)");
+    // The same name twice is said once; a name that differs in case is another name.
+    EXPECT_EQ(TrayAccountText("bob", "bob"), "bob");
+    EXPECT_EQ(TrayAccountText("bob", "Bob"), "bob (Bob)");
+    EXPECT_EQ(TrayAccountText("r&d", "r&d"), "r&&d");
     base::SetUiLanguage(Language::kChinese);
+}
+
+// "按游戏启动(&G)": the games newest play first over the accounts the tray shows; each game's
+// accounts: those that played it newest first, a separator, the others in the tray's order, ten at
+// most, hidden ones only while signed in, named as the tray names them.
+TEST(TrayMenu, GamesWithTheirAccounts) {
+    std::vector<SteamAccount> records = {
+        SteamAccount{"a", "A", "1", "1", "100", "76561198000000001"},  // 1: the preselection
+        SteamAccount{"b", "B", "1", "0", "300", "76561198000000002"},  // 2: hidden
+        SteamAccount{"c", "C", "1", "0", "200", "76561198000000003"},  // 3: a note
+        SteamAccount{"d", "D", "0", "0", "900", "76561198000000004"},  // 4: not listed
+    };
+    std::vector<std::string> names;  // the records' texts live here
+    for (int i = 5; i <= 14; ++i) names.push_back("n" + std::to_string(i));
+    for (const std::string& name : names) records.push_back(SteamAccount{name, "", "1", "0", "1"});
+    const AccountRecords accounts = Records(records);
+    Settings settings;
+    std::size_t line = 0;
+    ASSERT_EQ(ParseSettings("[76561198000000002]\nhidden=1\n[76561198000000003]\nnote=main & alt\n", settings, line),
+              SettingsProblem::None);
+    const std::vector<InstalledGame> games = {{440, "Team Fortress 2"}, {570, "R&D\tGame"}, {1, "Aardvark"}};
+    const std::vector<AccountPlayTimes> played = {
+        {2, {{570, 900}}},              // hidden: counts only while signed in
+        {3, {{440, 500}, {570, 400}}},  //
+        {4, {{1, 999}}},                // not listed
+        {1, {{440, 600}}},
+    };
+    TrayMenuState state;
+    state.settings = &settings;
+    state.noteText = [](std::string_view note) { return std::string(note); };
+    const auto lines = [&](const std::vector<TrayGame>& menu) {
+        std::vector<std::string> out;
+        for (const TrayGame& game : menu) {
+            out.push_back(std::to_string(game.appId) + " " + game.text);
+            for (const std::string& item : Lines(game.accounts)) out.push_back("  " + item);
+        }
+        return out;
+    };
+    // n5 to n12 (or n11): the others in the tray's order after a and c.
+    const auto others = [](int last) {
+        std::vector<std::string> out;
+        for (int i = 5; i <= last; ++i) out.push_back("  n" + std::to_string(i) + " #" + std::to_string(i));
+        return out;
+    };
+    const auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> out;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    EXPECT_EQ(lines(BuildTrayGames(accounts, state, games, played)),
+              join({{"440 Team Fortress 2", "  a（A） #1", "  c（main && alt） #3", "  -"},
+                    others(12),
+                    {"570 R&&D Game", "  c（main && alt） #3", "  -", "  a（A） #1"},
+                    others(12),
+                    {"1 Aardvark", "  a（A） #1", "  c（main && alt） #3"},
+                    others(12)}));
+    // Signed in, the hidden account shows, checked and marked, and its play counts.
+    state.signedInPosition = 2;
+    EXPECT_EQ(lines(BuildTrayGames(accounts, state, {games[1]}, played)),
+              join({{"570 R&&D Game", "  [x] b（B） · 已隐藏 #2", "  c（main && alt） #3", "  -", "  a（A） #1"},
+                    others(11)}));
+    // During a switch or without accounts: nothing.
+    state.switchUnderWay = true;
+    EXPECT_TRUE(BuildTrayGames(accounts, state, games, played).empty());
+    state.switchUnderWay = false;
+    state.accounts = TrayAccounts::NotParsed;
+    EXPECT_TRUE(BuildTrayGames(accounts, state, games, played).empty());
 }
 
 TEST(TrayMenu, TimestampSeconds) {
@@ -248,12 +325,14 @@ Settings Parse(const std::string& text) {
 
 TEST(TrayMenuWithSettings, SignedInFirstThenPinnedThenTodaysOrderHiddenOnlyWhileSignedIn) {
     AccountRecords records;
-    records.Append(SteamAccount{"a", "A", "1", "0", "300", "1"});
-    records.Append(SteamAccount{"b", "B", "1", "1", "100", "2"});  // preselected
-    records.Append(SteamAccount{"c", "C", "1", "0", "200", "3"});
-    records.Append(SteamAccount{"h", "H", "1", "0", "400", "4"});
-    records.Append(SteamAccount{"p", "P", "1", "0", "50", "5"});
-    const Settings settings = Parse("[5]\npin=1\nnote=mine\n[3]\npin=2\n[4]\nhidden=1\n");
+    // The file's sections are SteamID64s.
+    records.Append(SteamAccount{"a", "A", "1", "0", "300", "76561198000000001"});
+    records.Append(SteamAccount{"b", "B", "1", "1", "100", "76561198000000002"});  // preselected
+    records.Append(SteamAccount{"c", "C", "1", "0", "200", "76561198000000003"});
+    records.Append(SteamAccount{"h", "H", "1", "0", "400", "76561198000000004"});
+    records.Append(SteamAccount{"p", "P", "1", "0", "50", "76561198000000005"});
+    const Settings settings = Parse(
+        "[76561198000000005]\npin=1\nnote=mine\n[76561198000000003]\npin=2\n[76561198000000004]\nhidden=1\n");
     const struct {
         const char* name;
         std::size_t signedIn;

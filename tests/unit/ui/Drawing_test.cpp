@@ -37,12 +37,15 @@ bool FaceInstalled(const std::wstring& face) {
 }
 
 TEST(Drawing, ChineseTextIsDrawnWhateverFaceIsAskedFor) {
-    // The product's face (missing under Wine), a face nobody has, and an empty name.
+    // The product's face (missing under Wine), a face nobody has, and none: the system's message
+    // font, as English asks for, whose Chinese texts go to a Chinese face.
     for (const char* face : {"微软雅黑", "No Such Face 123", ""}) {
         ui::SetDefaultFont(face, 12, 5);
         const std::wstring used = ui::detail::DefaultFontFace();
-        EXPECT_FALSE(used.empty()) << face;
-        EXPECT_TRUE(FaceInstalled(used)) << face;
+        EXPECT_EQ(used.empty(), *face == '\0') << face;
+        if (!used.empty()) {
+            EXPECT_TRUE(FaceInstalled(used)) << face;
+        }
         EXPECT_GT(InkOf(L"启动"), 20) << face;
         EXPECT_GT(InkOf(L"上次登入: 2023年11月15日"), 100) << face;
     }
@@ -82,6 +85,31 @@ TEST(Drawing, RequestedFaceIsUsedWhenInstalled) {
         ui::SetDefaultFont(asked, 12, 5);
         EXPECT_EQ(ui::detail::DefaultFontFace(), fallback);
     }
+    ui::SetDefaultFont("微软雅黑", 12, 5);
+}
+
+// No face asked for: the system's message font, its face and its size at each DPI.
+TEST(Drawing, NoFaceIsTheSystemsMessageFont) {
+    ui::SetDefaultFont("", 12, 5);
+    for (const int dpi : {96, 144}) {
+        LOGFONTW message{};
+        ASSERT_TRUE(ui::SystemMessageFont(dpi, message));
+        const Gdiplus::Font& font = ui::detail::DefaultFont(dpi);
+        Gdiplus::FontFamily family;
+        font.GetFamily(&family);
+        wchar_t name[LF_FACESIZE] = {};
+        family.GetFamilyName(name);
+        if (FaceInstalled(message.lfFaceName)) {
+            EXPECT_STREQ(name, message.lfFaceName) << dpi;
+        }
+        EXPECT_FLOAT_EQ(font.GetSize(), static_cast<float>(message.lfHeight < 0 ? -message.lfHeight
+                                                                                : message.lfHeight * 4 / 5))
+            << dpi;
+    }
+    // The program's own boxes take the same face.
+    LOGFONTW message{};
+    ASSERT_TRUE(ui::SystemMessageFont(96, message));
+    EXPECT_EQ(ui::DefaultFontFaceName(), std::wstring(message.lfFaceName));
     ui::SetDefaultFont("微软雅黑", 12, 5);
 }
 

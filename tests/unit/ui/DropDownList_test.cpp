@@ -352,6 +352,14 @@ TEST(DropDownList, AnItemsNoteIsItsDescription) {
     uitest::Key(picker.host.window, VK_ESCAPE);
     EXPECT_TRUE(picker.events.empty());
 
+    // A note and a mark: both read, the note first; either alone as it is.
+    picker.list.SetItemNote(3, "Main account", "Signed in");
+    picker.list.SetItemNote(1, "", "Hidden");
+    picker.list.SetCurrentIndex(3);
+    EXPECT_EQ(uitest::Facts(client.get(), 1).description, L"Main account \u00B7 Signed in");
+    picker.list.SetCurrentIndex(1);
+    EXPECT_EQ(uitest::Facts(client.get(), 1).description, L"Hidden");
+
     picker.list.SetItems(3, [](int) { return std::string_view("x"); });
     picker.list.SetCurrentIndex(3);
     EXPECT_EQ(uitest::Facts(client.get(), 1).description, L"");

@@ -102,12 +102,13 @@ TEST_P(ReadablePalette, EveryTextAtLeastFourAndAHalfToOne) {
 constexpr SystemColors kNoSystemColors{};
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadablePalette,
-    ::testing::Values(PaletteCase{"dark", Theme::kDark, &kNoSystemColors},
+    ::testing::Values(PaletteCase{"light", Theme::kLight, &kNoSystemColors},
+                      PaletteCase{"dark", Theme::kDark, &kNoSystemColors},
                       PaletteCase{"high_contrast_black", Theme::kHighContrast, &kHighContrastBlack},
                       PaletteCase{"high_contrast_white", Theme::kHighContrast, &kHighContrastWhite}),
     [](const ::testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
 
-// Light is the window as it always looked: the colours it drew with before there were themes.
+// Light is the window as it always looked, but for two colours darkened until their text reads.
 TEST(LightPalette, TodaysColours) {
     const Palette light = ui::PaletteFor(Theme::kLight, kHighContrastBlack);
     const struct {
@@ -142,7 +143,7 @@ TEST(LightPalette, TodaysColours) {
         {Role::kChevron, "505A68"},
         {Role::kSelection, "D6E8FB"},
         {Role::kSelectionText, "000000"},
-        {Role::kSelectionNote, "767676"},
+        {Role::kSelectionNote, "595959"},
         {Role::kScrollThumb, "B0B8C4"},
         {Role::kFocusRing, "1A1A1A"},
         {Role::kTooltipFace, "FFFFFF"},
@@ -151,7 +152,7 @@ TEST(LightPalette, TodaysColours) {
         {Role::kErrorIcon, "D92B2B"},
         {Role::kWarningIcon, "F2B01E"},
         {Role::kWarningIconSign, "202020"},
-        {Role::kInfoIcon, "1E78D7"},
+        {Role::kInfoIcon, "1A6DC8"},
         {Role::kIconSign, "FFFFFF"},
     };
     static_assert(sizeof cases / sizeof cases[0] == ui::kRoleCount, "every role");

@@ -1,4 +1,4 @@
-#include "accounts/SteamFileIo.h"
+#include "base/SafeFileIo.h"
 
 #include <windows.h>
 
@@ -6,25 +6,26 @@
 
 #include "base/Handles.h"
 
+namespace base {
 namespace {
 
 std::uint64_t Join(DWORD high, DWORD low) noexcept { return (static_cast<std::uint64_t>(high) << 32) | low; }
 
-SteamFileError ErrorOf(DWORD error) noexcept {
+FileError ErrorOf(DWORD error) noexcept {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
-            return SteamFileError::Missing;
+            return FileError::Missing;
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
-            return SteamFileError::Held;
+            return FileError::Held;
         case ERROR_ACCESS_DENIED:
-            return SteamFileError::Denied;
+            return FileError::Denied;
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
-            return SteamFileError::NameTaken;
+            return FileError::NameTaken;
         default:
-            return SteamFileError::Failed;
+            return FileError::Failed;
     }
 }
 
@@ -45,10 +46,10 @@ std::wstring FinalPathOfHandle(HANDLE file) {
     return {};
 }
 
-class WindowsFiles final : public SteamFileSystem {
+class WindowsFiles final : public FileSystem {
 public:
-    SteamFileError OpenToRead(const std::wstring& path, SteamFileStamp& stamp, std::uint32_t& links,
-                              std::wstring& finalPath) override {
+    FileError OpenToRead(const std::wstring& path, FileStamp& stamp, std::uint32_t& links,
+                         std::wstring& finalPath) override {
         const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return Failed(GetLastError());
@@ -56,60 +57,60 @@ public:
         BY_HANDLE_FILE_INFORMATION info{};
         if (!GetFileInformationByHandle(opened_.Get(), &info)) {
             opened_.Reset();
-            return SteamFileError::Failed;
+            return FileError::Failed;
         }
         stamp.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
         stamp.lastWrite = Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
         stamp.attributes = info.dwFileAttributes;
         links = info.nNumberOfLinks;
         finalPath = FinalPathOfHandle(opened_.Get());
-        return SteamFileError::None;
+        return FileError::None;
     }
 
-    SteamFileError ReadOpened(char* into, std::size_t size) override {
+    FileError ReadOpened(char* into, std::size_t size) override {
         std::size_t total = 0;
         while (total < size) {
             DWORD got = 0;
             const auto wanted = static_cast<DWORD>(std::min<std::size_t>(size - total, 1u << 30));
             if (!ReadFile(opened_.Get(), into + total, wanted, &got, nullptr)) {
                 // Another process's lock on a range of the file.
-                return GetLastError() == ERROR_LOCK_VIOLATION ? SteamFileError::Held : SteamFileError::Failed;
+                return GetLastError() == ERROR_LOCK_VIOLATION ? FileError::Held : FileError::Failed;
             }
             if (got == 0) break;
             total += got;
         }
         // A read shorter than the size: the file is being written, or it is not what it claims.
-        return total == size ? SteamFileError::None : SteamFileError::Failed;
+        return total == size ? FileError::None : FileError::Failed;
     }
 
     void CloseOpened() override { opened_.Reset(); }
 
     bool FinalPathOf(const std::wstring& path, std::wstring& finalPath) override {
         // No access asked: this opens even a file someone holds without sharing.
-        const base::UniqueKernelHandle file(CreateFileW(path.c_str(), 0,
-                                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        const UniqueKernelHandle file(
+            CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!file) return false;
         finalPath = FinalPathOfHandle(file.Get());
         return !finalPath.empty();
     }
 
-    SteamFileError StampOf(const std::wstring& path, SteamFileStamp& stamp) override {
+    FileError StampOf(const std::wstring& path, FileStamp& stamp) override {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return ErrorOf(GetLastError());
         stamp.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
         stamp.lastWrite = Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
         stamp.attributes = data.dwFileAttributes;
-        return SteamFileError::None;
+        return FileError::None;
     }
 
-    SteamFileError CreateNew(const std::wstring& path, std::string_view bytes, std::uint32_t attributes) override {
+    FileError CreateNew(const std::wstring& path, std::string_view bytes, std::uint32_t attributes) override {
         bool written = false;
         {
             // CREATE_NEW fails on any name already there, a link included, so nothing is
             // written through a link planted at this name.
-            const base::UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            const UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                      FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!file) return Failed(GetLastError());
             std::size_t total = 0;
             while (total < bytes.size()) {
@@ -128,34 +129,36 @@ public:
             lastError_ = GetLastError();
             DeleteFileW(path.c_str());
         }
-        return written ? SteamFileError::None : SteamFileError::Failed;
+        return written ? FileError::None : FileError::Failed;
     }
 
     bool Delete(const std::wstring& path) override { return DeleteFileW(path.c_str()) != FALSE; }
 
-    SteamFileError MoveOver(const std::wstring& from, const std::wstring& to) override {
+    FileError MoveOver(const std::wstring& from, const std::wstring& to) override {
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return SteamFileError::None;
+            return FileError::None;
         return Failed(GetLastError());
     }
 
     std::vector<std::wstring> TemporaryFilesOf(const std::wstring& target) override {
         std::vector<std::wstring> names;
         const std::size_t slash = target.find_last_of(L"\\/");
-        const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+        const std::wstring folder =
+            slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
         const std::wstring pattern = target + L".sorvella.*.tmp";
         WIN32_FIND_DATAW found{};
         const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
         if (search == INVALID_HANDLE_VALUE) return names;
         do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(folder + found.cFileName);
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                names.push_back(folder + found.cFileName);
         } while (FindNextFileW(search, &found));
         FindClose(search);
         return names;
     }
 
     bool ProcessGone(unsigned long processId) override {
-        const base::UniqueKernelHandle process(
+        const UniqueKernelHandle process(
             OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
         // No such process id at all; a process that is denied to us is someone's and alive.
         if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
@@ -167,10 +170,10 @@ public:
     std::uint32_t Milliseconds() override { return GetTickCount(); }
     void Pause(std::uint32_t milliseconds) override { Sleep(milliseconds); }
 
-    SteamFileLocalTime LocalTime() override {
+    FileLocalTime LocalTime() override {
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        SteamFileLocalTime time;
+        FileLocalTime time;
         time.year = now.wYear;
         time.month = now.wMonth;
         time.day = now.wDay;
@@ -191,53 +194,48 @@ public:
     [[nodiscard]] DWORD LastError() const noexcept { return lastError_; }
 
 private:
-    SteamFileError Failed(DWORD error) noexcept {
+    FileError Failed(DWORD error) noexcept {
         lastError_ = error;
         return ErrorOf(error);
     }
 
-    base::UniqueKernelHandle opened_;
+    UniqueKernelHandle opened_;
     DWORD lastError_ = 0;
 };
 
 }  // namespace
 
-SteamFileRead ReadSteamFile(const std::wstring& pathWide, std::string& bytes) {
+FileRead ReadWholeFile(const std::wstring& pathWide, std::uint64_t limit, std::string& bytes, FileSeen* seen,
+                       unsigned long* systemError) {
     WindowsFiles files;
-    return ReadSteamFileWith(files, pathWide, bytes);
+    const FileRead read = ReadWholeFileWith(files, pathWide, limit, bytes, seen);
+    if (systemError != nullptr) *systemError = files.LastError();
+    return read;
 }
 
-SteamFileOutcome PatchSteamFile(const std::wstring& pathWide, const SteamFilePlan& plan) {
+FileOutcome PatchFile(const std::wstring& pathWide, const FilePlan& plan, const PatchRules& rules,
+                      unsigned long* systemError) {
     WindowsFiles files;
-    return PatchSteamFileWith(files, pathWide, plan, {});
-}
-
-SteamFileOutcome PatchSteamFileSavingOriginal(const std::wstring& pathWide, const SteamFilePlan& plan,
-                                              std::wstring_view copySuffix) {
-    WindowsFiles files;
-    return PatchSteamFileWith(files, pathWide, plan, copySuffix);
-}
-
-SteamFileOutcome PatchOwnFile(const std::wstring& pathWide, const SteamFilePlan& plan,
-                              std::wstring_view backupSuffix, unsigned long& systemError) {
-    WindowsFiles files;
-    const SteamFileOutcome outcome = PatchOwnFileWith(files, pathWide, plan, backupSuffix);
-    systemError = files.LastError();
+    const FileOutcome outcome = PatchFileWith(files, pathWide, plan, rules);
+    if (systemError != nullptr) *systemError = files.LastError();
     return outcome;
 }
 
-SteamFileOutcome RestoreSteamFile(const std::wstring& pathWide, const std::string& bytes,
-                                  std::string_view replacing) {
+FileOutcome RestoreFile(const std::wstring& pathWide, std::uint64_t limit, const std::string& bytes,
+                        std::string_view replacing) {
     WindowsFiles files;
-    return RestoreSteamFileWith(files, pathWide, bytes, replacing);
+    return RestoreFileWith(files, pathWide, limit, bytes, replacing);
 }
 
-std::wstring SaveKeptCopy(const std::wstring& pathWide, const std::string& bytes) {
+std::wstring SaveNewCopy(const std::wstring& pathWide, const std::string& bytes, std::wstring_view ending,
+                         bool orTemporaryFolder) {
     WindowsFiles files;
-    return SaveKeptCopyWith(files, pathWide, bytes);
+    return SaveNewCopyWith(files, pathWide, bytes, ending, orTemporaryFolder);
 }
 
-std::wstring SaveRemovedCopy(const std::wstring& pathWide, const std::string& bytes) {
+bool FinalPathOf(const std::wstring& pathWide, std::wstring& finalPath) {
     WindowsFiles files;
-    return SaveRemovedCopyWith(files, pathWide, bytes);
+    return files.FinalPathOf(pathWide, finalPath);
 }
+
+}  // namespace base
