@@ -11,10 +11,10 @@ using MessageSink = std::function<void(const std::string& title, const std::stri
 
 // The whole content of an existing file (a UTF-16 path), opened for reading and shared for
 // reading and writing (Steam may hold it open). Empty when it cannot be opened.
-[[nodiscard]] std::string ReadWholeFile(const std::wstring& pathWide);
+[[nodiscard]] std::string ReadSharedFile(const std::wstring& pathWide);
 
 // The file's text as the reader takes it: rewritten as JSON, its UTF-8 kept as it is up to the
-// first zero byte (RewriteVdfAsJson(ReadWholeFile(path)) cut there), made in one pass through a
+// first zero byte (RewriteVdfAsJson(ReadSharedFile(path)) cut there), made in one pass through a
 // small buffer, so that only the result is ever held whole. Empty when the file cannot be opened.
 [[nodiscard]] std::string ReadAccountText(const std::wstring& pathWide);
 

@@ -30,7 +30,7 @@ base::UniqueKernelHandle OpenSharedForReading(const std::wstring& pathWide, unsi
 
 }  // namespace
 
-std::string ReadWholeFile(const std::wstring& pathWide) {
+std::string ReadSharedFile(const std::wstring& pathWide) {
     unsigned long long fileSize = 0;
     const base::UniqueKernelHandle file = OpenSharedForReading(pathWide, fileSize);
     if (!file) return {};

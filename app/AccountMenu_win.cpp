@@ -6,13 +6,13 @@
 #include "app/AccountSettingsMenu.h"
 #include "app/ActiveProcess_win.h"
 
-#include "app/DesktopShortcut.h"
 #include "app/ForgetQuestion.h"
-#include "app/GameMenu.h"
 #include "app/Globals.h"
 #include "app/Switch.h"
-#include "base/Utf8.h"
 #include "base/UiText.h"
+#include "base/Utf8.h"
+#include "games/DesktopShortcut.h"
+#include "games/GameMenu.h"
 #include "switching/ProcessControl.h"
 #include "switching/SwitchEnvironment.h"
 #include "ui/Toolkit.h"
@@ -37,7 +37,7 @@ namespace {
 
 // Whether the client has signed in that account now (the rule of the signed-in mark): the record
 // signed in carries the name, A to Z folded as the removal compares it.
-[[nodiscard]] bool IsSignedInNow(const std::string& account) {
+[[nodiscard]] bool AccountSignedInNow(const std::string& account) {
     const SignedInAccount signedIn = ReadSignedInAccount(AccountList);
     return signedIn.position != 0 && VdfKeyEquals(AccountList.At(signedIn.position).AccountName, account);
 }
@@ -58,7 +58,9 @@ base::UniqueMenu BuildAccountFieldMenu() {
     item(kSignInInvisibleCommand, base::UiText::kSignInInvisible);
     item(kSignInOfflineCommand, base::UiText::kSignInOffline);
     item(kSignInOnlineCommand, base::UiText::kSignInOnline);
-    AppendGameSubmenus(menu.Get(), state == MF_ENABLED);
+    const std::string shownAccount =
+        shown ? AccountPicker.ItemText(AccountPicker.CurrentIndex()) : std::string();
+    AppendGameSubmenus(menu.Get(), shownAccount, AccountList, SteamDirectoryWide);
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     AppendAccountSettingsItems(menu.Get(), shown);
     // Last and apart from the rest: the one item that takes something away.
@@ -81,7 +83,9 @@ void CarryOutAccountMenuCommand(UINT command) {
     if (CarryOutAccountSettingsCommand(command)) return;
     if (!AccountShown()) return;
     const std::string account = AccountPicker.ItemText(AccountPicker.CurrentIndex());
-    if (CarryOutGameCommand(command, account)) return;
+    if (CarryOutGameCommand(command, account,
+                            [](std::uint32_t appId) { LaunchSelectedAccountAs(SignInState::Keep, appId); }))
+        return;
     switch (command) {
         case kCreateShortcutCommand:
         case kCreateInvisibleShortcutCommand:
@@ -106,7 +110,7 @@ void CarryOutAccountMenuCommand(UINT command) {
 
 void AskToForgetAccount(const std::string& account) {
     if (SwitchUnderWay()) return;
-    const bool signedInNow = IsSignedInNow(account);
+    const bool signedInNow = AccountSignedInNow(account);
     const std::string text = ForgetQuestion(account, ClientOfThisSessionRuns(), signedInNow);
     const ui::BoxChoice choice = ui::AskMessageBox(MainWindow, text, base::Say(base::UiText::kForgetTitle),
                                                    MB_ICONWARNING, base::Say(base::UiText::kForgetAccept),

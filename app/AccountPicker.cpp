@@ -19,13 +19,13 @@ int PickerItemOf(const AccountRecords& accounts, std::size_t position) noexcept 
     return item;
 }
 
-void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view) {
+void FillPickerView(const AccountRecords& accounts, AccountPickerView& view) {
     AccountOrder order;
     order.Build(accounts, Settings(), /*showHidden=*/false);
-    FillAccountPicker(accounts, order, view);
+    FillPickerViewInOrder(accounts, order, view);
 }
 
-void FillAccountPicker(const AccountRecords& accounts, const AccountOrder& order, AccountPickerView& view) {
+void FillPickerViewInOrder(const AccountRecords& accounts, const AccountOrder& order, AccountPickerView& view) {
     // The items are the shown records' names, read from the records whenever the list needs one.
     // Each record signed in "most recently" would become current in turn, and only the last one
     // stays; the order knows it, so it is chosen once and the fill stays linear.
@@ -34,10 +34,10 @@ void FillAccountPicker(const AccountRecords& accounts, const AccountOrder& order
     const int preselected = order.Preselected();
     if (preselected == 0) return;
     view.SetCurrentIndex(preselected);
-    ShowAccountDetails(accounts, view);
+    ShowPickerViewDetails(accounts, view);
 }
 
-void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view) {
+void ShowPickerViewDetails(const AccountRecords& accounts, AccountPickerView& view) {
     const int current = view.CurrentIndex();
     if (current == 0) return;
     const std::string name = view.ItemText(current);

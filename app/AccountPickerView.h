@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "accounts/AccountList.h"
-#include "app/AccountOrder.h"
+#include "settings/AccountOrder.h"
 
 class AccountPickerView {
 public:
@@ -38,15 +38,15 @@ public:
 
 // Lists the records whose RememberPassword is "1" and makes the last of them whose MostRecent
 // is "1" current, with its details shown.
-void FillAccountPicker(const AccountRecords& accounts, AccountPickerView& view);
+void FillPickerView(const AccountRecords& accounts, AccountPickerView& view);
 // The same in the order given: its items, its preselection.
-void FillAccountPicker(const AccountRecords& accounts, const AccountOrder& order, AccountPickerView& view);
+void FillPickerViewInOrder(const AccountRecords& accounts, const AccountOrder& order, AccountPickerView& view);
 // Shows persona name, last sign-in date and avatar of the last record named like the current
 // item.
-void ShowAccountDetails(const AccountRecords& accounts, AccountPickerView& view);
+void ShowPickerViewDetails(const AccountRecords& accounts, AccountPickerView& view);
 
 // A picker item whose own record has an avatar in Steam's cache: the item's index (from 1, as
-// FillAccountPicker lists the records) and the record's position in the list.
+// FillPickerView lists the records) and the record's position in the list.
 struct ItemAvatar {
     int index = 0;
     std::size_t position = 0;

@@ -10,9 +10,9 @@
 #include "app/AccountPickerView.h"
 #include "app/ActiveProcess_win.h"
 #include "app/Globals.h"
-#include "app/SettingsFileIo.h"
-#include "base/Utf8.h"
 #include "base/UiText.h"
+#include "base/Utf8.h"
+#include "settings/SettingsFileIo.h"
 #include "ui/PngHeader.h"
 
 namespace {
@@ -87,7 +87,7 @@ void FillAccountPicker() {
     std::vector<ItemAvatar>().swap(Avatars.items);
     PickerOrder.Build(AccountList, ProgramSettings.settings, ShowingHidden);
     MainWindowPicker picker;
-    FillAccountPicker(AccountList, PickerOrder, picker);
+    FillPickerViewInOrder(AccountList, PickerOrder, picker);
     MarkItems();
 }
 
@@ -113,7 +113,7 @@ void ListAccountsAgain() {
 
 void ShowAccountDetails() {
     MainWindowPicker picker;
-    ShowAccountDetails(AccountList, picker);
+    ShowPickerViewDetails(AccountList, picker);
 }
 
 base::UniqueKernelHandle ShowSignedInAccount() {

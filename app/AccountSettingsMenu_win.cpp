@@ -3,16 +3,16 @@
 #include <string>
 
 #include "app/AccountMenu.h"
-#include "app/AccountOrder.h"
 #include "app/AccountPicker.h"
 #include "app/Globals.h"
-#include "app/SettingInputBox.h"
-#include "app/SettingsFileIo.h"
 #include "app/Switch.h"
 #include "base/Decimal.h"
 #include "base/Handles.h"
-#include "base/Utf8.h"
 #include "base/UiText.h"
+#include "base/Utf8.h"
+#include "settings/AccountOrder.h"
+#include "settings/SettingInputBox.h"
+#include "settings/SettingsFileIo.h"
 #include "switching/SwitchEnvironment.h"
 
 namespace {

@@ -9,17 +9,13 @@
 #include <vector>
 
 #include "accounts/VdfPatch.h"
+#include "base/CommandArgs.h"
 
 // Whether the argument contains "-user=" (case-sensitive).
 [[nodiscard]] bool ContainsUserSwitch(std::wstring_view argumentWide) noexcept;
 
 // The argument with every "-user=" deleted, left to right without overlap, A to Z folded.
 [[nodiscard]] std::wstring RemoveUserSwitches(std::wstring_view argumentWide);
-
-// Appends one argument to the pass-through text so that the client's CommandLineToArgvW gives
-// back exactly this argument: a blank, then the argument as it is when it is not empty and holds
-// no blank, tab or double quote; otherwise quoted by the standard Windows rules.
-void AppendPassThroughArgument(std::wstring& passThroughWide, std::wstring_view argumentWide);
 
 // Sorts one argument: one that contains "-user=" replaces requestedUserWide (the last one wins),
 // every other one is appended to passThroughWide.
@@ -56,5 +52,4 @@ void SortArgument(std::wstring_view argumentWide, std::wstring& requestedUserWid
 
 // Reads the process's command line into list (program path left out); returns the count.
 int ReadCommandArgs(std::vector<std::wstring>& listWide);
-// The same for a given UTF-16 command line, split by the rules of CommandLineToArgvW.
-int SplitCommandArgs(const wchar_t* commandLine, std::vector<std::wstring>& listWide);
+// SplitCommandArgs (base/CommandArgs.h) splits a given command line by the same rules.

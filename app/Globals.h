@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "accounts/AccountList.h"
-#include "app/Language.h"
+#include "base/Language.h"
+#include "base/ProgramMessage.h"
 #include "ui/Picture.h"
 #include "ui/Toolkit.h"
 
@@ -16,10 +17,6 @@
 extern std::wstring RequestedUserWide;
 extern std::vector<std::wstring> CommandArgsWide;
 extern std::wstring PassThroughArgumentsWide;
-// The language of the program's texts, chosen at start-up (app/Language.h), and whether a -lang=
-// argument chose it.
-extern Language ProgramLanguage;
-extern bool ProgramLanguageGiven;
 extern HWND MainWindow;
 extern ui::Page MainPage;
 extern ui::DropDownList AccountPicker;
@@ -40,5 +37,6 @@ void ReleaseGlobalState() noexcept;
 // running: the resident builds the window anew each time it is opened.
 void ReleaseMainWindow() noexcept;
 
-// The program's message box: owned by MainWindow, information icon, button "确认".
-void ShowProgramMessage(const std::string& title, const std::string& text);
+// The program's message box: owned by MainWindow, information icon, button "确认". Handed to
+// base/ProgramMessage.h at process start; everything calls it as ShowProgramMessage.
+void ShowMainWindowMessage(const std::string& title, const std::string& text);

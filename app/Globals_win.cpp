@@ -1,14 +1,13 @@
 #include "app/Globals.h"
 
-#include "app/GameRead.h"
 #include "app/AccountPicker.h"
+#include "games/GameRead.h"
+#include "games/InstalledGames.h"
 #include "ui/Toolkit.h"
 
 std::wstring RequestedUserWide;
 std::vector<std::wstring> CommandArgsWide;
 std::wstring PassThroughArgumentsWide;
-Language ProgramLanguage = Language::kChinese;
-bool ProgramLanguageGiven = false;
 HWND MainWindow = nullptr;
 ui::Page MainPage;
 ui::DropDownList AccountPicker;
@@ -55,6 +54,6 @@ void ReleaseMainWindow() noexcept {
     ReleaseText(SteamDirectoryWide);
 }
 
-void ShowProgramMessage(const std::string& title, const std::string& text) {
+void ShowMainWindowMessage(const std::string& title, const std::string& text) {
     ui::ShowMessageBox(MainWindow, text, title, MB_ICONINFORMATION);
 }

@@ -1,7 +1,7 @@
 #include "app/ListCommand.h"
 
-#include "app/AccountOrder.h"
 #include "base/Utf8.h"
+#include "settings/AccountOrder.h"
 
 namespace {
 

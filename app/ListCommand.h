@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "accounts/AccountList.h"
-#include "accounts/InstalledGames.h"
-#include "app/SettingsFile.h"
+#include "games/InstalledGames.h"
+#include "settings/SettingsFile.h"
 
 // The document's version: raised only when a field changes its meaning.
 inline constexpr int kListVersion = 1;

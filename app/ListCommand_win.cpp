@@ -5,12 +5,12 @@
 #include "accounts/AccountFile.h"
 #include "accounts/SteamId.h"
 #include "accounts/SteamPath.h"
-#include "app/AccountOrder.h"
 #include "app/ActiveProcess_win.h"
 #include "app/ListCommand_win.h"
-#include "app/SettingsFileIo.h"
-#include "base/Utf8.h"
 #include "base/UiText.h"
+#include "base/Utf8.h"
+#include "settings/AccountOrder.h"
+#include "settings/SettingsFileIo.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "accounts/AccountList.h"
-#include "accounts/InstalledGames.h"
-#include "app/SettingsFile.h"
+#include "games/InstalledGames.h"
+#include "settings/SettingsFile.h"
 
 // Writes the document (ListCommand.h) to the redirected standard output; a failure is one line
 // on the standard error. Builds no window and shows no box. Returns the exit code: 0; 1 when the

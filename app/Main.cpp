@@ -1,5 +1,7 @@
 // Process start: global state (constructed statically), its release registered with
-// EndProgram, the toolkit module, StartUp, then EndProgram with the exit code StartUp returns.
+// EndProgram, the program's message box, the toolkit module, StartUp, then EndProgram with the
+// exit code StartUp returns. The program's entry sits above every folder: it hands start-up the
+// resident (tray/), which itself opens the window of app/.
 #include <windows.h>
 
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "app/StartUp.h"
 #include "base/ProgramEnd.h"
 #include "base/SystemLibrary.h"
+#include "tray/Resident.h"
 #include "ui/Toolkit.h"
 
 // libstdc++'s verbose terminate handler prints the demangled type of an uncaught exception to a
@@ -94,6 +97,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     base::LimitLibrarySearchToSystem();
     std::set_new_handler(base::ReportOutOfMemory);
     base::RegisterRelease(ReleaseGlobalState);
+    SetProgramMessage(ShowMainWindowMessage);
     (void)ui::StartModule();
-    base::EndProgram(static_cast<unsigned>(StartUp()));
+    base::EndProgram(static_cast<unsigned>(StartUp(RunResident)));
 }

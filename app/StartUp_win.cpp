@@ -1,23 +1,22 @@
 #include "app/StartUp.h"
 
 #include "accounts/AccountFile.h"
-#include "accounts/InstalledGames.h"
 #include "accounts/SteamPath.h"
-#include "app/AccountOrder.h"
 #include "app/AccountPicker.h"
 #include "app/ActiveProcess_win.h"
 #include "app/CommandLine.h"
 #include "app/Globals.h"
-#include "app/GameMenu.h"
-#include "app/Language.h"
 #include "app/ListCommand_win.h"
 #include "app/MainWindow.h"
-#include "app/Resident.h"
-#include "app/SettingsFileIo.h"
 #include "app/Switch.h"
+#include "base/Language.h"
 #include "base/ProgramEnd.h"
-#include "base/Utf8.h"
 #include "base/UiText.h"
+#include "base/Utf8.h"
+#include "games/GameMenu.h"
+#include "games/InstalledGames.h"
+#include "settings/AccountOrder.h"
+#include "settings/SettingsFileIo.h"
 #include "switching/Outcome.h"
 #include "ui/Toolkit.h"
 
@@ -57,7 +56,7 @@ void PlayGame(std::uint32_t appId, SignInState state, bool withoutSettings) {
 
 }  // namespace
 
-int StartUp() {
+int StartUp(ResidentFunction runResident) {
     RequestedUserWide.clear();
     ReadCommandArgs(CommandArgsWide);
     std::wstring stateWide;
@@ -102,7 +101,7 @@ int StartUp() {
     // English is drawn in the system's message font; Chinese in its own face where installed.
     ui::SetDefaultFont(ProgramLanguage == Language::kEnglish ? "" : "微软雅黑", 12, kClearTypeGridFit);
     // With -user= or -play= the switch wins and -tray is ignored.
-    if (trayGiven && RequestedUserWide.empty() && !playGiven) return RunResident();
+    if (trayGiven && RequestedUserWide.empty() && !playGiven) return runResident();
     // A state the program does not know is told before anything is read, stopped or written.
     SignInState state = SignInState::Keep;
     if (stateGiven && !ParseSignInStateName(stateWide, state)) {
@@ -157,7 +156,7 @@ int StartUp() {
     BuildMainWindow();
     FillAccountPicker();
     ShowMainWindow();
-    StartWindowGameRead();
+    StartListedGameRead(SteamDirectoryWide, AccountList);
     RunMessageLoop(MainWindow, 1);
     return static_cast<int>(ExitCodeOf(LastRunOutcome()));
 }

@@ -30,7 +30,7 @@ void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns,
 void LaunchSelectedAccount();
 // The account menu's sign-in items: the same, in a state. With a game (gameAppId not 0) the client
 // is handed "-applaunch APPID" as its last two arguments, in place of any other -applaunch
-// (GameLaunchArguments, app/GameLaunch.h), on a switch and on a hand-over alike.
+// (GameLaunchArguments, games/GameLaunch.h), on a switch and on a hand-over alike.
 void LaunchSelectedAccountAs(SignInState state, std::uint32_t gameAppId = 0);
 // The New button: asks for an account name (in a box owned by the main window) and switches to it.
 void PrepareNewAccount();

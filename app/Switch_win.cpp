@@ -1,15 +1,15 @@
 #include "app/Switch.h"
 
-#include "app/AccountOrder.h"
 #include "app/AccountPicker.h"
 #include "app/CommandLine.h"
-#include "app/GameLaunch.h"
 #include "app/Globals.h"
 #include "app/InputBox.h"
-#include "app/SettingsFileIo.h"
 #include "base/ProgramEnd.h"
-#include "base/Utf8.h"
 #include "base/UiText.h"
+#include "base/Utf8.h"
+#include "games/GameLaunch.h"
+#include "settings/AccountOrder.h"
+#include "settings/SettingsFileIo.h"
 #include "switching/ForgetProcedure.h"
 #include "switching/SwitchProcedure.h"
 #include "switching/SystemSwitchEnvironment.h"
@@ -27,7 +27,7 @@ bool withoutSettings = false;
 Outcome lastOutcome = Outcome::Done;
 
 // Keeps an action's outcome for the run's exit code; a new-account box left empty tried nothing.
-void Note(Outcome outcome) noexcept {
+void KeepOutcome(Outcome outcome) noexcept {
     if (outcome != Outcome::NothingEntered) lastOutcome = outcome;
 }
 
@@ -37,7 +37,7 @@ void EndWithoutSettings(Outcome outcome) {
 }
 
 // The nickname line while the client is asked to quit.
-void ShowStopping() { NicknameLabel.SetText(base::Say(base::UiText::kClosingSteam)); }
+void ShowStoppingInLabel() { NicknameLabel.SetText(base::Say(base::UiText::kClosingSteam)); }
 
 // While a switch runs the window is disabled, as Windows' own dialogs disable their owner: no
 // click, key, screen reader's action or close reaches it, so no second switch starts inside the
@@ -113,7 +113,7 @@ void WithEnvironment(const std::wstring& accountWide, Action&& action) {
     const SwitchEndFunction end = residentEnd != nullptr ? residentEnd
                                   : withoutSettings      ? EndWithoutSettings
                                                          : nullptr;
-    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStopping, end, AskDuringSwitch);
+    SystemSwitchEnvironment env(ShowSwitchMessage, ShowStoppingInLabel, end, AskDuringSwitch);
     action(env);
 }
 
@@ -123,7 +123,7 @@ void UseSwitchEnvironment(SwitchEnvironment* environment) noexcept { injectedEnv
 
 bool SwitchUnderWay() noexcept { return switchUnderWay; }
 
-void NoteRunOutcome(Outcome outcome) noexcept { Note(outcome); }
+void NoteRunOutcome(Outcome outcome) noexcept { KeepOutcome(outcome); }
 
 void SwitchWithoutSettings(bool without) noexcept { withoutSettings = without; }
 
@@ -151,7 +151,7 @@ void SwitchToAccount(const std::wstring& accountWide, bool endWhenSteamRuns, Sig
         gameAppId == 0 ? PassThroughFor(defaults) : GameLaunchArguments(PassThroughFor(defaults), gameAppId);
     const SignInState defaultState = defaults != nullptr ? defaults->state : SignInState::Keep;
     WithEnvironment(accountWide, [&](SwitchEnvironment& env) {
-        Note(RunSwitch(accountWide, endWhenSteamRuns, passThroughWide, env, state, defaultState));
+        KeepOutcome(RunSwitch(accountWide, endWhenSteamRuns, passThroughWide, env, state, defaultState));
     });
 }
 
@@ -170,7 +170,7 @@ void LaunchSelectedAccountAs(SignInState state, std::uint32_t gameAppId) {
         gameAppId == 0 ? PassThroughFor(own) : GameLaunchArguments(PassThroughFor(own), gameAppId);
     const SignInState defaultState = own != nullptr ? own->state : SignInState::Keep;
     WithEnvironment(textWide, [&](SwitchEnvironment& env) {
-        Note(RunLaunchSelected(index, textWide, passThroughWide, env, state, defaultState));
+        KeepOutcome(RunLaunchSelected(index, textWide, passThroughWide, env, state, defaultState));
     });
 }
 
@@ -189,7 +189,7 @@ void PrepareNewAccount() {
         nameWide = base::Utf8ToWide(typed);
     }
     WithEnvironment(nameWide, [&](SwitchEnvironment& env) {
-        Note(RunNewAccountFlow(
+        KeepOutcome(RunNewAccountFlow(
             available, [&] { return nameWide; }, PassThroughArgumentsWide, env));
     });
 }
@@ -208,7 +208,7 @@ void ForgetShownAccount() {
         ran = true;
     });
     if (!ran) return;
-    Note(outcome);
+    KeepOutcome(outcome);
     // The window stays: the list shows the file as it was written.
     const bool removed =
         outcome == Outcome::Done || outcome == Outcome::PartlyWritten || outcome == Outcome::StartFailed;

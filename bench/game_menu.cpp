@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "accounts/InstalledGames.h"
+#include "accounts/VdfPatch.h"
 #include "app/AccountMenu.h"
 #include "app/AccountPicker.h"
-#include "app/GameMenu.h"
-#include "app/GameRead.h"
-#include "accounts/VdfPatch.h"
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "bench/BenchClock.h"
+#include "games/GameMenu.h"
+#include "games/GameRead.h"
+#include "games/InstalledGames.h"
 #include "ui/Toolkit.h"
 
 namespace {
@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
 
     // The first menu: the window has just started the read, as it does once shown.
     const double started = bench::Now();
-    StartWindowGameRead();
+    StartListedGameRead(SteamDirectoryWide, AccountList);
     base::UniqueMenu menu;
     const double firstMenu = MenuMs(menu);
     double readMs = 0;

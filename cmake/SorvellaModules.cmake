@@ -2,12 +2,18 @@
 # into one test program per folder. Files named *_win.cpp hold the Windows calls; the others
 # are plain C++ and also build natively (fuzzing).
 
-set(SORVELLA_FOLDERS base accounts ui switching app)
+# A folder uses only the folders below it (README, "Layout"): tray/ is the top, as the resident
+# opens the window of app/; the program's entry (app/Main.cpp) links it.
+set(SORVELLA_FOLDERS base accounts ui switching settings games app tray)
 set(SORVELLA_DEPS_base "")
 set(SORVELLA_DEPS_accounts sorvella_base)
 set(SORVELLA_DEPS_ui sorvella_base)
 set(SORVELLA_DEPS_switching sorvella_ui sorvella_accounts sorvella_base)
-set(SORVELLA_DEPS_app sorvella_switching sorvella_accounts sorvella_ui sorvella_base)
+set(SORVELLA_DEPS_settings sorvella_ui sorvella_accounts sorvella_base)
+set(SORVELLA_DEPS_games sorvella_accounts sorvella_base)
+set(SORVELLA_DEPS_app sorvella_games sorvella_settings sorvella_switching sorvella_accounts sorvella_ui sorvella_base)
+set(SORVELLA_DEPS_tray sorvella_app sorvella_games sorvella_settings sorvella_switching sorvella_accounts
+    sorvella_ui sorvella_base)
 set(SORVELLA_SYSTEM_LIBS shell32 comctl32 ole32 advapi32 user32 gdi32 kernel32 uuid wtsapi32)
 
 # GDI+ is not among the libraries Windows always takes from its own folder: as an ordinary import
@@ -142,7 +148,7 @@ function(sorvella_windows_targets)
     "${PROJECT_SOURCE_DIR}/res/Sorvella.ico;${PROJECT_SOURCE_DIR}/res/Launch.ico;${generated}/res/Sorvella.manifest;${generated}/res/Version.h")
   add_executable(Sorvella WIN32 app/Main.cpp res/Sorvella.rc)
   set_source_files_properties(app/Main.cpp PROPERTIES COMPILE_OPTIONS "${lean_options}")
-  target_link_libraries(Sorvella PRIVATE sorvella_app)
+  target_link_libraries(Sorvella PRIVATE sorvella_tray)
   if(MINGW)
     target_link_options(Sorvella PRIVATE -s)
   endif()
@@ -201,12 +207,20 @@ function(sorvella_test_targets)
   # there, as the code says for a build with exceptions. The library's copy is then never linked in.
   target_sources(unit_accounts PRIVATE ${PROJECT_SOURCE_DIR}/base/SafeFile.cpp)
 
-  if(TARGET unit_app)
-    set_property(TEST unit_app APPEND PROPERTY ENVIRONMENT "SORVELLA_EXE=$<TARGET_FILE:Sorvella>")
-    # Wine hands every saved shortcut to its desktop-entry writer, which would put entries for
-    # the tests' shortcuts outside the prefix.
-    set_property(TEST unit_app APPEND PROPERTY ENVIRONMENT "WINEDLLOVERRIDES=winemenubuilder.exe=d")
-  endif()
+  # The tests that start the built program: its resources (app/), the resident's second start
+  # (tray/).
+  foreach(folder app tray)
+    if(TARGET unit_${folder})
+      set_property(TEST unit_${folder} APPEND PROPERTY ENVIRONMENT "SORVELLA_EXE=$<TARGET_FILE:Sorvella>")
+    endif()
+  endforeach()
+  # Wine hands every saved shortcut to its desktop-entry writer, which would put entries for
+  # the tests' shortcuts (games/, and the menus above it) outside the prefix.
+  foreach(folder games app tray)
+    if(TARGET unit_${folder})
+      set_property(TEST unit_${folder} APPEND PROPERTY ENVIRONMENT "WINEDLLOVERRIDES=winemenubuilder.exe=d")
+    endif()
+  endforeach()
 
   # Dates depend on the time zone: the date tests run once more at UTC.
   if(TARGET unit_app)

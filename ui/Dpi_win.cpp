@@ -31,7 +31,7 @@ int SystemDpi() noexcept {
     return Checked(GetDeviceCaps(screen.Get(), LOGPIXELSX));
 }
 
-int WindowDpi(HWND window) noexcept {
+int MonitorDpi(HWND window) noexcept {
     using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
     static const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
     if (window != nullptr && getDpiForWindow != nullptr) {
@@ -53,7 +53,7 @@ int SystemMetricForDpi(int index, int dpi) noexcept {
 
 }  // namespace detail
 
-int WindowDpi(HWND window) noexcept { return detail::WindowDpi(window); }
+int WindowDpi(HWND window) noexcept { return detail::MonitorDpi(window); }
 
 bool SystemMessageFont(int dpi, LOGFONTW& font) noexcept {
     using ForDpiFunction = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);

@@ -145,14 +145,14 @@ HWND Host::Create(std::wstring_view title, DWORD style, DWORD exStyle, HWND owne
     size_ = size;
     // The DPI where it opens: its owner's, or the primary monitor's, where a window without an
     // owner is centred. The window itself says for sure once it exists.
-    dpi_ = owner != nullptr ? WindowDpi(owner) : SystemDpi();
+    dpi_ = owner != nullptr ? MonitorDpi(owner) : SystemDpi();
     SIZE pixels{ScaleEdge(size.cx, dpi_), ScaleEdge(size.cy, dpi_)};
     POINT at = place(owner, pixels);
     window_ = CreateWindowExW(exStyle, kPageClass, title_.c_str(), style, at.x, at.y, pixels.cx, pixels.cy,
                               owner, nullptr, instance, this);
     if (window_ == nullptr) return nullptr;
     WithoutInputMethod(window_);
-    const int dpi = WindowDpi(window_);
+    const int dpi = MonitorDpi(window_);
     if (dpi != dpi_) {
         dpi_ = dpi;
         pixels = SIZE{ScaleEdge(size.cx, dpi_), ScaleEdge(size.cy, dpi_)};

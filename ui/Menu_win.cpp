@@ -184,7 +184,7 @@ UINT TrackMenu(HMENU menu, UINT flags, POINT screen, HWND owner) {
         return static_cast<UINT>(TrackPopupMenu(menu, flags, screen.x, screen.y, 0, owner, nullptr));
     ShownMenu menuShown;
     menuShown.owner = owner;
-    menuShown.dpi = detail::WindowDpi(owner);
+    menuShown.dpi = detail::MonitorDpi(owner);
     LOGFONTW font{};
     if (SystemMessageFont(menuShown.dpi, font)) menuShown.font.Reset(CreateFontIndirectW(&font));
     menuShown.face.Reset(CreateSolidBrush(detail::ThemeRef(Role::kFieldFace)));

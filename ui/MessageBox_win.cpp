@@ -241,7 +241,7 @@ int RunBox(HWND owner, std::string_view text, std::string_view title, unsigned i
 
     // The layout is stated at 96 DPI; the text is measured in the font it will be drawn with, at
     // the DPI the box opens at (its owner's), and given back at 96 DPI, rounded up.
-    const int dpi = owner != nullptr ? detail::WindowDpi(owner) : detail::SystemDpi();
+    const int dpi = owner != nullptr ? detail::MonitorDpi(owner) : detail::SystemDpi();
     const Gdiplus::SizeF measured = detail::MeasureText(
         state->text.text, static_cast<float>(ScaleEdge(static_cast<int>(kMaxTextWidth), dpi)), dpi);
     const int textWidth = UnscaleCovering(static_cast<int>(std::ceil(measured.Width)), dpi) + 2;

@@ -99,10 +99,10 @@ std::string UpToZero(std::string text) {
     return text;
 }
 
-TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
+TEST(ReadSharedFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
     SteamDirectory steam;
     const std::wstring vdfWide = base::Utf8ToWide(steam.VdfPath());
-    EXPECT_EQ(ReadWholeFile(vdfWide), "");
+    EXPECT_EQ(ReadSharedFile(vdfWide), "");
     const std::string bytes("\"users\"\n{\0}\r\n", 13);
     steam.WriteVdf(bytes);
     // Steam keeps the file open for writing while it runs.
@@ -110,8 +110,8 @@ TEST(ReadWholeFile, ReadsAnExistingFileEvenWhileAnotherWriterHoldsIt) {
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(writer);
-    EXPECT_EQ(ReadWholeFile(vdfWide), bytes);
-    EXPECT_EQ(ReadWholeFile(base::Utf8ToWide(steam.Path())), "");
+    EXPECT_EQ(ReadSharedFile(vdfWide), bytes);
+    EXPECT_EQ(ReadSharedFile(base::Utf8ToWide(steam.Path())), "");
 }
 
 // The file's text is read and rewritten a piece at a time; it must come out as the whole file

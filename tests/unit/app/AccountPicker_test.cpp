@@ -116,7 +116,7 @@ TEST(FillAccountPicker, ListsRememberedAccountsAndPreselectsTheLastMostRecent) {
     for (const auto& c : cases) {
         const AccountRecords accounts = Records(c.accounts);
         FakePicker picker;
-        FillAccountPicker(accounts, picker);
+        FillPickerView(accounts, picker);
         EXPECT_EQ(picker.items, c.items) << c.name;
         EXPECT_EQ(picker.current, c.current) << c.name;
         EXPECT_EQ(picker.nickname, c.nickname) << c.name;
@@ -130,24 +130,24 @@ TEST(ShowAccountDetails, FollowsThePickedItem) {
                                              {"a", "Alpha again", "1", "0", kStamp},
                                              {"c", "Gamma", "1", "0", "not a number"}});
     FakePicker picker;
-    FillAccountPicker(accounts, picker);
+    FillPickerView(accounts, picker);
     ASSERT_EQ(picker.items, (std::vector<std::string>{"a", "b", "a", "c"}));
     EXPECT_EQ(picker.nickname, "用户昵称: Alpha again");
 
     picker.current = 2;
-    ShowAccountDetails(accounts, picker);
+    ShowPickerViewDetails(accounts, picker);
     EXPECT_EQ(picker.nickname, "用户昵称: 小雨");
     EXPECT_EQ(picker.lastLogin, "上次登入: " + TimestampToDateText("1700000000000"));
 
     picker.current = 4;
-    ShowAccountDetails(accounts, picker);
+    ShowPickerViewDetails(accounts, picker);
     EXPECT_EQ(picker.nickname, "用户昵称: Gamma");
     EXPECT_EQ(picker.lastLogin, "上次登入: " + TimestampToDateText(""));
 
     // Picking the first of the two "a" items shows the later record too, again and again.
     for (int pick = 0; pick < 2; ++pick) {
         picker.current = 1;
-        ShowAccountDetails(accounts, picker);
+        ShowPickerViewDetails(accounts, picker);
         EXPECT_EQ(picker.nickname, "用户昵称: Alpha again");
         EXPECT_EQ(picker.lastLogin, kDate);
     }
@@ -156,8 +156,8 @@ TEST(ShowAccountDetails, FollowsThePickedItem) {
 TEST(ShowAccountDetails, NothingCurrentChangesNothing) {
     const AccountRecords accounts = Records({{"", "Nameless", "1", "0", kStamp}});
     FakePicker picker;
-    FillAccountPicker(accounts, picker);
-    ShowAccountDetails(accounts, picker);
+    FillPickerView(accounts, picker);
+    ShowPickerViewDetails(accounts, picker);
     EXPECT_EQ(picker.nickname, "用户昵称: ");
     EXPECT_EQ(picker.lastLogin, "上次登入: ");
 }
@@ -181,7 +181,7 @@ TEST(ShowAccountDetails, ThePictureIsTheShownRecordsOnlyForAKeyOfSeventeenDigits
                  Keyed("7656119808765432", "c", "Short key"), Keyed("..\\..\\boot.ini", "d", "Path"),
                  Keyed("", "e", "No key"), Keyed("76561198099988877", "b", "Beta later", "0")});
     FakePicker picker;
-    FillAccountPicker(accounts, picker);
+    FillPickerView(accounts, picker);
     EXPECT_EQ(picker.pictures, (std::vector<std::string>{"76561198012345678|Alpha"}));
     const struct {
         int item;
@@ -193,13 +193,13 @@ TEST(ShowAccountDetails, ThePictureIsTheShownRecordsOnlyForAKeyOfSeventeenDigits
     };
     for (const auto& pick : picks) {
         picker.current = pick.item;
-        ShowAccountDetails(accounts, picker);
+        ShowPickerViewDetails(accounts, picker);
         EXPECT_EQ(picker.pictures.back(), pick.picture) << pick.item;
     }
     // With nothing current, nothing changes.
     picker.current = 0;
     const std::size_t before = picker.pictures.size();
-    ShowAccountDetails(accounts, picker);
+    ShowPickerViewDetails(accounts, picker);
     EXPECT_EQ(picker.pictures.size(), before);
 }
 
@@ -294,7 +294,7 @@ TEST_F(FileLayout, PreselectsTheAccountSignedInLast) {
     for (const auto& c : cases) {
         const AccountRecords accounts = LoadFixture(c.file);
         FakePicker picker;
-        FillAccountPicker(accounts, picker);
+        FillPickerView(accounts, picker);
         EXPECT_EQ(picker.items, c.items) << c.file;
         EXPECT_EQ(picker.current, c.current) << c.file;
         EXPECT_EQ(picker.nickname, c.nickname) << c.file;

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "base/Utf8.h"
+#include "settings/AccountOrder.h"
 
 namespace {
 
@@ -166,6 +170,49 @@ TEST(ReadCommandArgs, ArgumentsArriveUnchangedWhateverTheCodePage) {
     EXPECT_EQ(list[2], L"");
     EXPECT_EQ(list[3], L"a\u0E01b");
     EXPECT_EQ(list[4], L"-title=Gr\u00FC\u00DFe \U0001F3AE");
+}
+
+// Steam's records by name and key, and Sorvella's settings from the text of a file.
+AccountRecords Records(const std::vector<std::pair<const char*, const char*>>& records) {
+    AccountRecords list;
+    // The file's sections are SteamID64s: key "3" stands for 76561198000000003.
+    for (const auto& [name, key] : records)
+        list.Append(SteamAccount{name, "", "1", "0", "100", std::string("7656119800000000") + key});
+    return list;
+}
+
+Settings Parse(const std::string& text) {
+    Settings settings;
+    std::size_t line = 0;
+    EXPECT_EQ(ParseSettings(text, settings, line), SettingsProblem::None);
+    return settings;
+}
+
+// -user= read from the UTF-16 command line finds a name in any script among the list's UTF-8
+// names, whole: a name that shares only its ASCII part, or differs in one character, is another.
+TEST(AccountOrder, ANonAsciiUserArgumentFindsItsRecord) {
+    const AccountRecords records =
+        Records({{u8"Gogurt", "1"}, {u8"게임🎮 Gogurt", "2"}, {u8"게임🎯 Gogurt", "3"}, {u8"张三", "4"}});
+    const Settings settings = Parse(
+        "[76561198000000001]\nnote=1\n[76561198000000002]\nnote=2\n[76561198000000003]\nnote=3\n"
+        "[76561198000000004]\nnote=4\n");
+    const struct {
+        const wchar_t* argument;
+        const char* note;  // of the record found; empty: none
+    } cases[] = {
+        {L"-user=\uAC8C\uC784\U0001F3AE Gogurt", "2"},
+        {L"-user=\uAC8C\uC784\U0001F3AF Gogurt", "3"},
+        {L"-user=\u5F20\u4E09", "4"},
+        {L"-user=\uAC8C\uC784 Gogurt", ""},
+        {L"-user=\u5F20", ""},
+    };
+    for (const auto& c : cases) {
+        std::wstring userWide;
+        std::wstring passThroughWide;
+        SortArgument(c.argument, userWide, passThroughWide);
+        const AccountSettings* own = SettingsOfName(records, base::WideToUtf8(userWide), settings);
+        EXPECT_EQ(own != nullptr ? own->noteUtf8 : std::string(), c.note) << c.note;
+    }
 }
 
 }  // namespace

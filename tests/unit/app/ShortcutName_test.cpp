@@ -1,5 +1,6 @@
-// The shortcut's file name and arguments for an account.
-#include "app/ShortcutName.h"
+// The shortcut's file name and arguments for an account, and that the program's own command line
+// gives the account back from them.
+#include "games/ShortcutName.h"
 
 #include <windows.h>
 
