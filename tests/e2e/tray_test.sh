@@ -270,18 +270,13 @@ note "$SCENARIO: ended with 0, icon gone"
 # 7. "退出" while the window is open ends both, with 0.
 SCENARIO="exit with the window open"
 sorvella_start -tray
-# The resident was just started: its icon docked and a moment given before the first menu. Once,
-# on a loaded machine, the keys of a menu opened this early reached nothing; the menu is then
-# closed and opened again.
+# The resident was just started: its icon docked and a moment given before the first menu. (Keys
+# that once reached nothing here went to a stand-in client's console window, which took the
+# focus after the client had logged its start; the stand-in has no console now.)
 wait_icon >/dev/null || fail "$SCENARIO: no icon"
 sleep 1
 menu Down Down Down Return
-if ! wait_window "$MAIN_TITLE" 15 >/dev/null; then
-    xdotool key Escape 2>/dev/null
-    note "$SCENARIO: no window 15 s after the menu; opening it again"
-    menu Down Down Down Return
-    wait_window "$MAIN_TITLE" 30 >/dev/null || fail "$SCENARIO: no window"
-fi
+wait_window "$MAIN_TITLE" 30 >/dev/null || fail "$SCENARIO: no window"
 sleep 0.5
 menu Up Return
 [ "$(wait_exit 30)" = 0 ] || fail "$SCENARIO: exit code"
